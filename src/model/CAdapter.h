@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// One local network adapter from which the subnet scan is run.
+class CAdapter {
+public:
+    CAdapter() = default;
+    virtual ~CAdapter() = default;
+    CAdapter(const CAdapter&) = delete;
+    CAdapter& operator=(const CAdapter&) = delete;
+
+    std::string peerAddress;              // one above the adapter's own first IPv4 address
+    std::uint32_t peerAddressValue = 0;   // the same, network byte order
+    bool isCameraAdapter = false;         // hardware address begins 00-5C-2E
+};
