@@ -1,0 +1,84 @@
+#include "DeviceRefresh.h"
+
+#include "DeviceKinds.h"
+#include "IDevicesMenu.h"
+#include "IFrameServices.h"
+#include "IPlayback.h"
+
+DeviceRefresh::DeviceRefresh(std::shared_ptr<IDevicesMenu> menu, std::shared_ptr<IFrameServices> frame)
+    : menu_(std::move(menu)), frame_(std::move(frame)), devices_(*menu_)
+{
+}
+
+void DeviceRefresh::SetStartupCameras(std::vector<std::uint32_t> addresses)
+{
+    startupCameras_ = std::move(addresses);
+}
+
+void DeviceRefresh::EnumerateDevices()
+{
+    const int items = menu_->ItemCount();
+    if (items < 0)
+        return;
+    for (int i = 0; i < items; ++i)
+        menu_->RemoveFirstItem();
+    devices_.Clear();
+    // Local capture devices and camera adapters are listed here once their enumeration exists.
+    frame_->PostToUiThread([this] { OnDeviceListReady(); });
+}
+
+void DeviceRefresh::ScanNetworks()
+{
+    // The subnet probe fills the list from here once it exists; until then the pass ends at once.
+}
+
+void DeviceRefresh::OnDeviceListReady()
+{
+    std::uint32_t firstStartupCamera = 0;
+    for (std::uint32_t address : startupCameras_) {
+        const std::uint32_t id = AddManualEntry(address);
+        if (firstStartupCamera == 0)
+            firstStartupCamera = id;
+    }
+    startupCameras_.clear();
+
+    if (firstStartupCamera != 0)
+        SelectDevice(firstStartupCamera);
+    else if (!devices_.IsEmpty())
+        SelectDevice(DeviceList::kFirstMenuId);
+}
+
+void DeviceRefresh::SelectDevice(std::uint32_t menuId)
+{
+    if (playback_ != nullptr)
+        playback_->OnStop();
+    if (CDevice* previous = devices_.currentDevice())
+        menu_->CheckEntry(previous->menuId, false);
+    devices_.SetCurrentDevice(nullptr);
+
+    CDevice* chosen = nullptr;
+    {
+        // Found and made current in one hold, so a removal cannot slip in between; playback
+        // runs after the lock is released because it talks to the camera.
+        std::lock_guard lock(devices_.deviceLock());
+        chosen = devices_.FindByMenuId(menuId);
+        if (chosen == nullptr)
+            return;
+        devices_.SetCurrentDevice(chosen);
+    }
+    menu_->CheckEntry(menuId, true);
+    if (playback_ != nullptr) {
+        playback_->PlaySelectedDevice();
+        playback_->SetStopped(false);
+    }
+}
+
+std::uint32_t DeviceRefresh::AddManualEntry(std::uint32_t hostOrderAddress)
+{
+    std::unique_ptr<CDevice> device = MakeManualEntry(hostOrderAddress);
+    device->menuId = devices_.AllocateMenuId();
+    const std::uint32_t id = device->menuId;
+    menu_->AppendEntry(id, device->description);
+    devices_.Add(std::move(device));
+    return id;
+}
