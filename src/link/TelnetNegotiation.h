@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Telnet option negotiation of the camera's command channel, as pure functions over bytes.
+namespace telnet {
+inline constexpr std::uint8_t IAC = 0xFF;
+inline constexpr std::uint8_t DONT = 0xFE;
+inline constexpr std::uint8_t DO = 0xFD;
+inline constexpr std::uint8_t WONT = 0xFC;
+inline constexpr std::uint8_t WILL = 0xFB;
+inline constexpr std::uint8_t SB = 0xFA;
+inline constexpr std::uint8_t SE = 0xF0;
+inline constexpr std::uint8_t ECHO = 1;
+inline constexpr std::uint8_t SUPPRESS_GO_AHEAD = 3;
+inline constexpr std::uint8_t TERMINAL_TYPE = 24;
+inline constexpr std::uint8_t IS = 0;
+inline constexpr std::uint8_t SEND = 1;
+}  // namespace telnet
+
+// Longest subnegotiation taken, IAC to SE included.
+inline constexpr std::size_t kMaxTelnetSubnegotiation = 79;
+
+// The received bytes with line ends normalised: a line feed is dropped, a carriage return
+// becomes carriage return plus line feed.
+std::string NormaliseTelnetText(std::string_view received);
+
+// The negotiation commands in one receive, in order: IAC verb option (3 bytes) and IAC SB ... SE.
+// The scan works on the bytes as received, so option codes 10 and 13 are not mistaken for line
+// ends. A sequence cut short by the end of the receive is ignored; a subnegotiation without SE
+// in this receive, or longer than 79 bytes, ends the scan.
+std::vector<std::string> FindTelnetCommands(std::string_view received);
+
+// The answer to one command (empty for none): see the negotiation table in the implementation.
+std::string BuildTelnetReply(std::string_view command);

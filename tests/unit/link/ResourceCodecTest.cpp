@@ -1,0 +1,239 @@
+#include "LinkResult.h"
+#include "ResourceCodec.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using Bytes = ResourceBytes;
+
+Bytes Concat(std::initializer_list<Bytes> parts)
+{
+    Bytes out;
+    for (const auto& part : parts)
+        out.insert(out.end(), part.begin(), part.end());
+    return out;
+}
+
+Bytes Text(std::string_view text)
+{
+    return Bytes(text.begin(), text.end());
+}
+
+const Bytes kHeaderMark{0xFE, 0x00, 0x00, 0x00};
+
+// ---------------------------------------------------------------- requests
+
+struct RequestCase {
+    const char* name;
+    Bytes actual;
+    Bytes expected;
+};
+
+class RequestEncoding : public testing::TestWithParam<RequestCase> {};
+
+TEST_P(RequestEncoding, MatchesTheWireLayout)
+{
+    EXPECT_EQ(GetParam().actual, GetParam().expected);
+}
+
+Bytes SetOf(int headerLength, ResourceValue* value, std::string_view path)
+{
+    ResourceValuePtr owned(value);
+    return EncodeSetRequest(headerLength, *owned, path).value_or(Bytes{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RequestEncoding,
+    testing::Values(
+        RequestCase{"LoginDefaultPassword", EncodeLoginRequest(0, "root", "7qumz"),
+                    Concat({{0xD0, 0x04}, Text("root"), {0x05}, Text("7qumz")})},
+        RequestCase{"LoginWithHeader", EncodeLoginRequest(8, "root", "7qumz"),
+                    Concat({kHeaderMark, {0, 0, 0, 12, 0xD0, 0x04}, Text("root"), {0x05}, Text("7qumz")})},
+        RequestCase{"GetWithHeader", EncodeGetRequest(8, ".version.product.name"),
+                    Concat({kHeaderMark, {0, 0, 0, 0x17, 0x01}, Text(".version.product.name"), {0}})},
+        RequestCase{"GetWithoutHeader", EncodeGetRequest(0, ".a"), Concat({{0x01}, Text(".a"), {0}})},
+        RequestCase{"SetReal", SetOf(0, MakeDoubleValue(1.0), ".r"),
+                    Concat({{0x11, 0x03}, Text(".r"), {0, 0x3F, 0xF0, 0, 0, 0, 0, 0, 0}})},
+        RequestCase{"SetInt", SetOf(0, MakeIntValue(22136), ".i"),
+                    Concat({{0x11, 0x02}, Text(".i"), {0, 0x00, 0x00, 0x56, 0x78}})},
+        RequestCase{"SetNegativeInt", SetOf(0, MakeIntValue(-50), ".i"),
+                    Concat({{0x11, 0x02}, Text(".i"), {0, 0xFF, 0xFF, 0xFF, 0xCE}})},
+        RequestCase{"SetByteMinusOne", SetOf(0, MakeByteValue(-1), ".b"),
+                    Concat({{0x11, 0x01}, Text(".b"), {0, 0xFF}})},
+        RequestCase{"SetText", SetOf(0, MakeStringValue("bt -u"), ".t"),
+                    Concat({{0x11, 0x04}, Text(".t"), {0}, Text("bt -u"), {0}})},
+        RequestCase{"SetWideLittleEndian", SetOf(0, MakeWideStringValue(u"A\u00e9\u20ac"), ".w"),
+                    Concat({{0x11, 0x07}, Text(".w"), {0, 0x41, 0x00, 0xE9, 0x00, 0xAC, 0x20, 0x00, 0x00}})},
+        RequestCase{"SetWithHeaderCountsWholeMessage", SetOf(8, MakeByteValue(1), ".image.state.freeze.set"),
+                    Concat({kHeaderMark, {0, 0, 0, 3 + 23 + 1, 0x11, 0x01}, Text(".image.state.freeze.set"), {0, 1}})}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RequestEncodingRules, ValueOfAListTypeCannotBeSent)
+{
+    ResourceValue list;
+    list.type = kResourceTypeList;
+    EXPECT_FALSE(EncodeSetRequest(0, list, ".x").has_value());
+    list.type = 9;
+    EXPECT_FALSE(EncodeSetRequest(8, list, ".x").has_value());
+}
+
+TEST(RequestEncodingRules, OverlongPasswordNeverAnnouncesFewerBytesThanFollow)
+{
+    const std::string password(300, 'p');
+    const auto request = EncodeLoginRequest(0, "root", password);
+    ASSERT_EQ(request.size(), 3u + 4u + 255u);
+    EXPECT_EQ(request[2 + 4], 255) << "the password length byte";
+}
+
+// ---------------------------------------------------------------- value answers
+
+struct ValueAnswerCase {
+    const char* name;
+    int headerLength;
+    Bytes answer;
+    int expectedResult;
+    std::uint8_t expectedType;  // 0: no value delivered
+    std::int32_t integer = 0;
+    double real = 0;
+    std::string text = {};
+    std::u16string wide = {};
+};
+
+class ValueAnswerDecoding : public testing::TestWithParam<ValueAnswerCase> {};
+
+TEST_P(ValueAnswerDecoding, GivesTheResultAndValue)
+{
+    const auto& c = GetParam();
+    ResourceValuePtr value;
+    EXPECT_EQ(DecodeValueAnswer(c.answer, c.headerLength, value), c.expectedResult);
+    if (c.expectedType == 0) {
+        EXPECT_EQ(value, nullptr);
+        return;
+    }
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value->type, c.expectedType);
+    switch (c.expectedType) {
+    case kResourceTypeByte:
+    case kResourceTypeInt: EXPECT_EQ(value->payload.integer, c.integer); break;
+    case kResourceTypeReal: EXPECT_EQ(value->payload.real, c.real); break;
+    case kResourceTypeText: EXPECT_EQ(std::string(value->payload.text), c.text); break;
+    case kResourceTypeWideText: EXPECT_EQ(std::u16string(value->payload.wideText), c.wide); break;
+    }
+}
+
+const Bytes kAnyHeader{0xFE, 0, 0, 0, 0, 0, 0, 0};
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ValueAnswerDecoding,
+    testing::Values(
+        ValueAnswerCase{"ListBecomesLines", 0, {0x02, 0x05, 0x61, 0, 0x62, 0, 0x63, 0}, 0, kResourceTypeText, 0, 0, "a\nb\nc"},
+        ValueAnswerCase{"ListBehindHeader", 8, Concat({kAnyHeader, {0x02, 0x05, 0x61, 0, 0x62, 0, 0x63, 0}}), 0, kResourceTypeText, 0, 0, "a\nb\nc"},
+        ValueAnswerCase{"ListTypeSix", 0, {0x02, 0x06, 0x61, 0, 0x62, 0}, 0, kResourceTypeText, 0, 0, "a\nb"},
+        ValueAnswerCase{"ByteFFIsMinusOne", 0, {0x02, 0x01, 0xFF}, 0, kResourceTypeByte, -1},
+        ValueAnswerCase{"IntBigEndian", 0, {0x02, 0x02, 0x00, 0x00, 0x56, 0x78}, 0, kResourceTypeInt, 22136},
+        ValueAnswerCase{"IntNegative", 0, {0x02, 0x02, 0xFF, 0xFF, 0xFF, 0xCE}, 0, kResourceTypeInt, -50},
+        ValueAnswerCase{"RealBigEndian", 0, {0x02, 0x03, 0x3F, 0xF0, 0, 0, 0, 0, 0, 0}, 0, kResourceTypeReal, 0, 1.0},
+        ValueAnswerCase{"Text", 8, Concat({kAnyHeader, {0x02, 0x04}, Text("VEXO 640"), {0}}), 0, kResourceTypeText, 0, 0, "VEXO 640"},
+        ValueAnswerCase{"EmptyText", 0, {0x02, 0x04, 0x00}, 0, kResourceTypeText, 0, 0, ""},
+        ValueAnswerCase{"UnterminatedTextEndsAtLastByte", 0, {0x02, 0x04, 0x61, 0x62}, 0, kResourceTypeText, 0, 0, "ab"},
+        ValueAnswerCase{"WideLittleEndian", 0, {0x02, 0x07, 0x41, 0x00, 0xAC, 0x20, 0x00, 0x00, 0x42, 0x00}, 0, kResourceTypeWideText, 0, 0, "", u"A\u20ac"},
+        ValueAnswerCase{"WideOddByteDropped", 0, {0x02, 0x07, 0x41, 0x00, 0x42}, 0, kResourceTypeWideText, 0, 0, "", u"A"},
+        ValueAnswerCase{"ErrorCodeIsResult", 0, {0xFF, 0xAA}, 170, 0},
+        ValueAnswerCase{"ErrorBehindHeader", 8, Concat({kAnyHeader, {0xFF, 0xA0}}), 160, 0},
+        ValueAnswerCase{"ErrorZeroIsSuccessWithoutValue", 0, {0xFF, 0x00}, 0, 0},
+        ValueAnswerCase{"ErrorWithoutCode", 0, {0xFF}, kLinkBadAnswer, 0},
+        ValueAnswerCase{"ShortInt", 0, {0x02, 0x02, 0x00, 0x01}, kLinkBadAnswer, 0},
+        ValueAnswerCase{"ShortReal", 0, {0x02, 0x03, 0x3F}, kLinkBadAnswer, 0},
+        ValueAnswerCase{"TypeWithoutValue", 0, {0x02, 0x04}, kLinkBadAnswer, 0},
+        ValueAnswerCase{"UnknownType", 0, {0x02, 0x09, 0x01}, kLinkBadAnswer, 0},
+        ValueAnswerCase{"SetAnswerToGet", 0, {0x12, 0x00}, kLinkBadAnswer, 0},
+        ValueAnswerCase{"Empty", 0, {}, kLinkBadAnswer, 0},
+        ValueAnswerCase{"OnlyHeader", 8, kAnyHeader, kLinkBadAnswer, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ValueAnswerDecodingRules, FailureLeavesTheValueUntouched)
+{
+    ResourceValuePtr value(MakeIntValue(7));
+    const Bytes garbage{0x42, 0x41, 0x44};
+    EXPECT_EQ(DecodeValueAnswer(garbage, 0, value), kLinkBadAnswer);
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value->payload.integer, 7);
+}
+
+// ---------------------------------------------------------------- login and set answers
+
+struct AcceptAnswerCase {
+    const char* name;
+    int headerLength;
+    std::uint8_t acceptCode;
+    Bytes answer;
+    int expected;
+};
+
+class AcceptAnswerDecoding : public testing::TestWithParam<AcceptAnswerCase> {};
+
+TEST_P(AcceptAnswerDecoding, GivesTheResult)
+{
+    const auto& c = GetParam();
+    EXPECT_EQ(DecodeAcceptAnswer(c.answer, c.headerLength, c.acceptCode), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, AcceptAnswerDecoding,
+    testing::Values(
+        AcceptAnswerCase{"SetAccepted", 0, kSetAccepted, {0x12, 0x00}, 0},
+        AcceptAnswerCase{"SetAcceptedBehindHeader", 8, kSetAccepted, Concat({kAnyHeader, {0x12, 0x00}}), 0},
+        AcceptAnswerCase{"SetWithNonZeroCode", 0, kSetAccepted, {0x12, 0x01}, kLinkBadAnswer},
+        AcceptAnswerCase{"SetRefusedLogin", 0, kSetAccepted, {0xFF, 0xAA}, 170},
+        AcceptAnswerCase{"SetErrorZeroIsAccepted", 0, kSetAccepted, {0xFF, 0x00}, 0},
+        AcceptAnswerCase{"LoginAccepted", 0, kLoginAccepted, {0xD1, 0x00}, 0},
+        AcceptAnswerCase{"LoginAnswerToSet", 0, kSetAccepted, {0xD1, 0x00}, kLinkBadAnswer},
+        AcceptAnswerCase{"OneByte", 0, kSetAccepted, {0x12}, kLinkBadAnswer},
+        AcceptAnswerCase{"Nothing", 0, kLoginAccepted, {}, kLinkBadAnswer},
+        AcceptAnswerCase{"HeaderWithoutMessage", 8, kSetAccepted, kAnyHeader, kLinkBadAnswer}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------- completeness
+
+struct CompletenessCase {
+    const char* name;
+    int headerLength;
+    Bytes received;
+    bool complete;
+};
+
+class AnswerCompleteness : public testing::TestWithParam<CompletenessCase> {};
+
+TEST_P(AnswerCompleteness, TellsWhetherToReadOn)
+{
+    const auto& c = GetParam();
+    EXPECT_EQ(IsAnswerComplete(c.received, c.headerLength), c.complete);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, AnswerCompleteness,
+    testing::Values(
+        CompletenessCase{"HeaderOnly", 8, {0xFE, 0, 0, 0, 0, 0, 0, 2}, false},
+        CompletenessCase{"PartOfHeader", 8, {0xFE, 0, 0}, false},
+        CompletenessCase{"HeaderAndHalfTheMessage", 8, {0xFE, 0, 0, 0, 0, 0, 0, 6, 0x02, 0x02, 0x00}, false},
+        CompletenessCase{"HeaderAndWholeMessage", 8, {0xFE, 0, 0, 0, 0, 0, 0, 2, 0x12, 0x00}, true},
+        CompletenessCase{"HeaderLengthDecidesNotContent", 8, {0xFE, 0, 0, 0, 0, 0, 0, 2, 0x02, 0x04}, true},
+        CompletenessCase{"Nothing", 0, {}, false},
+        CompletenessCase{"HalfAnError", 0, {0xFF}, false},
+        CompletenessCase{"Error", 0, {0xFF, 0xAA}, true},
+        CompletenessCase{"HalfAnInt", 0, {0x02, 0x02, 0x00, 0x00}, false},
+        CompletenessCase{"WholeInt", 0, {0x02, 0x02, 0x00, 0x00, 0x00, 0x01}, true},
+        CompletenessCase{"TextWithoutTerminator", 0, {0x02, 0x04, 0x61}, false},
+        CompletenessCase{"TextWithTerminator", 0, {0x02, 0x04, 0x61, 0x00}, true},
+        CompletenessCase{"ListEndingInNul", 0, {0x02, 0x05, 0x61, 0x00}, true},
+        CompletenessCase{"ListCutInAnItem", 0, {0x02, 0x05, 0x61, 0x00, 0x62}, false},
+        CompletenessCase{"WideWithoutTerminator", 0, {0x02, 0x07, 0x41, 0x00}, false},
+        CompletenessCase{"WideHighZeroIsNotTerminator", 0, {0x02, 0x07, 0x00, 0x41, 0x00}, false},
+        CompletenessCase{"WideTerminated", 0, {0x02, 0x07, 0x41, 0x00, 0x00, 0x00}, true},
+        CompletenessCase{"GarbageIsDecodedAsItStands", 0, {0x42}, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
