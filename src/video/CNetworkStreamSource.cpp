@@ -1,0 +1,202 @@
+#include "CNetworkStreamSource.h"
+
+#include <gst/rtsp/gstrtspmessage.h>
+
+#include <arpa/inet.h>
+
+namespace {
+
+VideoResult FromRtspResult(GstRTSPResult result)
+{
+    switch (result) {
+    case GST_RTSP_OK: return kVideoOk;
+    case GST_RTSP_ETIMEOUT: return kVideoTimeout;
+    case GST_RTSP_ESYS:
+    case GST_RTSP_ENET: return kVideoConnectionRefused;
+    default: return kVideoFail;
+    }
+}
+
+std::string UrlFor(std::uint32_t address, std::uint16_t port)
+{
+    in_addr inAddress{};
+    inAddress.s_addr = address;
+    char text[INET_ADDRSTRLEN] = {};
+    inet_ntop(AF_INET, &inAddress, text, sizeof text);
+    return "rtsp://" + std::string(text) + ":" + std::to_string(port) + "/";
+}
+
+}  // namespace
+
+VideoResult DescribeRtspSource(const std::string& url, std::int64_t timeoutUs, std::string& sdpText)
+{
+    GstRTSPUrl* rawUrl = nullptr;
+    if (gst_rtsp_url_parse(url.c_str(), &rawUrl) != GST_RTSP_OK)
+        return kVideoInvalidArg;
+    GstRtspUrlRef parsedUrl(rawUrl);
+    GstRTSPConnection* rawConnection = nullptr;
+    if (gst_rtsp_connection_create(parsedUrl.get(), &rawConnection) != GST_RTSP_OK)
+        return kVideoFail;
+    GstRtspConnectionRef connection(rawConnection);
+    if (auto result = gst_rtsp_connection_connect_usec(connection.get(), timeoutUs); result != GST_RTSP_OK)
+        return FromRtspResult(result);
+
+    GstRTSPMessage* rawRequest = nullptr;
+    gst_rtsp_message_new_request(&rawRequest, GST_RTSP_DESCRIBE, url.c_str());
+    GstRtspMessageRef request(rawRequest);
+    gst_rtsp_message_add_header(request.get(), GST_RTSP_HDR_CSEQ, "1");
+    gst_rtsp_message_add_header(request.get(), GST_RTSP_HDR_ACCEPT, "application/sdp");
+    if (auto result = gst_rtsp_connection_send_usec(connection.get(), request.get(), timeoutUs);
+        result != GST_RTSP_OK)
+        return FromRtspResult(result);
+
+    GstRTSPMessage* rawResponse = nullptr;
+    gst_rtsp_message_new(&rawResponse);
+    GstRtspMessageRef response(rawResponse);
+    if (auto result = gst_rtsp_connection_receive_usec(connection.get(), response.get(), timeoutUs);
+        result != GST_RTSP_OK)
+        return FromRtspResult(result);
+    GstRTSPStatusCode code = GST_RTSP_STS_INVALID;
+    if (gst_rtsp_message_get_type(response.get()) != GST_RTSP_MESSAGE_RESPONSE ||
+        gst_rtsp_message_parse_response(response.get(), &code, nullptr, nullptr) != GST_RTSP_OK ||
+        code != GST_RTSP_STS_OK)
+        return kVideoFail;
+    guint8* body = nullptr;
+    guint size = 0;
+    if (gst_rtsp_message_get_body(response.get(), &body, &size) != GST_RTSP_OK || !body)
+        return kVideoFail;
+    sdpText.assign(reinterpret_cast<const char*>(body), size);
+    gst_rtsp_connection_close(connection.get());
+    return kVideoOk;
+}
+
+CNetworkStreamSource::CNetworkStreamSource(std::uint16_t rtspPort)
+    : rtspSource(MakeElement("rtspsrc", "Video Capture")), port(rtspPort)
+{
+    if (!rtspSource)
+        return;
+    g_object_set(rtspSource.get(), "latency", kLatencyMs, nullptr);
+    g_signal_connect(rtspSource.get(), "select-stream", G_CALLBACK(&CNetworkStreamSource::OnSelectStream), this);
+    g_signal_connect(rtspSource.get(), "pad-added", G_CALLBACK(&CNetworkStreamSource::OnPadAdded), this);
+}
+
+CNetworkStreamSource::~CNetworkStreamSource()
+{
+    if (rtspSource)
+        g_signal_handlers_disconnect_by_data(rtspSource.get(), this);
+}
+
+VideoResult CNetworkStreamSource::Scan(std::uint32_t address)
+{
+    const std::string url = UrlFor(address, port);
+    std::string sdp;
+    if (VideoResult result = DescribeRtspSource(url, kScanTimeoutUs, sdp); Failed(result))
+        return result;
+    streams = VideoStreamsFromSdp(sdp);
+    formatApplied = false;
+    g_object_set(rtspSource.get(), "location", url.c_str(), nullptr);
+    return kVideoOk;
+}
+
+VideoResult CNetworkStreamSource::SetMulticast(std::int32_t multicast)
+{
+    const GstRTSPLowerTrans protocols = multicast
+        ? GST_RTSP_LOWER_TRANS_UDP_MCAST
+        : static_cast<GstRTSPLowerTrans>(GST_RTSP_LOWER_TRANS_UDP | GST_RTSP_LOWER_TRANS_TCP);
+    g_object_set(rtspSource.get(), "protocols", protocols, nullptr);
+    return kVideoOk;
+}
+
+VideoResult CNetworkStreamSource::GetNumberOfCapabilities(std::int32_t& count, std::int32_t& capsBlockSize)
+{
+    count = static_cast<std::int32_t>(streams.size());
+    capsBlockSize = kVideoCapsBlockSize;
+    return kVideoOk;
+}
+
+VideoResult CNetworkStreamSource::GetStreamCaps(std::int32_t index, Capability& capability)
+{
+    if (index < 0 || index >= static_cast<std::int32_t>(streams.size()))
+        return kVideoInvalidArg;
+    capability = streams[index].capability;
+    return kVideoOk;
+}
+
+VideoResult CNetworkStreamSource::GetFormat(Capability& format)
+{
+    if (!formatApplied) {
+        if (streams.empty())
+            return kVideoFail;
+        format = streams.front().capability;
+        return kVideoOk;
+    }
+    format = currentFormat;
+    return kVideoOk;
+}
+
+VideoResult CNetworkStreamSource::SetFormat(const Capability& format)
+{
+    for (const SdpVideoStream& stream : streams) {
+        if (stream.capability.sourceStream != format.sourceStream)
+            continue;
+        currentFormat = stream.capability;
+        if (format.avgTimePerFrame > 0)
+            currentFormat.avgTimePerFrame = format.avgTimePerFrame;
+        formatApplied = true;
+        selectedStream.store(format.sourceStream);
+        // The camera sends at its highest rate; a slower one is had by letting fewer frames
+        // through after decoding, without stopping the stream.
+        const bool slower = currentFormat.avgTimePerFrame > stream.capability.minFrameInterval;
+        rateGate.SetInterval(slower ? currentFormat.avgTimePerFrame * 100 : 0);
+        return kVideoOk;
+    }
+    return kVideoInvalidArg;
+}
+
+std::string CNetworkStreamSource::AppliedEncoding() const
+{
+    const int selected = selectedStream.load();
+    for (const SdpVideoStream& stream : streams)
+        if (stream.capability.sourceStream == selected)
+            return stream.encodingName;
+    return {};
+}
+
+bool CNetworkStreamSource::ConnectTo(GstElement* downstream)
+{
+    if (!rtspSource || !downstream)
+        return false;
+    downstreamElement = AddRef(downstream);
+    return true;
+}
+
+void CNetworkStreamSource::InstallRateGate(GstPad* decodedPad)
+{
+    gst_pad_add_probe(decodedPad, GST_PAD_PROBE_TYPE_BUFFER, &CNetworkStreamSource::OnDecodedBuffer, this,
+                      nullptr);
+}
+
+gboolean CNetworkStreamSource::OnSelectStream(GstElement*, guint number, GstCaps*, gpointer self)
+{
+    auto* source = static_cast<CNetworkStreamSource*>(self);
+    return static_cast<int>(number) == source->selectedStream.load();
+}
+
+void CNetworkStreamSource::OnPadAdded(GstElement*, GstPad* pad, gpointer self)
+{
+    auto* source = static_cast<CNetworkStreamSource*>(self);
+    if (!source->downstreamElement || GST_PAD_DIRECTION(pad) != GST_PAD_SRC)
+        return;
+    GstPadRef sinkPad = Adopt(gst_element_get_static_pad(source->downstreamElement.get(), "sink"));
+    if (sinkPad && !gst_pad_is_linked(sinkPad.get()))
+        gst_pad_link(pad, sinkPad.get());
+}
+
+GstPadProbeReturn CNetworkStreamSource::OnDecodedBuffer(GstPad*, GstPadProbeInfo* info, gpointer self)
+{
+    auto* source = static_cast<CNetworkStreamSource*>(self);
+    GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
+    const GstClockTime timestamp = GST_BUFFER_PTS(buffer);
+    const std::int64_t ns = GST_CLOCK_TIME_IS_VALID(timestamp) ? static_cast<std::int64_t>(timestamp) : -1;
+    return source->rateGate.Admit(ns) ? GST_PAD_PROBE_OK : GST_PAD_PROBE_DROP;
+}

@@ -1,0 +1,289 @@
+// The graph builds of CVMR_Capture: the network graph of a network camera and the preview
+// graph of a local capture device.
+
+#include "CVMR_Capture.h"
+
+#include "CCaptureSource.h"
+#include "CNetworkStreamSource.h"
+#include "GstMediaControl.h"
+#include "IFrameServices.h"
+
+#include <arpa/inet.h>
+
+#include <cstdio>
+#include <new>
+
+namespace {
+
+GstBusSyncReply DropBusMessage(GstBus*, GstMessage*, gpointer)
+{
+    return GST_BUS_DROP;
+}
+
+void LinkDecodedPad(GstElement*, GstPad* pad, gpointer convert)
+{
+    GstPadRef sinkPad = Adopt(gst_element_get_static_pad(static_cast<GstElement*>(convert), "sink"));
+    if (sinkPad && !gst_pad_is_linked(sinkPad.get()))
+        gst_pad_link(pad, sinkPad.get());
+}
+
+struct NetworkDecoder {
+    const char* subtype;
+    const char* depayloader;
+    const char* parser;
+    const char* decoder;
+};
+constexpr NetworkDecoder kNetworkDecoders[] = {
+    {"H264", "rtph264depay", "h264parse", "avdec_h264"},
+    {"mp4v", "rtpmp4vdepay", "mpeg4videoparse", "avdec_mpeg4"},
+};
+
+const NetworkDecoder* DecoderFor(const MediaSubtype& subtype)
+{
+    for (const NetworkDecoder& entry : kNetworkDecoders)
+        if (subtype == MediaSubtype::FromFourCC(entry.subtype))
+            return &entry;
+    return nullptr;
+}
+
+bool Contains(const std::string& text, const char* part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+}  // namespace
+
+void CVMR_Capture::StartBuild()
+{
+    if (state != NoGraph || graph || source)
+        TearDown();
+    graph = MakeElement("pipeline", "graph");
+    GstBusRef bus = Adopt(gst_element_get_bus(graph.get()));
+    gst_bus_set_sync_handler(bus.get(), &DropBusMessage, nullptr, nullptr);
+}
+
+bool CVMR_Capture::AddToGraph(GstElement* element)
+{
+    return graph && element && gst_bin_add(GST_BIN(graph.get()), element);
+}
+
+void CVMR_Capture::AllocateImageBuffer()
+{
+    const std::size_t width = videoWidth > 0 ? static_cast<std::size_t>(videoWidth) : 0;
+    const std::size_t height = videoHeight > 0 ? static_cast<std::size_t>(videoHeight) : 0;
+    imageBufferSize = width * height * 3;
+    imageBuffer.reset(new (std::nothrow) std::uint8_t[imageBufferSize]);
+}
+
+VideoResult CVMR_Capture::BuildNetworkGraph(const std::string& address, IVideoView* view, bool multicast,
+                                            std::int32_t formatIndex)
+{
+    videoWidth = 320;
+    videoHeight = 240;
+    StartBuild();
+
+    auto networkSource = std::make_unique<CNetworkStreamSource>(rtspPort);
+    if (!networkSource->Element() || !AddToGraph(networkSource->Element())) {
+        TearDown();
+        return kVideoNoSource;
+    }
+    source = std::move(networkSource);
+
+    if (IRtspSourceControl* control = source->RtspControl()) {
+        if (VideoResult result = control->Scan(inet_addr(address.c_str())); Failed(result)) {
+            Show("Failed to scan RTSP source");
+            TearDown();
+            return result;
+        }
+        if (Failed(control->SetMulticast(multicast ? 1 : 0)))
+            Show("Failed to set multicast mode");
+    }
+    if (VideoResult result = EnumerateFormats(formatIndex); Failed(result)) {
+        Show("Cannot enumerate formats");
+        TearDown();
+        return result;
+    }
+    if (VideoResult result = CreateRenderer(view); Failed(result)) {
+        Show("Cannot create video renderer");
+        TearDown();
+        return result;
+    }
+    if (const NetworkDecoder* entry = DecoderFor(currentSubtype)) {
+        if (GstElementRef made = MakeElement(entry->decoder, "Video Decoder"); made && AddToGraph(made.get())) {
+            // Slice threads only: frame threads would hold back one frame per thread.
+            gst_util_set_object_arg(G_OBJECT(made.get()), "thread-type", "slice");
+            decoder = std::move(made);
+        }
+    }
+    if (VideoResult result = ConnectNetworkStream(); Failed(result)) {
+        Show("Cannot render video capture stream");
+        TearDown();
+        return result;
+    }
+    mediaControl = std::make_unique<GstMediaControl>(graph.get());
+    // The network graph runs without a clock: the renderer shows each frame as it arrives.
+    renderer->SetSync(false);
+    InitVideoWindow(view);
+    AllocateImageBuffer();
+    state = Built;
+    ReadFrameRates();
+
+    if (VideoResult result = mediaControl->Run(); Failed(result)) {
+        char text[160];
+        std::snprintf(text, sizeof text, "Failed to play media: %s (%08X)", VideoErrorText(result).c_str(),
+                      static_cast<unsigned>(result));
+        Show(text);
+        return result;
+    }
+    state = Running;
+    return kVideoOk;
+}
+
+VideoResult CVMR_Capture::ConnectNetworkStream()
+{
+    GstElementRef convert = MakeElement("videoconvert");
+    if (!convert || !AddToGraph(convert.get()))
+        return kVideoCannotRender;
+    GstElementRef head;
+    if (const NetworkDecoder* entry = DecoderFor(currentSubtype); entry && decoder) {
+        GstElementRef depayloader = MakeElement(entry->depayloader);
+        GstElementRef parser = MakeElement(entry->parser);
+        if (!depayloader || !parser || !AddToGraph(depayloader.get()) || !AddToGraph(parser.get()) ||
+            !gst_element_link_many(depayloader.get(), parser.get(), decoder.get(), convert.get(), nullptr))
+            return kVideoCannotRender;
+        head = std::move(depayloader);
+    } else {
+        // No decoder named: GStreamer chooses the path itself.
+        head = MakeElement("decodebin");
+        if (!head || !AddToGraph(head.get()))
+            return kVideoCannotRender;
+        g_signal_connect(head.get(), "pad-added", G_CALLBACK(&LinkDecodedPad), convert.get());
+    }
+    if (!gst_element_link(convert.get(), renderer->Element()) || !source->ConnectTo(head.get()))
+        return kVideoCannotRender;
+    if (auto* network = dynamic_cast<CNetworkStreamSource*>(source.get())) {
+        GstPadRef decoded = Adopt(gst_element_get_static_pad(convert.get(), "sink"));
+        network->InstallRateGate(decoded.get());
+    }
+    return kVideoOk;
+}
+
+void CVMR_Capture::BuildPreviewGraph(const std::string& devicePath, IVideoView* view, std::int32_t formatIndex)
+{
+    StartBuild();
+    if (!FindCaptureDevice(devicePath))
+        return;
+    if (!source || !AddToGraph(source->Element()))
+        return;
+    // The maker's USB camera carries its resource channel in a device-specific unit.
+    if (Contains(devicePath, "vid_7a3e") && Contains(devicePath, "pid_1004")) {
+        hasExtensionUnit = true;
+        if (std::unique_ptr<ITopology> topology = openTopology(devicePath)) {
+            std::uint32_t node = 0;
+            if (FindNodeOfType(*topology, kNodeTypeDevSpecific, node))
+                extensionNode = static_cast<std::int32_t>(node);
+        }
+    }
+    EnumerateFormats(formatIndex);
+    if (Failed(CreateRenderer(view))) {
+        Show("Cannot create Video Renderer");
+        return;
+    }
+    if (Failed(InitVideoWindow(view)))
+        Show("Failed InitVideoWindow");
+    if (Failed(ConnectPreviewStream())) {
+        Show("Cannot render graph");
+        return;
+    }
+    mediaControl = std::make_unique<GstMediaControl>(graph.get());
+    AllocateImageBuffer();
+    state = Built;
+    ReadFrameRates();
+    if (Failed(mediaControl->Run())) {
+        Show("Cannot play media");
+        return;
+    }
+    state = Running;
+}
+
+VideoResult CVMR_Capture::ConnectPreviewStream()
+{
+    GstElementRef convert = MakeElement("videoconvert");
+    if (!convert || !AddToGraph(convert.get()))
+        return kVideoCannotRender;
+    if (!source->ConnectTo(convert.get()) || !gst_element_link(convert.get(), renderer->Element()))
+        return kVideoCannotRender;
+    return kVideoOk;
+}
+
+VideoResult CVMR_Capture::CreateRenderer(IVideoView* view)
+{
+    auto made = std::make_unique<CVideoRenderer>();
+    if (!made->IsValid())
+        return kVideoNoSource;
+    if (!AddToGraph(made->Element()))
+        return kVideoFail;
+    made->SetSync(true);
+    made->SetClippingWindow(view);
+    renderer = std::move(made);
+    return kVideoOk;
+}
+
+VideoResult CVMR_Capture::AttachVideoWindow(IVideoView*)
+{
+    if (!renderer)
+        return kVideoFail;
+    // The renderer paints into the view itself; it has no window of its own to attach.
+    return kVideoNoInterface;
+}
+
+VideoResult CVMR_Capture::InitVideoWindow(IVideoView* view)
+{
+    AttachVideoWindow(view);
+    VideoResult result = kVideoNoInterface;
+    if (IStreamConfig* config = FindStreamConfig()) {
+        Capability current;
+        result = config->GetFormat(current);
+        if (Succeeded(result) && current.majorType == MajorType::Video && current.CarriesSize()) {
+            videoWidth = current.width;
+            videoHeight = current.height < 0 ? -current.height : current.height;
+        }
+    }
+    if (!renderer)
+        return result;
+    renderer->SetExpectedSize(videoWidth, videoHeight);
+    return PlaceVideo(view) ? kVideoOk : kVideoFail;
+}
+
+bool CVMR_Capture::FindCaptureDevice(const std::string& devicePath)
+{
+    if (devicePath.empty())
+        return false;
+    const std::vector<CaptureDeviceEntry> devices = listCaptureDevices();
+    if (devices.empty())
+        return false;
+    for (const CaptureDeviceEntry& device : devices) {
+        if (!EqualsIgnoringCase(device.devicePath, devicePath))
+            continue;
+        auto bound = std::make_unique<CCaptureSource>(device);
+        if (bound->IsValid())
+            source = std::move(bound);
+        break;
+    }
+    return true;
+}
+
+bool CVMR_Capture::FindNodeOfType(ITopology& topology, std::uint32_t nodeType, std::uint32_t& nodeIndex)
+{
+    std::uint32_t count = 0;
+    if (!topology.GetNumNodes(count))
+        return false;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        std::uint32_t type = 0;
+        if (topology.GetNodeType(i, type) && type == nodeType) {
+            nodeIndex = i;
+            return true;
+        }
+    }
+    return false;
+}

@@ -1,0 +1,142 @@
+#include "CVideoRenderer.h"
+
+#include <gst/video/video.h>
+
+#include <QPainter>
+
+namespace {
+
+// Wraps a mapped BGRx frame without copying; valid while the frame stays mapped.
+QImage WrapFrame(const GstVideoFrame& frame)
+{
+    return QImage(static_cast<const uchar*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, 0)),
+                  GST_VIDEO_FRAME_WIDTH(&frame), GST_VIDEO_FRAME_HEIGHT(&frame),
+                  GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 0), QImage::Format_RGB32);
+}
+
+// Maps the sample's buffer for reading. False when the sample carries no usable frame.
+bool MapFrame(GstSample* sample, GstVideoFrame& frame)
+{
+    GstVideoInfo info;
+    GstCaps* caps = gst_sample_get_caps(sample);
+    GstBuffer* buffer = gst_sample_get_buffer(sample);
+    if (!caps || !buffer || !gst_video_info_from_caps(&info, caps))
+        return false;
+    return gst_video_frame_map(&frame, &info, buffer, GST_MAP_READ);
+}
+
+}  // namespace
+
+CVideoRenderer::CVideoRenderer() : sink(MakeElement("appsink", "Video Renderer"))
+{
+    if (!sink)
+        return;
+    GstCapsRef caps(gst_caps_from_string("video/x-raw,format=BGRx"));
+    // Only the newest frame matters: older ones are dropped rather than queued.
+    g_object_set(sink.get(), "caps", caps.get(), "max-buffers", 1u, "drop", TRUE, "sync", FALSE,
+                 "enable-last-sample", FALSE, "qos", FALSE, nullptr);
+    GstAppSinkCallbacks callbacks{};
+    callbacks.new_sample = &CVideoRenderer::OnNewSample;
+    gst_app_sink_set_callbacks(GST_APP_SINK(sink.get()), &callbacks, this, nullptr);
+}
+
+CVideoRenderer::~CVideoRenderer()
+{
+    // The graph is shut down before the renderer goes; this only makes a stray callback harmless.
+    view.store(nullptr);
+}
+
+void CVideoRenderer::SetSync(bool sync)
+{
+    g_object_set(sink.get(), "sync", sync ? TRUE : FALSE, nullptr);
+}
+
+void CVideoRenderer::SetClippingWindow(IVideoView* target) { view.store(target); }
+
+void CVideoRenderer::SetExpectedSize(std::int32_t width, std::int32_t height)
+{
+    expectedWidth = width;
+    expectedHeight = height;
+}
+
+VideoResult CVideoRenderer::GetNativeVideoSize(std::int32_t& width, std::int32_t& height) const
+{
+    if (GstSampleRef sample = NewestSample()) {
+        GstVideoInfo info;
+        if (GstCaps* caps = gst_sample_get_caps(sample.get()); caps && gst_video_info_from_caps(&info, caps)) {
+            width = GST_VIDEO_INFO_WIDTH(&info);
+            height = GST_VIDEO_INFO_HEIGHT(&info);
+            return kVideoOk;
+        }
+    }
+    if (expectedWidth <= 0 || expectedHeight <= 0)
+        return kVideoFail;
+    width = expectedWidth;
+    height = expectedHeight;
+    return kVideoOk;
+}
+
+GstFlowReturn CVideoRenderer::OnNewSample(GstAppSink* appSink, gpointer self)
+{
+    auto* renderer = static_cast<CVideoRenderer*>(self);
+    GstSampleRef sample(gst_app_sink_pull_sample(appSink));
+    if (!sample)
+        return GST_FLOW_OK;
+    {
+        std::lock_guard lock(renderer->slotMutex);
+        renderer->newest.swap(sample);
+    }
+    // The replaced sample is released here, outside the lock.
+    renderer->framesArrived.fetch_add(1);
+    if (IVideoView* target = renderer->view.load())
+        target->RequestRepaint();
+    return GST_FLOW_OK;
+}
+
+GstSampleRef CVideoRenderer::NewestSample() const
+{
+    std::lock_guard lock(slotMutex);
+    return GstSampleRef(newest ? gst_sample_ref(newest.get()) : nullptr);
+}
+
+VideoResult CVideoRenderer::RepaintVideo(QPainter& painter, const QRect& target)
+{
+    GstSampleRef sample = NewestSample();
+    GstVideoFrame frame;
+    if (!sample || !MapFrame(sample.get(), frame)) {
+        painter.fillRect(target, Qt::black);
+        return kVideoOk;
+    }
+    const QImage image = WrapFrame(frame);
+    painter.drawImage(target, image);
+    if (!overlayImage.isNull()) {
+        const QRectF dest(target.x() + overlayRect.left * target.width(),
+                          target.y() + overlayRect.top * target.height(),
+                          (overlayRect.right - overlayRect.left) * target.width(),
+                          (overlayRect.bottom - overlayRect.top) * target.height());
+        painter.save();
+        painter.setOpacity(overlayAlpha);
+        painter.drawImage(dest, overlayImage);
+        painter.restore();
+    }
+    gst_video_frame_unmap(&frame);
+    return kVideoOk;
+}
+
+void CVideoRenderer::SetAlphaBitmap(const QImage& image, const RelativeRect& dest, float alpha)
+{
+    overlayImage = image;
+    overlayRect = dest;
+    overlayAlpha = alpha;
+}
+
+QImage CVideoRenderer::CurrentImage() const
+{
+    GstSampleRef sample = NewestSample();
+    GstVideoFrame frame;
+    if (!sample || !MapFrame(sample.get(), frame))
+        return {};
+    QImage copy = WrapFrame(frame).copy();
+    gst_video_frame_unmap(&frame);
+    return copy;
+}
