@@ -33,6 +33,8 @@ public:
 
     // Sets running and starts DiscoveryWorker, then ScanWorker.
     void Start(std::shared_ptr<DeviceRefresh> refresh, BrowseLoop browseLoop = &WaitUntilStopped);
+    // Clears running; the browse loop ends at its next look at the flag.
+    void ClearRunning() { shared_->running = false; }
     // Clears running and waits at most kBrowseEndWait for browseEnded. Returns whether the
     // browse loop ended in time. Safe to call more than once.
     bool Stop();

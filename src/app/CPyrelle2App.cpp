@@ -1,0 +1,50 @@
+#include "CPyrelle2App.h"
+
+#include "CAboutDlg.h"
+#include "CMainFrame.h"
+
+#include <QSettings>
+
+CPyrelle2App::CPyrelle2App() = default;
+
+CPyrelle2App::~CPyrelle2App() = default;
+
+bool CPyrelle2App::InitInstance(std::vector<std::uint32_t> startupCameras, bool startWorkers)
+{
+    // The control classes, sockets, OLE and COM need no start-up here: Qt widgets are ready once
+    // the application object exists and POSIX sockets need no library initialisation, so the
+    // socket and OLE failure messages have no cause to be shown on this platform.
+    SelectSettingsStore();
+
+    MainFrameOptions options;
+    options.startupCameras = std::move(startupCameras);
+    options.startWorkers = startWorkers;
+    mainWindow_ = std::make_unique<CMainFrame>(std::move(options));
+    mainWindow_->SetAboutHandler([this] { OnAppAbout(); });
+
+    // Read after the window exists and before the first selection, which arrives as a posted
+    // message once the event loop runs.
+    QSettings store;
+    const AppSettings settings = ReadAppSettings(store, FolderDefaults::FromDesktop());
+    snapshotPath = settings.snapshotPath;
+    videoPath = settings.videoPath;
+    useArea = settings.useArea;
+
+    mainWindow_->show();
+    mainWindow_->repaint();
+    return true;
+}
+
+int CPyrelle2App::ExitInstance()
+{
+    mainWindow_.reset();
+    QSettings store;
+    WriteAppSettings(store, AppSettings{snapshotPath, videoPath, useArea});
+    return 0;
+}
+
+void CPyrelle2App::OnAppAbout()
+{
+    CAboutDlg about(mainWindow_.get());
+    about.exec();
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "AppSettings.h"
+
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class CMainFrame;
+
+// The process-wide owner of the settings and creator of the main window.
+class CPyrelle2App {
+public:
+    CPyrelle2App();
+    ~CPyrelle2App();
+
+    // Start-up: creates and shows the main window, reads the settings. False ends the program.
+    bool InitInstance(std::vector<std::uint32_t> startupCameras, bool startWorkers = true);
+    // Shutdown: destroys the main window (stopping its workers and playback), writes the settings.
+    int ExitInstance();
+    // Command 57664: the About dialog, modal.
+    void OnAppAbout();
+
+    CMainFrame* mainWindow() const { return mainWindow_.get(); }
+
+    QString videoPath;
+    QString snapshotPath;
+    bool useArea = false;
+
+private:
+    std::unique_ptr<CMainFrame> mainWindow_;
+};

@@ -1,0 +1,323 @@
+#include "CMainFrame.h"
+
+#include "CAddDeviceDlg.h"
+#include "CommandIds.h"
+#include "DeviceRefresh.h"
+#include "DevicesMenu.h"
+#include "DiscoveryWorkers.h"
+#include "FormatBar.h"
+#include "FrameServices.h"
+#include "KeyPreFilter.h"
+#include "StringTable.h"
+#include "ToolIcons.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QToolBar>
+
+namespace {
+
+// Tool bar 128, in order; the window inserts the group separators itself.
+constexpr std::uint32_t kToolBarButtons[] = {
+    CommandId::Play,      CommandId::Stop,      CommandId::Snapshot,     CommandId::StartCapture,
+    CommandId::StopCapture, CommandId::About,   CommandId::FocusNear,    CommandId::AutoFocus,
+    CommandId::FocusFar,  CommandId::AdjustToggle, CommandId::Freeze,    CommandId::SaveImageInCamera,
+};
+
+// Indices, counted in the bar at the moment of each insertion, before which a separator goes.
+constexpr int kSeparatorsBefore[] = {9, 6, 2};
+
+}  // namespace
+
+CMainFrame::CMainFrame(Options options)
+{
+    // Creation sequence. Qt creates every control or throws; there is no partial creation to
+    // report, so the window always comes up.
+    frameServices_ = std::make_shared<FrameServices>(this);
+    CreateView();
+    CreateMenus();
+    CreateToolBar();
+    CreateFormatBar();
+    CreateStatusBar();
+    setWindowIcon(ToolIcons::Application());
+
+    refresh_ = std::make_shared<DeviceRefresh>(devicesMenu_, frameServices_);
+    refresh_->SetPlayback(this);
+    refresh_->SetStartupCameras(std::move(options.startupCameras));
+    refresh_->devices().SetCurrentRemovedHook(
+        [services = frameServices_, this](bool stopPlayback) {
+            // Called under deviceLock, possibly on a worker thread: only post.
+            services->PostToUiThread([this, stopPlayback] { OnCurrentDeviceRemoved(stopPlayback); });
+        });
+    InstallCommandHandlers();
+
+    workers_ = std::make_unique<DiscoveryWorkers>();
+    if (options.startWorkers)
+        workers_->Start(refresh_);
+    // Plug and unplug notifications of capture devices and camera adapters are registered here
+    // once their udev and rtnetlink watchers exist.
+
+    formatBar_->EnableBox(FormatBox::VideoFormat, false);
+    formatBar_->EnableBox(FormatBox::FrameRate, false);
+    Action(CommandId::StartCapture)->setVisible(false);
+    Action(CommandId::StopCapture)->setVisible(false);
+    for (int index : kSeparatorsBefore)
+        toolBar_->insertSeparator(toolBar_->actions().at(index));
+    setWindowTitle(QString::fromUtf8(StringTable::kWindowTitle));
+    formatBar_->SelectIndex(FormatBox::TemperatureFormat, 0);
+    formatBar_->EnableBox(FormatBox::TemperatureFormat, false);
+
+    keyFilter_ = new KeyPreFilter(this, this);
+    qApp->installEventFilter(keyFilter_);
+}
+
+CMainFrame::~CMainFrame()
+{
+    ShutDown();
+    qApp->removeEventFilter(keyFilter_);
+}
+
+void CMainFrame::CreateView()
+{
+    view_ = new QWidget(this);
+    view_->setObjectName(QStringLiteral("view"));
+    view_->setProperty("controlId", kViewId);
+    view_->setFocusPolicy(Qt::StrongFocus);
+    view_->setAutoFillBackground(true);
+    QPalette palette = view_->palette();
+    palette.setColor(QPalette::Window, Qt::black);
+    view_->setPalette(palette);
+    view_->setMinimumSize(320, 240);
+    setCentralWidget(view_);
+}
+
+QAction* CMainFrame::AddCommand(QMenu* menu, std::uint32_t commandId, const QString& text)
+{
+    QAction* action = menu->addAction(text);
+    action->setProperty("commandId", commandId);
+    action->setStatusTip(StringTable::Prompt(commandId));
+    actions_[commandId] = action;
+    connect(action, &QAction::triggered, this, [this, commandId] { OnCmdMsg(commandId); });
+    return action;
+}
+
+void CMainFrame::CreateMenus()
+{
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+    AddCommand(file, CommandId::AddDevice, QStringLiteral("Add Device..."));
+    AddCommand(file, CommandId::Exit, QStringLiteral("E&xit"));
+
+    devicesPopup_ = menuBar()->addMenu(QStringLiteral("Devices"));
+    devicesPopup_->setObjectName(QStringLiteral("devicesPopup"));
+    devicesPopup_->addSeparator();
+    connect(devicesPopup_, &QMenu::aboutToShow, this, &CMainFrame::OnDevicesPopupAboutToShow);
+    devicesMenu_ = std::make_shared<DevicesMenu>(
+        devicesPopup_, [this](std::uint32_t id) { OnCmdMsg(id); },
+        [](std::uint32_t id) { return DeviceRefresh::IsSelectableId(id); });
+
+    QMenu* options = menuBar()->addMenu(QStringLiteral("Options"));
+    AddCommand(options, CommandId::FullScreen, QStringLiteral("Full screen"));
+    AddCommand(options, CommandId::Settings, QStringLiteral("Settings..."));
+    AddCommand(options, CommandId::ImageDescription, QStringLiteral("Image Description..."));
+    AddCommand(options, CommandId::TextComments, QStringLiteral("Text Comments..."));
+
+    QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
+    for (std::uint32_t id : {CommandId::ViewToolBar, CommandId::ViewStatusBar}) {
+        QAction* toggle = AddCommand(view, id, id == CommandId::ViewToolBar ? QStringLiteral("&Toolbar")
+                                                                             : QStringLiteral("&Status Bar"));
+        toggle->setCheckable(true);
+        toggle->setChecked(true);
+    }
+
+    QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
+    AddCommand(help, CommandId::About, QStringLiteral("&About..."));
+}
+
+void CMainFrame::CreateToolBar()
+{
+    toolBar_ = new QToolBar(QStringLiteral("Toolbar"), this);
+    toolBar_->setObjectName(QStringLiteral("toolBar"));
+    toolBar_->setProperty("controlId", kToolBarId);
+    toolBar_->setIconSize(QSize(18, 16));
+    for (std::uint32_t id : kToolBarButtons) {
+        QAction* action = toolBar_->addAction(ToolIcons::ForCommand(id), StringTable::ToolTip(id));
+        action->setProperty("commandId", id);
+        action->setToolTip(StringTable::ToolTip(id));
+        action->setStatusTip(StringTable::Prompt(id));
+        if (!actions_.count(id))
+            actions_[id] = action;
+        connect(action, &QAction::triggered, this, [this, id] { OnCmdMsg(id); });
+    }
+    addToolBar(Qt::TopToolBarArea, toolBar_);
+}
+
+void CMainFrame::CreateFormatBar()
+{
+    formatBar_ = new FormatBar(this);
+    addToolBar(Qt::TopToolBarArea, formatBar_);
+}
+
+void CMainFrame::CreateStatusBar()
+{
+    QStatusBar* bar = statusBar();
+    bar->setObjectName(QStringLiteral("statusBar"));
+    bar->setProperty("controlId", kStatusBarId);
+    const std::pair<int, const char*> indicators[] = {{59137, "CAP"}, {59138, "NUM"}, {59139, "SCRL"}};
+    for (const auto& [id, text] : indicators) {
+        auto* label = new QLabel(QString::fromLatin1(text), bar);
+        label->setObjectName(QStringLiteral("indicator%1").arg(id));
+        // The lock-key states are not tracked; the indicators stay greyed.
+        label->setEnabled(false);
+        bar->addPermanentWidget(label);
+    }
+    // The message pane shows "Ready" whenever nothing else is shown.
+    connect(bar, &QStatusBar::messageChanged, bar, [bar](const QString& message) {
+        if (message.isEmpty())
+            bar->showMessage(StringTable::Text(StringId::Ready));
+    });
+    bar->showMessage(StringTable::Text(StringId::Ready));
+}
+
+void CMainFrame::InstallCommandHandlers()
+{
+    handlers_[CommandId::Play] = [this] { OnPlay(); };
+    handlers_[CommandId::Stop] = [this] { OnStop(); };
+    handlers_[CommandId::FullScreen] = [this] { OnFullScreen(); };
+    handlers_[CommandId::AddDevice] = [this] { OnAddDevice(); };
+    handlers_[CommandId::Exit] = [this] { close(); };
+    handlers_[CommandId::About] = [this] {
+        if (aboutHandler_)
+            aboutHandler_();
+    };
+    handlers_[CommandId::ViewToolBar] = [this] {
+        toolBar_->setVisible(!toolBar_->isVisible());
+        formatBar_->setVisible(toolBar_->isVisible());
+        Action(CommandId::ViewToolBar)->setChecked(toolBar_->isVisible());
+    };
+    handlers_[CommandId::ViewStatusBar] = [this] {
+        statusBar()->setVisible(!statusBar()->isVisible());
+        Action(CommandId::ViewStatusBar)->setChecked(statusBar()->isVisible());
+    };
+    for (std::uint32_t id = DeviceList::kFirstMenuId; id <= DeviceRefresh::kLastSelectableId; ++id)
+        handlers_[id] = [this, id] { SelectDevice(id); };
+}
+
+bool CMainFrame::OnCmdMsg(std::uint32_t commandId)
+{
+    const auto handler = handlers_.find(commandId);
+    if (handler == handlers_.end())
+        return false;
+    handler->second();
+    return true;
+}
+
+bool CMainFrame::IsCommandServed(std::uint32_t commandId) const
+{
+    return handlers_.count(commandId) != 0;
+}
+
+void CMainFrame::SetAboutHandler(std::function<void()> handler)
+{
+    aboutHandler_ = std::move(handler);
+}
+
+QAction* CMainFrame::Action(std::uint32_t commandId) const
+{
+    const auto found = actions_.find(commandId);
+    return found == actions_.end() ? nullptr : found->second;
+}
+
+CDevice* CMainFrame::currentDevice() const
+{
+    return refresh_->devices().currentDevice();
+}
+
+bool CMainFrame::HandleCameraKey(const KeyMessage& message)
+{
+    return cameraKeys_ != nullptr && cameraKeys_->HandleCameraKey(message);
+}
+
+void CMainFrame::OnStop()
+{
+    stopped_ = true;
+}
+
+void CMainFrame::PlaySelectedDevice() {}
+
+void CMainFrame::OnPlay()
+{
+    if (currentDevice() == nullptr || !stopped_)
+        return;
+    PlaySelectedDevice();
+    stopped_ = false;
+}
+
+void CMainFrame::OnAddDevice()
+{
+    CAddDeviceDlg dialog(this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    refresh_->AddManualEntry(dialog.address());
+}
+
+void CMainFrame::OnFullScreen()
+{
+    // Maximised with frame, menu and bars; the window's own restore brings it back.
+    setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void CMainFrame::OnDeviceListReady()
+{
+    refresh_->OnDeviceListReady();
+}
+
+void CMainFrame::SelectDevice(std::uint32_t menuId)
+{
+    refresh_->SelectDevice(menuId);
+}
+
+void CMainFrame::OnDevicesPopupAboutToShow()
+{
+    CDevice* current = currentDevice();
+    if (current == nullptr)
+        return;
+    for (QAction* action : devicesPopup_->actions())
+        if (!action->isSeparator() && action->property("commandId").toUInt() == current->menuId)
+            action->setChecked(true);
+}
+
+void CMainFrame::OnCurrentDeviceRemoved(bool stopPlayback)
+{
+    if (stopPlayback)
+        stopped_ = true;  // the graph is torn down here once playback exists
+    formatBar_->EnableBox(FormatBox::VideoFormat, false);
+    formatBar_->EnableBox(FormatBox::FrameRate, false);
+    formatBar_->EnableBox(FormatBox::TemperatureFormat, false);
+}
+
+void CMainFrame::focusInEvent(QFocusEvent* event)
+{
+    QMainWindow::focusInEvent(event);
+    view_->setFocus(Qt::OtherFocusReason);
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event)
+{
+    ShutDown();
+    QMainWindow::closeEvent(event);
+}
+
+void CMainFrame::ShutDown()
+{
+    // Destruction sequence: clear running, stop playback, give the browse loop at most a
+    // second to end.
+    if (shutDown_)
+        return;
+    shutDown_ = true;
+    workers_->ClearRunning();
+    OnStop();
+    workers_->Stop();
+}

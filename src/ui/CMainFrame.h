@@ -1,0 +1,124 @@
+#pragma once
+
+#include "IPlayback.h"
+#include "KeyMessage.h"
+
+#include <QMainWindow>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+class DeviceRefresh;
+class DevicesMenu;
+class DiscoveryWorkers;
+class FormatBar;
+class FrameServices;
+class KeyPreFilter;
+class QAction;
+class QLabel;
+class QMenu;
+class QToolBar;
+class CDevice;
+
+struct MainFrameOptions {
+    // Manual entries added after the enumeration pass, the first one then selected.
+    std::vector<std::uint32_t> startupCameras;
+    // Start the discovery workers (tests of the bare window may leave them off).
+    bool startWorkers = true;
+};
+
+// The program's one top-level window. It stays thin: it builds the menus and bars, routes
+// commands by id, and hands the work to the objects it owns (device list and refresh, worker
+// threads, camera keys, playback), which reach it back only through small interfaces.
+//
+// Threading: user-interface thread only, except what the worker threads reach through the
+// Devices menu and the frame services, which post to this thread.
+class CMainFrame : public QMainWindow, public IPlayback, public ICameraKeyHandler {
+    Q_OBJECT
+public:
+    static constexpr int kViewId = 59648;
+    static constexpr int kToolBarId = 59392;
+    static constexpr int kReBarId = 59396;
+    static constexpr int kStatusBarId = 59393;
+
+    using Options = MainFrameOptions;
+
+    explicit CMainFrame(Options options = {});
+    ~CMainFrame() override;
+
+    // Runs the handler of a command id, as a menu, tool-bar button or accelerator would.
+    // False when no handler serves the id.
+    bool OnCmdMsg(std::uint32_t commandId);
+    bool IsCommandServed(std::uint32_t commandId) const;
+
+    // The About command belongs to the application object, which installs it here.
+    void SetAboutHandler(std::function<void()> handler);
+    // The camera-button mapping; none answers every key "not handled".
+    void SetCameraKeyHandler(ICameraKeyHandler* handler) { cameraKeys_ = handler; }
+
+    // ICameraKeyHandler: the window's key pre-filter offers every key here first.
+    bool HandleCameraKey(const KeyMessage& message) override;
+
+    // IPlayback. Until playback exists the graph calls do nothing.
+    void OnStop() override;
+    void PlaySelectedDevice() override;
+    void SetStopped(bool stopped) override { stopped_ = stopped; }
+    bool IsStopped() const override { return stopped_; }
+    void OnPlay();
+
+    void OnAddDevice();
+    void OnFullScreen();
+    void OnDeviceListReady();
+    void SelectDevice(std::uint32_t menuId);
+
+    DeviceRefresh& refresh() { return *refresh_; }
+    CDevice* currentDevice() const;
+    FormatBar* formatBar() const { return formatBar_; }
+    QToolBar* toolBar() const { return toolBar_; }
+    QMenu* devicesPopup() const { return devicesPopup_; }
+    QWidget* view() const { return view_; }
+    QAction* Action(std::uint32_t commandId) const;
+    DiscoveryWorkers& workers() { return *workers_; }
+
+    bool useMulticast = false;
+    bool focusNearRunning = false;
+    bool focusFarRunning = false;
+    std::uint32_t lastButtonTime = 0;
+
+protected:
+    void focusInEvent(QFocusEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void CreateView();
+    void CreateMenus();
+    void CreateToolBar();
+    void CreateFormatBar();
+    void CreateStatusBar();
+    void InstallCommandHandlers();
+    QAction* AddCommand(QMenu* menu, std::uint32_t commandId, const QString& text);
+    void OnDevicesPopupAboutToShow();
+    void OnCurrentDeviceRemoved(bool stopPlayback);
+    void ShutDown();
+
+    std::shared_ptr<FrameServices> frameServices_;
+    std::shared_ptr<DevicesMenu> devicesMenu_;
+    std::shared_ptr<DeviceRefresh> refresh_;
+    std::unique_ptr<DiscoveryWorkers> workers_;
+    std::map<std::uint32_t, std::function<void()>> handlers_;
+    std::map<std::uint32_t, QAction*> actions_;
+    std::function<void()> aboutHandler_;
+    ICameraKeyHandler* cameraKeys_ = nullptr;
+    KeyPreFilter* keyFilter_ = nullptr;
+
+    QWidget* view_ = nullptr;
+    QToolBar* toolBar_ = nullptr;
+    FormatBar* formatBar_ = nullptr;
+    QMenu* devicesPopup_ = nullptr;
+    bool stopped_ = true;
+    bool shutDown_ = false;
+};

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+
+// Command ids of the menus, the tool bar and the format bar.
+namespace CommandId {
+inline constexpr std::uint32_t Play = 32771;
+inline constexpr std::uint32_t Stop = 32772;
+inline constexpr std::uint32_t FullScreen = 32773;
+inline constexpr std::uint32_t AutoFocus = 32774;
+inline constexpr std::uint32_t FocusFar = 32775;
+inline constexpr std::uint32_t FocusNear = 32776;
+inline constexpr std::uint32_t Snapshot = 32777;
+inline constexpr std::uint32_t StartCapture = 32779;
+inline constexpr std::uint32_t StopCapture = 32780;
+inline constexpr std::uint32_t Settings = 32781;
+inline constexpr std::uint32_t AdjustToggle = 32782;
+inline constexpr std::uint32_t Freeze = 32783;
+inline constexpr std::uint32_t SaveImageInCamera = 32784;
+inline constexpr std::uint32_t ImageDescription = 32785;
+inline constexpr std::uint32_t TextComments = 32786;
+inline constexpr std::uint32_t AddDevice = 32787;
+inline constexpr std::uint32_t About = 57664;
+inline constexpr std::uint32_t Exit = 57665;
+inline constexpr std::uint32_t ViewToolBar = 59392;
+inline constexpr std::uint32_t ViewStatusBar = 59393;
+}  // namespace CommandId
+
+namespace StringId {
+inline constexpr std::uint32_t Ready = 57345;
+}

@@ -1,0 +1,98 @@
+#include "DevicesMenu.h"
+
+#include <QMetaObject>
+
+#include <algorithm>
+
+DevicesMenu::DevicesMenu(QMenu* popup, CommandHandler onCommand, IsServed isServed)
+    : popup_(popup), onCommand_(std::move(onCommand)), isServed_(std::move(isServed))
+{
+    for (QAction* action : popup->actions())
+        items_.push_back(action->property("commandId").toUInt());
+}
+
+void DevicesMenu::Post(std::function<void(QMenu&)> change)
+{
+    QPointer<QMenu> popup = popup_;
+    if (!popup)
+        return;
+    QMetaObject::invokeMethod(
+        popup,
+        [popup, change = std::move(change)] {
+            if (popup)
+                change(*popup);
+        },
+        Qt::QueuedConnection);
+}
+
+QAction* DevicesMenu::FindAction(QMenu& popup, std::uint32_t commandId) const
+{
+    for (QAction* action : popup.actions())
+        if (!action->isSeparator() && action->property("commandId").toUInt() == commandId)
+            return action;
+    return nullptr;
+}
+
+int DevicesMenu::ItemCount()
+{
+    std::lock_guard lock(mutex_);
+    return static_cast<int>(items_.size());
+}
+
+void DevicesMenu::RemoveFirstItem()
+{
+    {
+        std::lock_guard lock(mutex_);
+        if (items_.empty())
+            return;
+        items_.erase(items_.begin());
+    }
+    Post([](QMenu& popup) {
+        if (!popup.actions().isEmpty()) {
+            QAction* first = popup.actions().first();
+            popup.removeAction(first);
+            first->deleteLater();
+        }
+    });
+}
+
+void DevicesMenu::AppendEntry(std::uint32_t commandId, const std::string& label)
+{
+    {
+        std::lock_guard lock(mutex_);
+        items_.push_back(commandId);
+    }
+    const QString text = QString::fromStdString(label);
+    Post([this, commandId, text](QMenu& popup) {
+        QAction* action = popup.addAction(text);
+        action->setProperty("commandId", commandId);
+        action->setCheckable(true);
+        action->setEnabled(isServed_(commandId));
+        QObject::connect(action, &QAction::triggered, &popup, [this, commandId] { onCommand_(commandId); });
+    });
+}
+
+void DevicesMenu::RemoveEntry(std::uint32_t commandId)
+{
+    {
+        std::lock_guard lock(mutex_);
+        auto found = std::find(items_.begin(), items_.end(), commandId);
+        if (found == items_.end())
+            return;
+        items_.erase(found);
+    }
+    Post([this, commandId](QMenu& popup) {
+        if (QAction* action = FindAction(popup, commandId)) {
+            popup.removeAction(action);
+            action->deleteLater();
+        }
+    });
+}
+
+void DevicesMenu::CheckEntry(std::uint32_t commandId, bool checked)
+{
+    Post([this, commandId, checked](QMenu& popup) {
+        if (QAction* action = FindAction(popup, commandId))
+            action->setChecked(checked);
+    });
+}

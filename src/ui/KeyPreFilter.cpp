@@ -1,0 +1,93 @@
+#include "KeyPreFilter.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QWidget>
+
+KeyPreFilter::KeyPreFilter(QWidget* mainWindow, ICameraKeyHandler* handler)
+    : QObject(mainWindow), mainWindow_(mainWindow), handler_(handler)
+{
+}
+
+int KeyPreFilter::VirtualKeyOf(int qtKey)
+{
+    if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z)
+        return 'A' + (qtKey - Qt::Key_A);
+    if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9)
+        return '0' + (qtKey - Qt::Key_0);
+    if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F24)
+        return VirtualKey::F1 + (qtKey - Qt::Key_F1);
+    switch (qtKey) {
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return VirtualKey::Tab;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return VirtualKey::Return;
+    case Qt::Key_Escape:
+        return VirtualKey::Escape;
+    case Qt::Key_Left:
+        return VirtualKey::Left;
+    case Qt::Key_Up:
+        return VirtualKey::Up;
+    case Qt::Key_Right:
+        return VirtualKey::Right;
+    case Qt::Key_Down:
+        return VirtualKey::Down;
+    default:
+        return 0;
+    }
+}
+
+std::optional<KeyMessage> KeyPreFilter::ToKeyMessage(const QKeyEvent& event)
+{
+    const int virtualKey = VirtualKeyOf(event.key());
+    if (virtualKey == 0)
+        return std::nullopt;
+    KeyMessage message;
+    message.keyDown = event.type() != QEvent::KeyRelease;
+    message.virtualKey = virtualKey;
+    message.autoRepeat = message.keyDown && event.isAutoRepeat();
+    return message;
+}
+
+bool KeyPreFilter::IsForMainWindow(QObject* watched) const
+{
+    auto* widget = qobject_cast<QWidget*>(watched);
+    return widget != nullptr && mainWindow_ && widget->window() == mainWindow_.data();
+}
+
+bool KeyPreFilter::Offer(const QKeyEvent& event)
+{
+    const std::optional<KeyMessage> message = ToKeyMessage(event);
+    return message && handler_ != nullptr && handler_->HandleCameraKey(*message);
+}
+
+bool KeyPreFilter::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress && type != QEvent::KeyRelease)
+        return false;
+    // Key events travel up the parent chain; only the first receiver, the focus object, offers.
+    if (watched != QApplication::focusObject() && watched != mainWindow_.data())
+        return false;
+    if (!IsForMainWindow(watched))
+        return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+
+    if (type == QEvent::ShortcutOverride) {
+        const bool handled = Offer(*key);
+        offered_ = Offered{key->key(), key->nativeScanCode(), key->isAutoRepeat(), handled};
+        if (handled)
+            key->accept();  // no shortcut: the key press is delivered, and consumed below
+        return handled;
+    }
+    if (type == QEvent::KeyPress && offered_ && offered_->key == key->key()
+        && offered_->scanCode == key->nativeScanCode() && offered_->autoRepeat == key->isAutoRepeat()) {
+        const bool handled = offered_->handled;
+        offered_.reset();
+        return handled;
+    }
+    offered_.reset();
+    return Offer(*key);
+}
