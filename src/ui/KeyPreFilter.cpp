@@ -69,7 +69,10 @@ bool KeyPreFilter::eventFilter(QObject* watched, QEvent* event)
     if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress && type != QEvent::KeyRelease)
         return false;
     // Key events travel up the parent chain; only the first receiver, the focus object, offers.
-    if (watched != QApplication::focusObject() && watched != mainWindow_.data())
+    QObject* firstReceiver = QApplication::focusObject();
+    if (firstReceiver == nullptr)
+        firstReceiver = mainWindow_.data();
+    if (watched != firstReceiver)
         return false;
     if (!IsForMainWindow(watched))
         return false;

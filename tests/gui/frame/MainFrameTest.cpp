@@ -1,0 +1,289 @@
+#include "CAddDeviceDlg.h"
+#include "CIPAddressCtrl.h"
+#include "CMainFrame.h"
+#include "CommandIds.h"
+#include "DeviceRefresh.h"
+#include "FormatBar.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QShortcut>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+
+namespace {
+
+// Answers "handled" for the keys it is told to and records every key it is offered.
+class RecordingKeys : public ICameraKeyHandler {
+public:
+    bool HandleCameraKey(const KeyMessage& message) override
+    {
+        offered.push_back(message);
+        return handledKeys.count(message.virtualKey) != 0;
+    }
+    std::set<int> handledKeys;
+    std::vector<KeyMessage> offered;
+};
+
+MainFrameOptions NoWorkers()
+{
+    MainFrameOptions options;
+    options.startWorkers = false;
+    return options;
+}
+
+// Clicks a button of the next modal dialog once it is up.
+void ClickInNextDialog(const QString& buttonText, std::function<void(QDialog&)> before = {})
+{
+    QTimer::singleShot(0, [buttonText, before] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        QVERIFY(dialog != nullptr);
+        if (before)
+            before(*dialog);
+        for (QPushButton* button : dialog->findChildren<QPushButton*>())
+            if (button->text() == buttonText)
+                button->click();
+    });
+}
+
+QStringList MenuTexts(QMenu* menu)
+{
+    QStringList texts;
+    for (QAction* action : menu->actions())
+        texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    return texts;
+}
+
+}  // namespace
+
+class MainFrameTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initialStateOfBarsAndTitle();
+    void menusHoldTheirCommands();
+    void devicesMenuEntriesAndCheckMark();
+    void entriesAboveTheSelectableRangeAreDisabled();
+    void startupCamerasSurviveEnumerationAndFirstIsSelected();
+    void addDeviceUntouchedDialogAndCancel();
+    void addDeviceSameAddressTwice();
+    void handledKeysNeverReachShortcuts();
+    void keysOfModalDialogsAreNotOffered();
+    void fullScreenMaximises();
+    void currentDeviceRemovedDisablesTheBoxes();
+};
+
+void MainFrameTest::initialStateOfBarsAndTitle()
+{
+    CMainFrame frame(NoWorkers());
+    frame.show();
+    QCOMPARE(frame.windowTitle(), QStringLiteral("VEXO IR Camera Player version 2.1.4"));
+
+    // Buttons and separators in bar order; "|" is a separator, lower case a hidden button.
+    QStringList layout;
+    for (QAction* action : frame.toolBar()->actions()) {
+        if (action->isSeparator()) {
+            layout << "|";
+            continue;
+        }
+        const QString id = QString::number(action->property("commandId").toUInt());
+        layout << (action->isVisible() ? id : QStringLiteral("hidden:") + id);
+    }
+    QCOMPARE(layout, (QStringList{"32771", "32772", "|", "32777", "hidden:32779", "hidden:32780", "57664", "|",
+                                  "32776", "32774", "32775", "|", "32782", "32783", "32784"}));
+    QCOMPARE(frame.Action(CommandId::Snapshot)->toolTip(), QStringLiteral("Snapshot"));
+    QCOMPARE(frame.Action(CommandId::Snapshot)->statusTip(), QStringLiteral("Snapshot from video stream"));
+
+    FormatBar* bar = frame.formatBar();
+    QVERIFY(!bar->IsBoxEnabled(FormatBox::VideoFormat));
+    QVERIFY(!bar->IsBoxEnabled(FormatBox::FrameRate));
+    QVERIFY(!bar->IsBoxEnabled(FormatBox::TemperatureFormat));
+    QCOMPARE(bar->ItemCount(FormatBox::TemperatureFormat), 3);
+    QCOMPARE(bar->ItemText(FormatBox::TemperatureFormat, 1), std::string("Temp. 0.1K"));
+    QCOMPARE(bar->ItemText(FormatBox::TemperatureFormat, 2), std::string("Temp 0.01K"));
+    QCOMPARE(bar->SelectedIndex(FormatBox::TemperatureFormat), 0);
+    QCOMPARE(bar->Box(FormatBox::VideoFormat)->toolTip(), QStringLiteral("Select video format"));
+
+    QCOMPARE(frame.statusBar()->currentMessage(), QStringLiteral("Ready"));
+    for (const char* indicator : {"indicator59137", "indicator59138", "indicator59139"})
+        QVERIFY(frame.statusBar()->findChild<QWidget*>(indicator) != nullptr);
+}
+
+void MainFrameTest::menusHoldTheirCommands()
+{
+    CMainFrame frame(NoWorkers());
+    QStringList tops;
+    for (QAction* top : frame.menuBar()->actions())
+        tops << top->text();
+    QCOMPARE(tops, (QStringList{"&File", "Devices", "Options", "&View", "&Help"}));
+
+    const QList<QAction*> menus = frame.menuBar()->actions();
+    QCOMPARE(MenuTexts(menus[0]->menu()), (QStringList{"Add Device...", "E&xit"}));
+    QCOMPARE(MenuTexts(menus[1]->menu()), QStringList{"-"});
+    QCOMPARE(MenuTexts(menus[2]->menu()),
+             (QStringList{"Full screen", "Settings...", "Image Description...", "Text Comments..."}));
+    QCOMPARE(MenuTexts(menus[3]->menu()), (QStringList{"&Toolbar", "&Status Bar"}));
+    QCOMPARE(MenuTexts(menus[4]->menu()), QStringList{"&About..."});
+    QCOMPARE(frame.Action(CommandId::Exit)->statusTip(), QStringLiteral("Quit the application; prompts to save documents"));
+    QCOMPARE(menus[2]->menu()->actions()[1]->property("commandId").toUInt(), CommandId::Settings);
+}
+
+void MainFrameTest::devicesMenuEntriesAndCheckMark()
+{
+    CMainFrame frame(NoWorkers());
+    const auto first = frame.refresh().AddManualEntry(0x0A000002);
+    const auto second = frame.refresh().AddManualEntry(0x0A000003);
+    QCoreApplication::processEvents();
+    QCOMPARE(MenuTexts(frame.devicesPopup()), (QStringList{"-", "IR Camera (10.0.0.2)", "IR Camera (10.0.0.3)"}));
+
+    frame.devicesPopup()->actions()[2]->trigger();  // choose the second entry from the menu
+    QCoreApplication::processEvents();
+    QCOMPARE(frame.currentDevice()->menuId, second);
+    QVERIFY(!frame.IsStopped());
+
+    // Whatever happened to the marks meanwhile, opening the popup marks the current device.
+    frame.devicesPopup()->actions()[2]->setChecked(false);
+    emit frame.devicesPopup()->aboutToShow();
+    QVERIFY(frame.devicesPopup()->actions()[2]->isChecked());
+    QVERIFY(!frame.devicesPopup()->actions()[1]->isChecked());
+    Q_UNUSED(first);
+}
+
+void MainFrameTest::entriesAboveTheSelectableRangeAreDisabled()
+{
+    CMainFrame frame(NoWorkers());
+    for (int i = 0; i < 22; ++i)
+        frame.refresh().AddManualEntry(0x0A000001 + i);
+    QCoreApplication::processEvents();
+    const QList<QAction*> entries = frame.devicesPopup()->actions();
+    QCOMPARE(entries.size(), 23);
+    QCOMPARE(entries[21]->property("commandId").toUInt(), 32808u);
+    QVERIFY(entries[21]->isEnabled());
+    QCOMPARE(entries[22]->property("commandId").toUInt(), 32809u);
+    QVERIFY(!entries[22]->isEnabled());
+    QVERIFY(!frame.OnCmdMsg(32809));
+}
+
+void MainFrameTest::startupCamerasSurviveEnumerationAndFirstIsSelected()
+{
+    MainFrameOptions options;
+    options.startupCameras = {0x0A4D0002, 0x0A4D0003};
+    CMainFrame frame(options);  // workers on: the enumeration pass empties the list first
+    QTRY_VERIFY_WITH_TIMEOUT(frame.currentDevice() != nullptr, 5000);
+    QCOMPARE(QString::fromStdString(frame.currentDevice()->address), QStringLiteral("10.77.0.2"));
+    QCoreApplication::processEvents();
+    QCOMPARE(MenuTexts(frame.devicesPopup()), (QStringList{"IR Camera (10.77.0.2)", "IR Camera (10.77.0.3)"}));
+    QVERIFY(frame.devicesPopup()->actions()[0]->isChecked());
+}
+
+void MainFrameTest::addDeviceUntouchedDialogAndCancel()
+{
+    CMainFrame frame(NoWorkers());
+    ClickInNextDialog(QStringLiteral("Cancel"));
+    frame.OnCmdMsg(CommandId::AddDevice);
+    QCOMPARE(frame.refresh().devices().Count(), std::size_t{0});
+    QCOMPARE(frame.refresh().devices().AllocateMenuId(), 32788u);  // Cancel allocated no id
+    frame.refresh().devices().ReleaseMenuId(32788);
+
+    ClickInNextDialog(QStringLiteral("OK"));
+    frame.OnCmdMsg(CommandId::AddDevice);
+    QCoreApplication::processEvents();
+    QCOMPARE(MenuTexts(frame.devicesPopup()), (QStringList{"-", "IR Camera (0.0.0.0)"}));
+}
+
+void MainFrameTest::addDeviceSameAddressTwice()
+{
+    CMainFrame frame(NoWorkers());
+    for (int i = 0; i < 2; ++i) {
+        ClickInNextDialog(QStringLiteral("OK"), [](QDialog& dialog) {
+            auto* control = dialog.findChild<CIPAddressCtrl*>();
+            // The second field left empty counts as 0.
+            QTest::keyClicks(control->field(0), "10");
+            QTest::keyClicks(control->field(2), "0");
+            QTest::keyClicks(control->field(3), "2");
+        });
+        frame.OnCmdMsg(CommandId::AddDevice);
+    }
+    QCoreApplication::processEvents();
+    const QList<QAction*> entries = frame.devicesPopup()->actions();
+    QCOMPARE(MenuTexts(frame.devicesPopup()), (QStringList{"-", "IR Camera (10.0.0.2)", "IR Camera (10.0.0.2)"}));
+    QVERIFY(entries[1]->property("commandId") != entries[2]->property("commandId"));
+}
+
+void MainFrameTest::handledKeysNeverReachShortcuts()
+{
+    CMainFrame frame(NoWorkers());
+    RecordingKeys keys;
+    keys.handledKeys = {VirtualKey::F1 + 10};  // F11
+    frame.SetCameraKeyHandler(&keys);
+    frame.show();
+    QVERIFY(QTest::qWaitForWindowActive(&frame));
+
+    int f11Shortcut = 0, f5Shortcut = 0;
+    auto* f11 = new QShortcut(QKeySequence(Qt::Key_F11), &frame);
+    auto* f5 = new QShortcut(QKeySequence(Qt::Key_F5), &frame);
+    connect(f11, &QShortcut::activated, [&] { ++f11Shortcut; });
+    connect(f5, &QShortcut::activated, [&] { ++f5Shortcut; });
+
+    QTest::keyPress(frame.view(), Qt::Key_F11);
+    QTest::keyRelease(frame.view(), Qt::Key_F11);
+    QTest::keyClick(frame.view(), Qt::Key_F5);
+    QCOMPARE(f11Shortcut, 0);
+    QCOMPARE(f5Shortcut, 1);  // a key left unhandled goes on to the window
+
+    // Each key-down and key-up is offered exactly once, in order.
+    std::vector<std::pair<int, bool>> offered;
+    for (const KeyMessage& message : keys.offered)
+        offered.emplace_back(message.virtualKey, message.keyDown);
+    const std::vector<std::pair<int, bool>> expected = {
+        {VirtualKey::F1 + 10, true}, {VirtualKey::F1 + 10, false}, {VirtualKey::F1 + 4, true}, {VirtualKey::F1 + 4, false}};
+    QCOMPARE(offered, expected);
+}
+
+void MainFrameTest::keysOfModalDialogsAreNotOffered()
+{
+    CMainFrame frame(NoWorkers());
+    RecordingKeys keys;
+    frame.SetCameraKeyHandler(&keys);
+    frame.show();
+    ClickInNextDialog(QStringLiteral("Cancel"), [](QDialog& dialog) {
+        QTest::keyClicks(dialog.findChild<CIPAddressCtrl*>()->field(0), "12");
+    });
+    frame.OnCmdMsg(CommandId::AddDevice);
+    QVERIFY(keys.offered.empty());
+}
+
+void MainFrameTest::fullScreenMaximises()
+{
+    CMainFrame frame(NoWorkers());
+    frame.show();
+    frame.OnCmdMsg(CommandId::FullScreen);
+    QVERIFY(frame.windowState() & Qt::WindowMaximized);
+    frame.OnCmdMsg(CommandId::FullScreen);
+    QVERIFY(frame.windowState() & Qt::WindowMaximized);
+}
+
+void MainFrameTest::currentDeviceRemovedDisablesTheBoxes()
+{
+    CMainFrame frame(NoWorkers());
+    const auto id = frame.refresh().AddManualEntry(0x0A000002);
+    frame.SelectDevice(id);
+    frame.formatBar()->EnableBox(FormatBox::VideoFormat, true);
+    frame.formatBar()->EnableBox(FormatBox::TemperatureFormat, true);
+
+    // Removal from another thread, as an unplug or a DNS-SD removal would do.
+    std::thread remover([&] { frame.refresh().devices().Remove(frame.currentDevice()); });
+    remover.join();
+    QCOMPARE(frame.currentDevice(), nullptr);
+    QTRY_VERIFY(!frame.formatBar()->IsBoxEnabled(FormatBox::VideoFormat));
+    QVERIFY(!frame.formatBar()->IsBoxEnabled(FormatBox::TemperatureFormat));
+    QTRY_COMPARE(frame.devicesPopup()->actions().size(), 1);
+}
+
+QTEST_MAIN(MainFrameTest)
+#include "MainFrameTest.moc"

@@ -1,0 +1,39 @@
+#include "CommandLine.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(ParseIPv4, AcceptsDottedQuadsOnly)
+{
+    const std::vector<std::pair<QString, std::optional<std::uint32_t>>> cases = {
+        {"10.77.0.2", 0x0A4D0002u},
+        {"0.0.0.0", 0u},
+        {"255.255.255.255", 0xFFFFFFFFu},
+        {" 127.0.0.5 ", 0x7F000005u},
+        {"256.0.0.1", std::nullopt},
+        {"10.0.0", std::nullopt},
+        {"10.0.0.1.2", std::nullopt},
+        {"10..0.1", std::nullopt},
+        {"cam.local", std::nullopt},
+        {"-1.0.0.1", std::nullopt},
+        {"0x7f.0.0.1", std::nullopt},
+    };
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ(ParseIPv4(text), expected) << text.toStdString();
+}
+
+TEST(ParseCommandLine, CollectsCamerasInOrderAndRejectsBadAddresses)
+{
+    const CommandLine good = ParseCommandLine({"vexo-player", "--camera", "10.77.0.2", "--camera=10.77.0.3"});
+    EXPECT_TRUE(good.error.isEmpty());
+    EXPECT_EQ(good.cameras, (std::vector<std::uint32_t>{0x0A4D0002u, 0x0A4D0003u}));
+
+    const CommandLine none = ParseCommandLine({"vexo-player"});
+    EXPECT_TRUE(none.cameras.empty());
+
+    const CommandLine bad = ParseCommandLine({"vexo-player", "--camera", "10.77.0.300"});
+    EXPECT_FALSE(bad.error.isEmpty());
+}
+
+}  // namespace
