@@ -27,7 +27,7 @@ IStreamConfig* CVMR_Capture::FindStreamConfig() const
 
 void CVMR_Capture::TearDown()
 {
-    if (state == Paused || state == Running) {
+    if ((state == Paused || state == Running) && mediaControl) {
         mediaControl->Stop();
         state = Stopped;
     }
@@ -78,7 +78,7 @@ void CVMR_Capture::RemoveDownstream(GstElement* filter)
 
 void CVMR_Capture::StopGraph()
 {
-    if (state == Paused || state == Running) {
+    if ((state == Paused || state == Running) && mediaControl) {
         mediaControl->Stop();
         state = Stopped;
     }
