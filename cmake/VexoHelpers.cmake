@@ -33,8 +33,10 @@ function(vexo_add_gtest)
     set(T_TIMEOUT 120)
   endif()
   vexo_join_aggregates(${T_NAME} "${T_LABELS}")
+  # The label list must reach the generated test file as one value.
+  string(REPLACE ";" "\\;" labels "${T_LABELS}")
   gtest_discover_tests(${T_NAME}
-    PROPERTIES LABELS "${T_LABELS}" TIMEOUT ${T_TIMEOUT}
+    PROPERTIES LABELS "${labels}" TIMEOUT ${T_TIMEOUT}
     DISCOVERY_TIMEOUT 30)
 endfunction()
 

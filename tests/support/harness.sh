@@ -1,0 +1,69 @@
+# Shared pieces of the end-to-end tests. Source it; every resource it makes is removed by
+# harness_cleanup, which the EXIT trap runs also when a test fails.
+set -euo pipefail
+harness_top=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+source "$harness_top/scripts/netns.sh"
+
+harness_pids=()
+harness_namespaces=()
+harness_dirs=()
+
+harness_cleanup() {
+  local pid ns dir
+  for pid in "${harness_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${harness_pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  for ns in "${harness_namespaces[@]}"; do netns_delete "$ns"; done
+  for dir in "${harness_dirs[@]}"; do rm -rf "$dir"; done
+}
+trap harness_cleanup EXIT
+
+# Namespaces need root; without it the test is skipped (exit code 77).
+harness_require_root() {
+  [[ $(id -u) -eq 0 ]] || { echo "SKIP: needs root for network namespaces"; exit 77; }
+}
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# harness_tempdir VAR: a fresh directory, its path stored in VAR. (Not by command
+# substitution: the list of what to clean up must be kept by this shell, not a subshell.)
+harness_tempdir() {
+  local _dir; _dir=$(mktemp -d /tmp/vexo-test.XXXXXX)
+  harness_dirs+=("$_dir")
+  printf -v "$1" '%s' "$_dir"
+}
+
+# harness_namespace VAR PREFIX: a fresh namespace with loopback up, its name stored in VAR.
+harness_namespace() {
+  local _name="$2-$$-$RANDOM"
+  harness_namespaces+=("$_name")
+  netns_create "$_name"
+  printf -v "$1" '%s' "$_name"
+}
+
+# harness_xvfb: starts an X server on a free display and exports DISPLAY.
+harness_xvfb() {
+  local display
+  for display in $(seq 140 199); do
+    [[ -e /tmp/.X11-unix/X$display || -e /tmp/.X$display-lock ]] && continue
+    Xvfb ":$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+    harness_pids+=($!)
+    export DISPLAY=":$display"
+    for _ in $(seq 50); do
+      xdpyinfo >/dev/null 2>&1 && return 0
+      sleep 0.1
+    done
+    fail "Xvfb on :$display did not start"
+  done
+  fail "no free display"
+}
+
+# harness_wait_window TITLE [SECONDS]: waits for a window whose name contains TITLE; prints its id.
+harness_wait_window() {
+  local title=$1 seconds=${2:-20} id
+  for _ in $(seq $((seconds * 10))); do
+    id=$(xdotool search --name "$title" 2>/dev/null | head -1 || true)
+    [[ -n "$id" ]] && { echo "$id"; return 0; }
+    sleep 0.1
+  done
+  fail "no window named '$title' within ${seconds}s"
+}
