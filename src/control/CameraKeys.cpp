@@ -1,0 +1,117 @@
+#include "CameraKeys.h"
+
+#include "CDevice.h"
+#include "CameraFamily.h"
+#include "CameraResources.h"
+#include "ICameraWriter.h"
+#include "MonotonicClock.h"
+
+namespace {
+
+constexpr int kAutoFocusKey = VirtualKey::F1 + 8;  // F9
+constexpr int kFocusFarKey = VirtualKey::F1 + 10;  // F11
+constexpr int kFocusNearKey = VirtualKey::F1 + 11; // F12
+
+}  // namespace
+
+CameraKeys::CameraKeys(ICameraWriter& writer, TickSource tick)
+    : writer_(writer), tick_(tick ? std::move(tick) : TickSource(&MonotonicMilliseconds))
+{
+}
+
+ButtonProfile CameraKeys::ProfileOf(CDevice& device)
+{
+    ButtonProfile profile;
+    profile.largeModel = DetectCameraFamily(device);
+    profile.newer = device.useFrameHeader == 1;
+    profile.supervisor = device.supervisorButtons;
+    profile.telnet = device.telnetButtons;
+    return profile;
+}
+
+bool CameraKeys::HandleCameraKey(const KeyMessage& message)
+{
+    CDevice* device = writer_.currentDevice();
+    if (device == nullptr)
+        return false;
+    const ButtonProfile profile = ProfileOf(*device);
+    return message.keyDown ? OnKeyDown(*device, message, profile) : OnKeyUp(*device, message, profile);
+}
+
+bool CameraKeys::OnKeyDown(CDevice&, const KeyMessage& message, const ButtonProfile& profile)
+{
+    if (IsNavigationKey(message.virtualKey)) {
+        const std::uint32_t now = tick_();
+        // Unsigned difference: stays right when the counter wraps.
+        if (message.autoRepeat && now - lastButtonTime <= kRepeatInterval)
+            return false;
+        if (const auto press = KeyDownPress(message.virtualKey, profile))
+            Send(*press);
+        lastButtonTime = now;
+        return false;
+    }
+    if (message.virtualKey == kAutoFocusKey || message.virtualKey == kFocusFarKey
+        || message.virtualKey == kFocusNearKey)
+        return OnFocusKeyDown(message, profile);
+    if (const auto press = KeyDownPress(message.virtualKey, profile))
+        Send(*press);
+    return false;
+}
+
+bool CameraKeys::OnFocusKeyDown(const KeyMessage& message, const ButtonProfile& profile)
+{
+    if (message.virtualKey == kAutoFocusKey) {
+        if (!profile.newer)
+            return false;  // older cameras: the Auto focus command covers them
+        writer_.SetByteResource(CameraResource::FocusAutoNewer, 1);
+        return true;
+    }
+    focusKeyPressedSinceCheck_ = true;
+    writer_.SetIntResource(FocusPath(profile.newer),
+                           message.virtualKey == kFocusFarKey ? kFocusFar : kFocusNear);
+    return true;
+}
+
+bool CameraKeys::OnKeyUp(CDevice&, const KeyMessage& message, const ButtonProfile& profile)
+{
+    if (IsNavigationKey(message.virtualKey)) {
+        if (const auto release = KeyUpPress(message.virtualKey, profile))
+            Send(*release);
+        return false;
+    }
+    if (!focusKeyPressedSinceCheck_)
+        return false;
+    focusKeyPressedSinceCheck_ = false;
+    writer_.SetIntResource(FocusPath(profile.newer), kFocusStop);
+    return true;
+}
+
+void CameraKeys::Send(const ButtonPress& press)
+{
+    switch (press.kind) {
+    case ButtonPress::Kind::None:
+        return;
+    case ButtonPress::Kind::Button:
+        writer_.SetStringResource(CameraResource::Button, press.text);
+        return;
+    case ButtonPress::Kind::Supervisor:
+        writer_.SetStringResource(CameraResource::Supervisor, press.text);
+        return;
+    case ButtonPress::Kind::StoreCommit:
+        writer_.SetByteResource(CameraResource::StoreCommit, 1);
+        return;
+    case ButtonPress::Kind::KeyFreeze:
+        writer_.SetByteResource(keyFreezeState ? CameraResource::LiveNewer : CameraResource::FreezeNewer, 1);
+        keyFreezeState = !keyFreezeState;
+        return;
+    }
+}
+
+void CameraKeys::SaveImageInCamera()
+{
+    CDevice* device = writer_.currentDevice();
+    if (device == nullptr)
+        return;
+    const ButtonProfile profile = ProfileOf(*device);
+    Send(SaveImagePress(profile));
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "CameraKeyTables.h"
+#include "KeyMessage.h"
+
+#include <cstdint>
+#include <functional>
+
+class CDevice;
+class ICameraWriter;
+
+// The PC keyboard as the buttons of the current camera, and "Save image in camera".
+//
+// User-interface thread only. Each write blocks for one resource exchange.
+class CameraKeys : public ICameraKeyHandler {
+public:
+    // An auto-repeated navigation key is dropped until this many milliseconds have passed
+    // since the last one handled.
+    static constexpr std::uint32_t kRepeatInterval = 333;
+
+    using TickSource = std::function<std::uint32_t()>;
+
+    // tick: a millisecond counter that may wrap (the system's monotonic clock by default).
+    explicit CameraKeys(ICameraWriter& writer, TickSource tick = {});
+
+    // True when the key was consumed (the focus keys); other keys, also those that pressed a
+    // camera button, go on to the window.
+    bool HandleCameraKey(const KeyMessage& message) override;
+    void SaveImageInCamera();
+
+    std::uint32_t lastButtonTime = 0;
+    bool keyFreezeState = false;
+
+private:
+    bool OnKeyDown(CDevice& device, const KeyMessage& message, const ButtonProfile& profile);
+    bool OnKeyUp(CDevice& device, const KeyMessage& message, const ButtonProfile& profile);
+    bool OnFocusKeyDown(const KeyMessage& message, const ButtonProfile& profile);
+    void Send(const ButtonPress& press);
+    static ButtonProfile ProfileOf(CDevice& device);
+
+    ICameraWriter& writer_;
+    TickSource tick_;
+    // Set when F11 or F12 goes down, read and cleared by the next key-up that may stop the motor.
+    bool focusKeyPressedSinceCheck_ = false;
+};

@@ -1,0 +1,235 @@
+#include "CameraFamily.h"
+#include "CameraKeys.h"
+#include "RecordingWriter.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int F(int n) { return VirtualKey::F1 + n - 1; }
+
+KeyMessage Down(int key, bool repeat = false) { return {true, key, repeat}; }
+KeyMessage Up(int key) { return {false, key, false}; }
+
+struct CameraKeysFixture : ::testing::Test {
+    CDevice device;
+    RecordingWriter writer;
+    std::uint32_t now = 10000;
+    CameraKeys keys{writer, [this] { return now; }};
+
+    void Use(const Camera& camera)
+    {
+        Configure(device, camera);
+        writer.device = &device;
+        writer.writes.clear();
+    }
+    std::vector<std::string> Press(int key)
+    {
+        writer.writes.clear();
+        keys.HandleCameraKey(Down(key));
+        keys.HandleCameraKey(Up(key));
+        now += 1000;
+        return writer.writes;
+    }
+};
+
+using Writes = std::vector<std::string>;
+
+std::string Btn(const char* text) { return std::string(".gui.button=\"") + text + "\""; }
+std::string Sup(const char* text) { return std::string(".appl.supv.exec=\"") + text + "\""; }
+
+TEST(DetectCameraFamily, ReadsTheModelNumberAtTheSeventhCharacter)
+{
+    struct Case {
+        const char* description;
+        bool large;
+        bool supervisor;
+    };
+    const Case cases[] = {
+        {"VEXO T777", true, true},
+        {"vexo i42", false, true},
+        {"VEXO B", false, true},
+        {"Vexo T100 (4711)", true, true},
+        {"VEXO T99", false, true},
+        {"CalorScan T-series", true, true},
+        {"CalorScan B2", true, true},
+        {"My VEXO T777", false, true},  // the number is read at the seventh character only
+        {"VEXO Network Camera", false, false},
+        {"CalorScan KR 910", false, false},
+        {"", false, false},
+    };
+    for (const Case& c : cases) {
+        CDevice device;
+        device.description = c.description;
+        EXPECT_EQ(DetectCameraFamily(device), c.large) << c.description;
+        EXPECT_EQ(device.supervisorButtons, c.supervisor) << c.description;
+    }
+    CDevice marked;
+    marked.supervisorButtons = true;
+    marked.description = "VEXO Network Camera";
+    DetectCameraFamily(marked);
+    EXPECT_TRUE(marked.supervisorButtons) << "never cleared";
+}
+
+// One press and release of each key in each profile, against the writes it must produce.
+TEST_F(CameraKeysFixture, KeyTablesPerProfile)
+{
+    struct Case {
+        Camera camera;
+        int key;
+        Writes writes;
+    };
+    const Case cases[] = {
+        {kOlder, VirtualKey::Up, {Btn("u,p"), Btn("u,r")}},
+        {kOlder, VirtualKey::Right, {Btn("r,p"), Btn("r,r")}},
+        {kOlder, F(3), {Btn("3,p"), Btn("3,r")}},
+        {kOlder, F(1), {Btn("1")}},
+        {kOlder, VirtualKey::Return, {Btn("e")}},
+        {kOlder, 'S', {Btn("t")}},
+        {kOlder, 'A', {}},
+        {kOlder, 'F', {Btn("s")}},
+        {kOlder, VirtualKey::Tab, {Btn("t")}},
+        {kOlder, F(5), {}},
+        {kOlder, F(9), {}},
+        {kOlderSupervisor, VirtualKey::Up, {Btn("u,p"), Btn("u,r")}},
+        {kOlderSupervisor, F(5), {Sup("bt f5")}},
+        {kSupervisorLarge, VirtualKey::Escape, {Sup("bt -c")}},
+        {kSupervisorLarge, 'S', {Sup("bt f9")}},
+        {kSupervisorLarge, VirtualKey::Return, {Sup("bt -e")}},
+        {kSupervisorLarge, VirtualKey::Down, {Sup("bt -d")}},
+        {kSupervisorLarge, 'A', {Sup("bt -o")}},
+        {kSupervisorLarge, F(7), {Sup("bt f7")}},
+        {kSupervisorSmall, VirtualKey::Escape, {Sup("bt f2")}},
+        {kSupervisorSmall, 'S', {Sup("bt -s")}},
+        {kSupervisorSmall, VirtualKey::Return, {Sup("bt f1")}},
+        {kTelnetSmall, VirtualKey::Up, {Btn("-u")}},
+        {kTelnetSmall, VirtualKey::Return, {Btn("f1")}},
+        {kTelnetSmall, F(6), {Btn("f6")}},
+        {kPlainNewer, VirtualKey::Up, {Btn("u")}},
+        {kPlainNewer, F(1), {Btn("u1")}},
+        {kPlainNewer, F(3), {}},
+        {kPlainNewer, F(5), {Btn("-A")}},
+        {kPlainNewer, 'A', {Btn("-A")}},
+        {kPlainNewer, 'S', {".services.store.commit=1"}},
+        {kPlainNewer, 'N', {Btn("-c")}},
+        {kPlainNewer, 'Y', {Btn("-e")}},
+        {kPlainNewer, F(7), {}},
+        {kPlainNewer, 'Q', {}},
+    };
+    for (const Case& c : cases) {
+        Use(c.camera);
+        EXPECT_EQ(Press(c.key), c.writes) << c.camera.name << " key " << c.key;
+    }
+}
+
+TEST_F(CameraKeysFixture, OnlyTheFocusKeysAreHandled)
+{
+    Use(kPlainNewer);
+    EXPECT_FALSE(keys.HandleCameraKey(Down(VirtualKey::Up)));
+    EXPECT_FALSE(keys.HandleCameraKey(Up(VirtualKey::Up)));
+    EXPECT_TRUE(keys.HandleCameraKey(Down(F(9))));
+    EXPECT_TRUE(keys.HandleCameraKey(Down(F(11))));
+    EXPECT_TRUE(keys.HandleCameraKey(Up(F(11))));
+    EXPECT_FALSE(keys.HandleCameraKey(Up('Q'))) << "no focus key pressed since the last check";
+
+    Use(kOlder);
+    EXPECT_FALSE(keys.HandleCameraKey(Down(F(9))));
+    EXPECT_TRUE(writer.writes.empty()) << "F9 on an older camera sends nothing";
+
+    writer.device = nullptr;
+    EXPECT_FALSE(keys.HandleCameraKey(Down(F(11))));
+    EXPECT_TRUE(writer.writes.empty());
+}
+
+TEST_F(CameraKeysFixture, HeldFocusKeyWritesEachRepeatAndStopsOnceOnRelease)
+{
+    Use(kPlainNewer);
+    keys.HandleCameraKey(Down(F(11)));
+    keys.HandleCameraKey(Down(F(11), true));
+    keys.HandleCameraKey(Down(F(11), true));
+    keys.HandleCameraKey(Up(F(11)));
+    keys.HandleCameraKey(Up('Q'));  // a later release stops nothing more
+    EXPECT_EQ(writer.writes, (Writes{".system.focus.speed=50", ".system.focus.speed=50", ".system.focus.speed=50",
+                                     ".system.focus.speed=0"}));
+
+    Use(kOlder);
+    keys.HandleCameraKey(Down(F(12)));
+    EXPECT_TRUE(keys.HandleCameraKey(Up(F(12))));
+    EXPECT_EQ(writer.writes, (Writes{".image.focus.motor=-50", ".image.focus.motor=0"}));
+}
+
+TEST_F(CameraKeysFixture, AutoRepeatOfNavigationKeysIsThrottled)
+{
+    Use(kPlainNewer);
+    keys.HandleCameraKey(Down(VirtualKey::Left));  // first press always goes out
+    // Auto-repeat every 30 ms for a second: one more write each time more than 333 ms passed.
+    for (int i = 0; i < 33; ++i) {
+        now += 30;
+        keys.HandleCameraKey(Down(VirtualKey::Left, true));
+    }
+    EXPECT_EQ(writer.writes.size(), 3u);  // at 0, 360 and 720 ms
+
+    writer.writes.clear();
+    now += 10;
+    keys.HandleCameraKey(Down(VirtualKey::Left));  // a fresh press is never throttled
+    EXPECT_EQ(writer.writes.size(), 1u);
+}
+
+TEST_F(CameraKeysFixture, ThrottleIsRightAcrossTheCounterWrap)
+{
+    Use(kPlainNewer);
+    now = 0xFFFFFF00u;
+    keys.HandleCameraKey(Down(VirtualKey::Up));
+    now = 0x00000010u;  // 272 ms later, after the wrap
+    keys.HandleCameraKey(Down(VirtualKey::Up, true));
+    EXPECT_EQ(writer.writes.size(), 1u);
+    now = 0x00000060u;  // 352 ms after the last handled one
+    keys.HandleCameraKey(Down(VirtualKey::Up, true));
+    EXPECT_EQ(writer.writes.size(), 2u);
+}
+
+TEST_F(CameraKeysFixture, KeysThatSendNothingStillRefreshTheThrottle)
+{
+    Use(kPlainNewer);
+    keys.HandleCameraKey(Down(F(3)));  // plain newer cameras have no F3 button
+    EXPECT_TRUE(writer.writes.empty());
+    EXPECT_EQ(keys.lastButtonTime, now);
+
+    const std::uint32_t before = keys.lastButtonTime;
+    now += 50;
+    keys.HandleCameraKey(Down(F(1)));  // not a navigation key: no throttle bookkeeping
+    EXPECT_EQ(keys.lastButtonTime, before);
+}
+
+TEST_F(CameraKeysFixture, FreezeKeyAlternatesOnNewerCameras)
+{
+    Use(kPlainNewer);
+    Press('F');
+    Press('F');
+    Use(kPlainNewer);
+    Press('F');
+    EXPECT_EQ(writer.writes, Writes{".image.state.freeze.set=1"});
+    EXPECT_TRUE(keys.keyFreezeState);
+}
+
+TEST_F(CameraKeysFixture, SaveImageInCameraPerProfile)
+{
+    const std::pair<Camera, Writes> cases[] = {
+        {kOlder, {Btn("t")}},
+        {kSupervisorLarge, {Sup("bt f9")}},
+        {kSupervisorSmall, {Sup("bt -s")}},
+        {kTelnetSmall, {Btn("-s")}},
+        {kPlainNewer, {}},
+    };
+    for (const auto& [camera, writes] : cases) {
+        Use(camera);
+        keys.SaveImageInCamera();
+        EXPECT_EQ(writer.writes, writes) << camera.name;
+    }
+    writer.device = nullptr;
+    writer.writes.clear();
+    keys.SaveImageInCamera();
+    EXPECT_TRUE(writer.writes.empty());
+}
+
+}  // namespace
