@@ -63,6 +63,9 @@ struct LocalAnswerCase {
     bool refusal;
 };
 
+// Test names come from `name`; print only that when a case fails.
+void PrintTo(const LocalAnswerCase& c, std::ostream* out) { *out << c.name; }
+
 class LocalAnswer : public testing::TestWithParam<LocalAnswerCase> {};
 
 TEST_P(LocalAnswer, DecodesFromByteSix)

@@ -32,6 +32,9 @@ struct RequestCase {
     Bytes expected;
 };
 
+// Test names come from `name`; print only that when a case fails.
+void PrintTo(const RequestCase& c, std::ostream* out) { *out << c.name; }
+
 class RequestEncoding : public testing::TestWithParam<RequestCase> {};
 
 TEST_P(RequestEncoding, MatchesTheWireLayout)
@@ -101,6 +104,8 @@ struct ValueAnswerCase {
     std::string text = {};
     std::u16string wide = {};
 };
+
+void PrintTo(const ValueAnswerCase& c, std::ostream* out) { *out << c.name; }
 
 class ValueAnswerDecoding : public testing::TestWithParam<ValueAnswerCase> {};
 
@@ -173,6 +178,8 @@ struct AcceptAnswerCase {
     int expected;
 };
 
+void PrintTo(const AcceptAnswerCase& c, std::ostream* out) { *out << c.name; }
+
 class AcceptAnswerDecoding : public testing::TestWithParam<AcceptAnswerCase> {};
 
 TEST_P(AcceptAnswerDecoding, GivesTheResult)
@@ -204,6 +211,8 @@ struct CompletenessCase {
     Bytes received;
     bool complete;
 };
+
+void PrintTo(const CompletenessCase& c, std::ostream* out) { *out << c.name; }
 
 class AnswerCompleteness : public testing::TestWithParam<CompletenessCase> {};
 

@@ -28,6 +28,9 @@ struct NegotiationCase {
     std::vector<std::string> replies;
 };
 
+// Test names come from `name`; print only that when a case fails.
+void PrintTo(const NegotiationCase& c, std::ostream* out) { *out << c.name; }
+
 class TelnetNegotiation : public testing::TestWithParam<NegotiationCase> {};
 
 TEST_P(TelnetNegotiation, AnswersEachCommandInOrder)

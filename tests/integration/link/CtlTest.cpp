@@ -1,0 +1,94 @@
+// vexo-ctl against vexo-camsim.
+#include "CamsimProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+ProgramResult Ctl(const std::vector<std::string>& arguments)
+{
+    return RunProgram(VEXO_CTL_PATH, arguments);
+}
+
+TEST(VexoCtl, GetPrintsTheValue)
+{
+    CamsimProcess camera;
+    ASSERT_TRUE(camera.Ready()) << camera.Errors();
+    const auto name = Ctl({"get", camera.Address(), ".version.product.name"});
+    EXPECT_EQ(name.exitStatus, 0) << name.error;
+    EXPECT_EQ(name.output, "VEXO IR Camera 640\n");
+    const auto rate = Ctl({"get", camera.Address(), ".system.rtp.frequency"});
+    EXPECT_EQ(rate.output, "30\n");
+}
+
+TEST(VexoCtl, SetWithHeaderLandsInTheLogAsAFramedSet)
+{
+    CamsimProcess camera({"--header"});
+    ASSERT_TRUE(camera.Ready()) << camera.Errors();
+    const auto set = Ctl({"set", camera.Address(), ".image.state.freeze.set", "byte", "1", "--header"});
+    EXPECT_EQ(set.exitStatus, 0) << set.error;
+    const auto records = camera.LogRecords();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0]["kind"].toString(), "set");
+    EXPECT_TRUE(records[0]["header"].toBool());
+    EXPECT_EQ(records[0]["path"].toString(), ".image.state.freeze.set");
+    EXPECT_EQ(records[0]["type"].toInt(), 1);
+    EXPECT_EQ(records[0]["value"].toInt(), 1);
+}
+
+TEST(VexoCtl, SetAndGetRoundTripEachType)
+{
+    CamsimProcess camera;
+    ASSERT_TRUE(camera.Ready()) << camera.Errors();
+    const struct { const char* type; const char* value; const char* printed; } cases[] = {
+        {"byte", "255", "-1\n"}, {"int", "-50", "-50\n"}, {"real", "0.25", "0.25\n"},
+        {"text", "bt -u", "bt -u\n"}, {"wide", "Gr\xC3\xBC\xC3\x9F" "e", "Gr\xC3\xBC\xC3\x9F" "e\n"}};
+    for (const auto& c : cases) {
+        const std::string path = std::string(".test.") + c.type;
+        EXPECT_EQ(Ctl({"set", camera.Address(), path, c.type, c.value}).exitStatus, 0) << c.type;
+        EXPECT_EQ(Ctl({"get", camera.Address(), path}).output, c.printed) << c.type;
+    }
+}
+
+TEST(VexoCtl, FailuresGiveOneLineAndANonZeroStatus)
+{
+    CamsimProcess camera;
+    CamsimProcess silent({"--misbehave", "silent"});
+    ASSERT_TRUE(camera.Ready() && silent.Ready());
+    const struct {
+        const char* name;
+        std::vector<std::string> arguments;
+        int status;
+        const char* message;
+    } cases[] = {
+        {"camera error", {"get", camera.Address(), ".no.such"}, 1, "camera error 2"},
+        {"never answers", {"get", silent.Address(), ".version.product.name"}, 3, "no answer within 3000 ms"},
+        {"nobody listens", {"get", "127.0.0.3", ".a"}, 3, "no connection"},
+        {"bad value", {"set", camera.Address(), ".a", "byte", "300"}, 2, "not a value of type byte"},
+        {"bad type", {"set", camera.Address(), ".a", "float", "1"}, 2, "not a value of type float"},
+        {"missing argument", {"get", camera.Address()}, 2, "usage: vexo-ctl get"},
+        {"unknown command", {"press", camera.Address()}, 2, "unknown command"},
+    };
+    for (const auto& c : cases) {
+        const auto result = Ctl(c.arguments);
+        EXPECT_EQ(result.exitStatus, c.status) << c.name;
+        EXPECT_NE(result.error.find(c.message), std::string::npos) << c.name << ": " << result.error;
+        EXPECT_EQ(result.output, "") << c.name;
+        EXPECT_LT(result.elapsed, 6s) << c.name << ": the 3 s answer bound with slack";
+    }
+}
+
+TEST(VexoCtl, HelpExplainsTheCommands)
+{
+    const auto help = Ctl({"--help"});
+    EXPECT_EQ(help.exitStatus, 0);
+    for (const char* part : {"get ADDRESS PATH [--header]", "set ADDRESS PATH TYPE VALUE [--header]", "byte", "wide",
+                             "Exit status"})
+        EXPECT_NE(help.output.find(part), std::string::npos) << part;
+}
+
+}  // namespace

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "CamsimLog.h"
+#include "CamsimOptions.h"
+#include "ResourceService.h"
+#include "ResourceTable.h"
+#include "TelnetService.h"
+
+#include <memory>
+#include <string>
+
+// One simulated camera: its resource service and, unless switched off, its telnet channel.
+// Later services of the same camera are added here.
+class Camsim {
+public:
+    explicit Camsim(CamsimOptions options);
+    ~Camsim() { Stop(); }
+
+    // Loads the table, opens the log and starts listening. 0, or the program's exit status for
+    // the failure (with `error` saying what failed).
+    int Start(std::string& error);
+    void Stop();
+
+    // "ready resource=ADDRESS:PORT telnet=ADDRESS:PORT" (telnet=off without telnet).
+    std::string ReadyLine() const;
+
+private:
+    CamsimOptions options;
+    ResourceTable table;
+    CamsimLog log;
+    std::unique_ptr<ResourceService> resources;
+    std::unique_ptr<TelnetService> telnet;
+};

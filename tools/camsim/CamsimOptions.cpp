@@ -1,0 +1,94 @@
+#include "CamsimOptions.h"
+
+#include <QCommandLineParser>
+#include <QStringList>
+
+#include <map>
+
+namespace {
+
+const std::map<QString, Misbehaviour> kMisbehaviours{
+    {"none", Misbehaviour::None},       {"silent", Misbehaviour::Silent}, {"close", Misbehaviour::Close},
+    {"garbage", Misbehaviour::Garbage}, {"split", Misbehaviour::Split},   {"slow", Misbehaviour::Slow},
+};
+
+const char* kDescription =
+    "Camera simulator: the resource service (TCP, default port 22136) and the telnet command\n"
+    "channel (default port 23) of a network camera. Prints one line starting with \"ready\" on\n"
+    "standard output once it listens, and runs until SIGTERM or SIGINT.\n"
+    "\n"
+    "Resource table file: one resource per line, \"PATH TYPE VALUE\", TYPE one of byte, int,\n"
+    "real, text, wide, list (items separated by '|'); '#' starts a comment line.\n"
+    "Exit status: 0 after a signal, 2 bad options, 3 cannot listen, 4 bad table file.";
+
+std::optional<std::uint16_t> PortOf(const QString& text)
+{
+    bool ok = false;
+    const uint value = text.toUInt(&ok);
+    if (!ok || value > 65535)
+        return std::nullopt;
+    return static_cast<std::uint16_t>(value);
+}
+
+CamsimOptionsResult Failure(const QString& message)
+{
+    return {std::nullopt, message.toStdString() + "\n", kCamsimUsageError};
+}
+
+}  // namespace
+
+CamsimOptionsResult ParseCamsimOptions(int argc, char** argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(kDescription);
+    const QCommandLineOption help({"h", "help"}, "Shows this help.");
+    const QCommandLineOption address("address", "Address to listen on (default 127.0.0.1).", "ip", "127.0.0.1");
+    const QCommandLineOption port("port", "Resource service port (default 22136, 0 any).", "port", "22136");
+    const QCommandLineOption header("header", "Use the 8-byte frame header (newer cameras).");
+    const QCommandLineOption login("require-login", "Answer 170 until a login with the right password.");
+    const QCommandLineOption password("password", "The camera's login password (default 7qumz).", "text", "7qumz");
+    const QCommandLineOption refuse("refuse-button", "Answer 160 to sets of .gui.button.");
+    const QCommandLineOption table("table", "Resource table file (default: built-in table).", "file");
+    const QCommandLineOption log("log", "Append every decoded request as a JSON line to this file.", "file");
+    const QCommandLineOption telnetPort("telnet-port", "Telnet port (default 23, 0 any).", "port", "23");
+    const QCommandLineOption noTelnet("no-telnet", "Run no telnet service.");
+    const QCommandLineOption misbehave("misbehave", "none, silent, close, garbage, split or slow.", "mode", "none");
+    const QCommandLineOption slowMs("slow-ms", "Delay of --misbehave slow in milliseconds (default 1000).", "ms", "1000");
+    parser.addOptions({help, address, port, header, login, password, refuse, table, log, telnetPort, noTelnet,
+                       misbehave, slowMs});
+
+    if (!parser.parse(arguments))
+        return Failure(parser.errorText());
+    if (parser.isSet(help))
+        return {std::nullopt, parser.helpText().toStdString(), 0};
+    if (!parser.positionalArguments().isEmpty())
+        return Failure("unexpected argument: " + parser.positionalArguments().first());
+
+    CamsimOptions options;
+    options.address = parser.value(address).toStdString();
+    const auto resourcePort = PortOf(parser.value(port));
+    const auto telnet = PortOf(parser.value(telnetPort));
+    if (!resourcePort || !telnet)
+        return Failure("a port must be a number from 0 to 65535");
+    options.port = *resourcePort;
+    options.telnetPort = parser.isSet(noTelnet) ? std::nullopt : telnet;
+    options.frameHeader = parser.isSet(header);
+    options.requireLogin = parser.isSet(login);
+    options.password = parser.value(password).toStdString();
+    options.refuseButton = parser.isSet(refuse);
+    options.tableFile = parser.value(table).toStdString();
+    options.logFile = parser.value(log).toStdString();
+    const auto mode = kMisbehaviours.find(parser.value(misbehave));
+    if (mode == kMisbehaviours.end())
+        return Failure("unknown --misbehave mode: " + parser.value(misbehave));
+    options.misbehaviour = mode->second;
+    bool ok = false;
+    options.slowMilliseconds = parser.value(slowMs).toInt(&ok);
+    if (!ok || options.slowMilliseconds < 0)
+        return Failure("--slow-ms needs a number of milliseconds");
+    return {options, {}, 0};
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "SocketHandle.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+
+// A TCP listener that serves each accepted connection on its own thread. Stop() (also run by the
+// destructor) closes the listener, shuts every open connection down and joins every thread.
+class ConnectionServer {
+public:
+    struct Connection {
+        int descriptor;
+        int number;        // 1, 2, ... in the order of acceptance (shared by all servers of the process)
+        std::string peer;  // the client's address, dotted
+    };
+    using Handler = std::function<void(const Connection&)>;
+
+    ~ConnectionServer() { Stop(); }
+
+    // Binds address:port (port 0: any free port). False when that is not possible.
+    bool Listen(const std::string& address, std::uint16_t port);
+    std::uint16_t Port() const { return boundPort; }
+    void Start(Handler handler);
+    void Stop();
+
+    // True once Stop() began: handlers that wait use it to give up.
+    bool Stopping() const { return stopping; }
+
+private:
+    struct Worker {
+        std::thread thread;
+        std::atomic<bool> done{false};
+    };
+
+    void AcceptLoop();
+    void Serve(int descriptor, const std::string& peer, Worker& worker);
+    void ReapFinishedWorkers();
+
+    SocketHandle listener;
+    std::uint16_t boundPort = 0;
+    Handler handler;
+    std::thread acceptThread;
+    std::atomic<bool> stopping{false};
+    std::mutex mutex;
+    std::list<std::unique_ptr<Worker>> workers;
+    std::set<int> openDescriptors;
+};

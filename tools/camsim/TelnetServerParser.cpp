@@ -1,0 +1,81 @@
+#include "TelnetServerParser.h"
+
+#include "TelnetNegotiation.h"
+
+using namespace telnet;
+
+std::vector<TelnetServerParser::Event> TelnetServerParser::Feed(std::span<const std::uint8_t> bytes)
+{
+    std::vector<Event> events;
+    for (const std::uint8_t byte : bytes)
+        Take(byte, events);
+    return events;
+}
+
+void TelnetServerParser::Take(std::uint8_t byte, std::vector<Event>& events)
+{
+    const char c = static_cast<char>(byte);
+    switch (state) {
+    case State::Text:
+        if (byte == IAC) {
+            command.assign(1, c);
+            state = State::Iac;
+        } else if (c == '\r' || c == '\n' || c == '\0') {
+            if (!line.empty())
+                events.push_back({Event::Kind::Line, std::move(line)});
+            line.clear();
+        } else if (line.size() < kMaxPending) {
+            line.push_back(c);
+        }
+        break;
+    case State::Iac:
+        command.push_back(c);
+        if (byte == WILL || byte == WONT || byte == DO || byte == DONT) {
+            state = State::Option;
+        } else if (byte == SB) {
+            state = State::Subnegotiation;
+        } else {
+            if (byte == IAC && line.size() < kMaxPending)
+                line.push_back(c);  // an escaped data byte 255
+            state = State::Text;
+        }
+        break;
+    case State::Option:
+        command.push_back(c);
+        events.push_back({Event::Kind::Command, command});
+        state = State::Text;
+        break;
+    case State::Subnegotiation:
+    case State::SubnegotiationIac:
+        command.push_back(c);
+        if (state == State::SubnegotiationIac && byte == SE) {
+            events.push_back({Event::Kind::Command, command});
+            state = State::Text;
+        } else if (command.size() > kMaxPending) {
+            state = State::Text;
+        } else {
+            state = byte == IAC ? State::SubnegotiationIac : State::Subnegotiation;
+        }
+        break;
+    }
+}
+
+std::string TelnetServerReply(const std::string& command)
+{
+    if (command.size() != 3)
+        return {};
+    const auto verb = static_cast<std::uint8_t>(command[1]);
+    const auto option = static_cast<std::uint8_t>(command[2]);
+    auto triple = [&](std::uint8_t answer) {
+        return std::string{static_cast<char>(IAC), static_cast<char>(answer), static_cast<char>(option)};
+    };
+    const bool offered = option == ECHO || option == SUPPRESS_GO_AHEAD;
+    if (verb == WILL && option == TERMINAL_TYPE)  // agreed: ask for the terminal type
+        return std::string{static_cast<char>(IAC), static_cast<char>(SB), static_cast<char>(TERMINAL_TYPE),
+                           static_cast<char>(SEND), static_cast<char>(IAC), static_cast<char>(SE)};
+    if (verb == DO && !offered)
+        return triple(WONT);
+    if (verb == WILL && option != TERMINAL_TYPE)
+        return triple(DONT);
+    return {};
+}

@@ -1,0 +1,46 @@
+// vexo-camsim: a simulated network camera for tests, benchmarks and demonstrations.
+#include "Camsim.h"
+#include "CamsimOptions.h"
+
+#include <csignal>
+#include <cstdio>
+
+namespace {
+
+// Blocked before any thread starts, so every thread inherits the mask and sigwait() below
+// is the only receiver.
+sigset_t TerminationSignals()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTERM);
+    sigaddset(&set, SIGINT);
+    return set;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const auto parsed = ParseCamsimOptions(argc, argv);
+    if (!parsed.options) {
+        std::fputs(parsed.message.c_str(), parsed.exitCode == 0 ? stdout : stderr);
+        return parsed.exitCode;
+    }
+    const sigset_t terminationSignals = TerminationSignals();
+    pthread_sigmask(SIG_BLOCK, &terminationSignals, nullptr);
+
+    Camsim camera(*parsed.options);
+    std::string error;
+    if (const int status = camera.Start(error); status != 0) {
+        std::fprintf(stderr, "vexo-camsim: %s\n", error.c_str());
+        return status;
+    }
+    std::printf("%s\n", camera.ReadyLine().c_str());
+    std::fflush(stdout);
+
+    int received = 0;
+    sigwait(&terminationSignals, &received);
+    camera.Stop();
+    return 0;
+}

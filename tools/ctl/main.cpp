@@ -1,0 +1,42 @@
+// vexo-ctl: command-line companion of the player, on the same camera link.
+#include "CtlCommand.h"
+
+#include "LinkSettings.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+void PrintHelp()
+{
+    std::printf("usage: vexo-ctl COMMAND ARGUMENTS...\n"
+                "       vexo-ctl --help\n\n"
+                "Talks to a camera's resource service (TCP port 22136). The login password is the\n"
+                "player's link setting (default used when none is set).\n\n");
+    for (const auto& command : CtlCommands())
+        std::printf("vexo-ctl %s %s\n%s\n\n", command.name, command.usage, command.help);
+    std::printf("Exit status: 0 success, 1 the camera answered an error code, 2 bad command line,\n"
+                "3 local failure (no connection, no answer within the time limit, unresolvable\n"
+                "host, unexpected answer). Failures print one line on standard error.\n"
+                "VEXO_LINK_DEBUG=1 prints the link's diagnostic lines.\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
+        PrintHelp();
+        return argc < 2 ? kCtlUsageError : 0;
+    }
+    for (const auto& command : CtlCommands()) {
+        if (command.name == std::string(argv[1])) {
+            SetLinkSettings(LinkSettings::LoadUserSettings());
+            return command.run(std::vector<std::string>(argv + 2, argv + argc));
+        }
+    }
+    std::fprintf(stderr, "vexo-ctl: unknown command %s (try --help)\n", argv[1]);
+    return kCtlUsageError;
+}
