@@ -61,3 +61,25 @@ TEST(LinkSettingsProcess, DefaultsApplyUntilSet)
 }
 
 }  // namespace
+
+#include "LinkDiagnostics.h"
+#include "LinkResult.h"
+#include "ResourceClient.h"
+
+namespace {
+
+TEST(LinkDiagnostics, LinesAppearOnlyWithTheDebugSwitch)
+{
+    SetLinkDebug(false);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(ResourceConnect(""), kLinkResolveFailure);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+
+    SetLinkDebug(true);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(ResourceConnect(""), kLinkResolveFailure);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "gethostbyname: can't resolve host\n");
+    SetLinkDebug(false);
+}
+
+}  // namespace
