@@ -2,6 +2,7 @@
 
 #include "CAboutDlg.h"
 #include "CMainFrame.h"
+#include "LinkSettings.h"
 
 #include <QSettings>
 
@@ -15,6 +16,7 @@ bool CPyrelle2App::InitInstance(std::vector<std::uint32_t> startupCameras, bool 
     // the application object exists and POSIX sockets need no library initialisation, so the
     // socket and OLE failure messages have no cause to be shown on this platform.
     SelectSettingsStore();
+    SetLinkSettings(LinkSettings::LoadUserSettings());
 
     MainFrameOptions options;
     options.startupCameras = std::move(startupCameras);

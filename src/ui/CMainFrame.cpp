@@ -1,6 +1,11 @@
 #include "CMainFrame.h"
 
 #include "CAddDeviceDlg.h"
+#include "CTelnetClient.h"
+#include "CameraCommands.h"
+#include "CameraKeys.h"
+#include "LinkCameraWriter.h"
+#include "LinkResult.h"
 #include "CommandIds.h"
 #include "DeviceRefresh.h"
 #include "DevicesMenu.h"
@@ -17,6 +22,7 @@
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QToolButton>
 
 namespace {
 
@@ -37,6 +43,11 @@ CMainFrame::CMainFrame(Options options)
     // Creation sequence. Qt creates every control or throws; there is no partial creation to
     // report, so the window always comes up.
     frameServices_ = std::make_shared<FrameServices>(this);
+    telnet_ = new CTelnetClient(this);
+    cameraWriter_ = std::make_unique<LinkCameraWriter>(*this);
+    cameraKeys_ = std::make_unique<CameraKeys>(*cameraWriter_);
+    cameraCommands_ = std::make_unique<CameraCommands>(*cameraWriter_);
+    keyHandler_ = cameraKeys_.get();
     CreateView();
     CreateMenus();
     CreateToolBar();
@@ -53,6 +64,7 @@ CMainFrame::CMainFrame(Options options)
             services->PostToUiThread([this, stopPlayback] { OnCurrentDeviceRemoved(stopPlayback); });
         });
     InstallCommandHandlers();
+    ConnectFocusButtons();
 
     workers_ = std::make_unique<DiscoveryWorkers>();
     if (options.startWorkers)
@@ -184,6 +196,14 @@ void CMainFrame::CreateStatusBar()
 void CMainFrame::InstallCommandHandlers()
 {
     handlers_[CommandId::Play] = [this] { OnPlay(); };
+    handlers_[CommandId::AutoFocus] = [this] { cameraCommands_->OnAutoFocus(); };
+    // Focus far and near work while their button is held (ConnectFocusButtons); a click alone
+    // does nothing.
+    handlers_[CommandId::FocusFar] = [] {};
+    handlers_[CommandId::FocusNear] = [] {};
+    handlers_[CommandId::AdjustToggle] = [this] { cameraCommands_->OnAdjustToggle(); };
+    handlers_[CommandId::Freeze] = [this] { cameraCommands_->OnFreezeToggle(); };
+    handlers_[CommandId::SaveImageInCamera] = [this] { cameraKeys_->SaveImageInCamera(); };
     handlers_[CommandId::Stop] = [this] { OnStop(); };
     handlers_[CommandId::FullScreen] = [this] { OnFullScreen(); };
     handlers_[CommandId::AddDevice] = [this] { OnAddDevice(); };
@@ -203,6 +223,21 @@ void CMainFrame::InstallCommandHandlers()
     };
     for (std::uint32_t id = DeviceList::kFirstMenuId; id <= DeviceRefresh::kLastSelectableId; ++id)
         handlers_[id] = [this, id] { SelectDevice(id); };
+}
+
+void CMainFrame::ConnectFocusButtons()
+{
+    using Direction = CameraCommands::FocusDirection;
+    const std::pair<std::uint32_t, Direction> buttons[] = {{CommandId::FocusFar, Direction::Far},
+                                                           {CommandId::FocusNear, Direction::Near}};
+    for (const auto& [id, direction] : buttons) {
+        auto* button = qobject_cast<QToolButton*>(toolBar_->widgetForAction(Action(id)));
+        if (button == nullptr)
+            continue;
+        button->setObjectName(QStringLiteral("toolButton%1").arg(id));
+        connect(button, &QToolButton::pressed, this, [this, direction] { cameraCommands_->OnFocusButton(direction, true); });
+        connect(button, &QToolButton::released, this, [this, direction] { cameraCommands_->OnFocusButton(direction, false); });
+    }
 }
 
 bool CMainFrame::OnCmdMsg(std::uint32_t commandId)
@@ -237,7 +272,13 @@ CDevice* CMainFrame::currentDevice() const
 
 bool CMainFrame::HandleCameraKey(const KeyMessage& message)
 {
-    return cameraKeys_ != nullptr && cameraKeys_->HandleCameraKey(message);
+    return keyHandler_ != nullptr && keyHandler_->HandleCameraKey(message);
+}
+
+int CMainFrame::LocalResourceExchange(std::uint32_t, std::uint8_t*)
+{
+    // No local capture graph exists yet to carry the exchange.
+    return kLinkGeneralFailure;
 }
 
 void CMainFrame::OnStop()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DeviceLinkHost.h"
 #include "IPlayback.h"
 #include "KeyMessage.h"
 
@@ -23,6 +24,10 @@ class QLabel;
 class QMenu;
 class QToolBar;
 class CDevice;
+class CTelnetClient;
+class CameraCommands;
+class CameraKeys;
+class LinkCameraWriter;
 
 struct MainFrameOptions {
     // Manual entries added after the enumeration pass, the first one then selected.
@@ -37,7 +42,7 @@ struct MainFrameOptions {
 //
 // Threading: user-interface thread only, except what the worker threads reach through the
 // Devices menu and the frame services, which post to this thread.
-class CMainFrame : public QMainWindow, public IPlayback, public ICameraKeyHandler {
+class CMainFrame : public QMainWindow, public IPlayback, public ICameraKeyHandler, public DeviceLinkHost {
     Q_OBJECT
 public:
     static constexpr int kViewId = 59648;
@@ -57,8 +62,8 @@ public:
 
     // The About command belongs to the application object, which installs it here.
     void SetAboutHandler(std::function<void()> handler);
-    // The camera-button mapping; none answers every key "not handled".
-    void SetCameraKeyHandler(ICameraKeyHandler* handler) { cameraKeys_ = handler; }
+    // The camera-button mapping; the window's own CameraKeys unless a test puts another here.
+    void SetCameraKeyHandler(ICameraKeyHandler* handler) { keyHandler_ = handler; }
 
     // ICameraKeyHandler: the window's key pre-filter offers every key here first.
     bool HandleCameraKey(const KeyMessage& message) override;
@@ -75,8 +80,14 @@ public:
     void OnDeviceListReady();
     void SelectDevice(std::uint32_t menuId);
 
+    // DeviceLinkHost: what the camera link needs of the window.
+    CDevice* currentDevice() const override;
+    int LocalResourceExchange(std::uint32_t length, std::uint8_t* block) override;
+    CTelnetClient& telnet() override { return *telnet_; }
+
     DeviceRefresh& refresh() { return *refresh_; }
-    CDevice* currentDevice() const;
+    CameraKeys& cameraKeys() { return *cameraKeys_; }
+    CameraCommands& cameraCommands() { return *cameraCommands_; }
     FormatBar* formatBar() const { return formatBar_; }
     QToolBar* toolBar() const { return toolBar_; }
     QMenu* devicesPopup() const { return devicesPopup_; }
@@ -85,9 +96,6 @@ public:
     DiscoveryWorkers& workers() { return *workers_; }
 
     bool useMulticast = false;
-    bool focusNearRunning = false;
-    bool focusFarRunning = false;
-    std::uint32_t lastButtonTime = 0;
 
 protected:
     void focusInEvent(QFocusEvent* event) override;
@@ -100,6 +108,7 @@ private:
     void CreateFormatBar();
     void CreateStatusBar();
     void InstallCommandHandlers();
+    void ConnectFocusButtons();
     QAction* AddCommand(QMenu* menu, std::uint32_t commandId, const QString& text);
     void OnDevicesPopupAboutToShow();
     void OnCurrentDeviceRemoved(bool stopPlayback);
@@ -112,7 +121,11 @@ private:
     std::map<std::uint32_t, std::function<void()>> handlers_;
     std::map<std::uint32_t, QAction*> actions_;
     std::function<void()> aboutHandler_;
-    ICameraKeyHandler* cameraKeys_ = nullptr;
+    CTelnetClient* telnet_ = nullptr;
+    std::unique_ptr<LinkCameraWriter> cameraWriter_;
+    std::unique_ptr<CameraKeys> cameraKeys_;
+    std::unique_ptr<CameraCommands> cameraCommands_;
+    ICameraKeyHandler* keyHandler_ = nullptr;
     KeyPreFilter* keyFilter_ = nullptr;
 
     QWidget* view_ = nullptr;
