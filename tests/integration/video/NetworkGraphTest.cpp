@@ -1,0 +1,240 @@
+// The network graph against the simulator's RTSP service on loopback, and the preview graph on
+// the test-pattern capture device.
+
+#include "CVMR_Capture.h"
+#include "CamsimVideoServer.h"
+#include "IFrameServices.h"
+#include "ThermalScene.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class RecordingFrame : public IFrameServices {
+public:
+    void PostToUiThread(std::function<void()> work) override { work(); }
+    void ShowMessage(const std::string& text) override { messages.push_back(text); }
+    void SetStatusText(const std::string&) override {}
+    void FocusMainWindow() override {}
+    std::vector<std::string> messages;
+};
+
+// Counts the repaints the renderer asks for (one per frame that arrives).
+class CountingView : public IVideoView {
+public:
+    QSize ClientSize() const override { return {640, 480}; }
+    void RequestRepaint() override { ++repaints; }
+    std::atomic<int> repaints{0};
+};
+
+bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = 15s)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+        if (condition())
+            return true;
+        std::this_thread::sleep_for(20ms);
+    }
+    return condition();
+}
+
+// A loopback port nobody listens on.
+std::uint16_t UnusedPort()
+{
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    close(fd);
+    return ntohs(address.sin_port);
+}
+
+class NetworkGraph : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        VideoServerOptions options;
+        options.address = "127.0.0.1";
+        options.port = 0;
+        std::string error;
+        server = CamsimVideoServer::Start(options, &error).release();
+        ASSERT_NE(server, nullptr) << error;
+    }
+    static void TearDownTestSuite()
+    {
+        delete server;
+        server = nullptr;
+    }
+    void SetUp() override
+    {
+        ASSERT_NE(server, nullptr);
+        capture.SetRtspPort(server->Port());
+    }
+
+    int FramesAfter(int already) { return view.repaints.load() - already; }
+
+    static CamsimVideoServer* server;
+    RecordingFrame frame;
+    CountingView view;
+    CVMR_Capture capture{frame};
+};
+CamsimVideoServer* NetworkGraph::server = nullptr;
+
+TEST_F(NetworkGraph, DefaultBuildListsTheFormatsAndShowsTheScene)
+{
+    EXPECT_EQ(capture.BuildNetworkGraph("127.0.0.1", &view, false, -1), kVideoOk);
+    EXPECT_TRUE(frame.messages.empty());
+    EXPECT_EQ(capture.formatNames,
+              (std::vector<std::string>{"H.264 (640 x 480)", "MPEG4 (640 x 480)", "Video (320 x 240)"}));
+    EXPECT_EQ(capture.selectedFormat, 0);
+    EXPECT_EQ(capture.currentSubtype, MediaSubtype::FromFourCC("H264"));
+    EXPECT_EQ(capture.state, CVMR_Capture::Running);
+    EXPECT_EQ(capture.videoWidth, 640);
+    EXPECT_EQ(capture.videoHeight, 480);
+    EXPECT_EQ(capture.imageBufferSize, 640u * 480u * 3u);
+    EXPECT_EQ(capture.frameRates, (std::vector<float>{30, 15, 7.5f}));
+    ASSERT_TRUE(capture.decoder);
+
+    ASSERT_TRUE(WaitFor([&] { return view.repaints.load() >= 10; })) << "no frames arrived";
+    const QImage shown = capture.GetCurrentImage();
+    EXPECT_EQ(shown.size(), QSize(640, 480));
+    const auto stamp = thermal_scene::ReadStamp(shown.width(), shown.height(), 640,
+                                                [&](int x, int y) { return qGray(shown.pixel(x, y)); });
+    ASSERT_TRUE(stamp) << "the scene's stamp is not readable in the shown frame";
+    EXPECT_LT(thermal_scene::SteadyMilliseconds() - *stamp, 5000u);
+}
+
+TEST_F(NetworkGraph, SecondBuildTearsTheFirstDownAndPlaysAgain)
+{
+    ASSERT_EQ(capture.BuildNetworkGraph("127.0.0.1", &view, false, -1), kVideoOk);
+    ASSERT_TRUE(WaitFor([&] { return view.repaints.load() >= 3; }));
+
+    CountingView next;
+    EXPECT_EQ(capture.BuildNetworkGraph("127.0.0.1", &next, false, 0), kVideoOk);
+    const int firstViewFrames = view.repaints.load();
+    ASSERT_TRUE(WaitFor([&] { return next.repaints.load() >= 5; }));
+    EXPECT_EQ(view.repaints.load(), firstViewFrames) << "the first graph still delivers";
+    EXPECT_EQ(capture.state, CVMR_Capture::Running);
+    EXPECT_TRUE(frame.messages.empty());
+}
+
+TEST_F(NetworkGraph, RequestedFormatIsTheStreamSetUp)
+{
+    // Playing the MPEG-4 and raw media of the simulator does not work yet (the simulator's
+    // service stalls once those streams are set up); the build itself chooses them.
+    EXPECT_EQ(capture.BuildNetworkGraph("127.0.0.1", &view, false, 2), kVideoOk);
+    EXPECT_EQ(capture.selectedFormat, 2);
+    EXPECT_EQ(capture.currentSubtype, MediaSubtype::FromFourCC("UYVY"));
+    EXPECT_EQ(capture.videoWidth, 320);
+    EXPECT_EQ(capture.videoHeight, 240);
+    EXPECT_FALSE(capture.decoder);  // GStreamer chooses the raw path itself
+    EXPECT_EQ(capture.BuildNetworkGraph("127.0.0.1", &view, false, 1), kVideoOk);
+    EXPECT_EQ(capture.currentSubtype, MediaSubtype::FromFourCC("mp4v"));
+    EXPECT_TRUE(capture.decoder);
+}
+
+TEST_F(NetworkGraph, LowerFrameRateLetsFewerFramesThroughWithoutStopping)
+{
+    ASSERT_EQ(capture.BuildNetworkGraph("127.0.0.1", &view, false, -1), kVideoOk);
+    ASSERT_TRUE(WaitFor([&] { return view.repaints.load() >= 10; }));
+    EXPECT_EQ(capture.SetFrameRate(7.5), kVideoOk);
+    EXPECT_NEAR(capture.GetFrameRate(), 7.5, 0.01);
+    std::this_thread::sleep_for(300ms);
+    const int before = view.repaints.load();
+    std::this_thread::sleep_for(2s);
+    const int frames = FramesAfter(before);
+    EXPECT_GT(frames, 0);
+    EXPECT_LT(frames, 30) << "about 15 frames expected in 2 s at 7.5 Hz, the stream sends 60";
+    EXPECT_EQ(capture.state, CVMR_Capture::Running);
+}
+
+TEST_F(NetworkGraph, CameraThatDoesNotAnswerFailsTheScan)
+{
+    capture.SetRtspPort(UnusedPort());
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_TRUE(Failed(capture.BuildNetworkGraph("127.0.0.1", &view, false, -1)));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 10s);
+    EXPECT_EQ(frame.messages, std::vector<std::string>{"Failed to scan RTSP source"});
+    EXPECT_EQ(capture.state, CVMR_Capture::NoGraph);
+    EXPECT_FALSE(capture.graph);
+}
+
+TEST_F(NetworkGraph, OverlayFollowsTheBoxAndNeedsItsBitmap)
+{
+    ASSERT_EQ(capture.BuildNetworkGraph("127.0.0.1", &view, false, -1), kVideoOk);
+    const std::filesystem::path bitmap = std::filesystem::temp_directory_path() /
+                                         ("vexo-area-" + std::to_string(getpid()) + ".bmp");
+    capture.areaBitmapPath = bitmap.string();
+    EXPECT_TRUE(Failed(capture.ShowAreaOverlay(&view, MeasurementBox{})));  // no bitmap yet
+
+    QImage area(32, 32, QImage::Format_RGB32);
+    area.fill(Qt::white);
+    ASSERT_TRUE(area.save(QString::fromStdString(bitmap.string()), "BMP"));
+    EXPECT_EQ(capture.ShowAreaOverlay(&view, MeasurementBox{}), kVideoOk);
+    std::filesystem::remove(bitmap);
+    EXPECT_TRUE(frame.messages.empty());
+}
+
+class PreviewGraph : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        capture.listCaptureDevices = [] {
+            CaptureDeviceEntry device;
+            device.friendlyName = "VEXO test camera";
+            device.devicePath = "usb#vid_7a3e&pid_1004#0001#video99";
+            device.testPattern = true;
+            return std::vector<CaptureDeviceEntry>{device};
+        };
+    }
+    RecordingFrame frame;
+    CountingView view;
+    CVMR_Capture capture{frame};
+};
+
+TEST_F(PreviewGraph, TestPatternDevicePlaysWithItsFormats)
+{
+    capture.BuildPreviewGraph("USB#VID_7A3E&PID_1004#0001#VIDEO99", &view, -1);  // found ignoring case
+    EXPECT_TRUE(frame.messages.empty());
+    EXPECT_EQ(capture.state, CVMR_Capture::Running);
+    EXPECT_EQ(capture.formatNames,
+              (std::vector<std::string>{"Video (320 x 240)", "Video (640 x 480)", "Mono video (320 x 240)"}));
+    EXPECT_EQ(capture.videoWidth, 320);
+    EXPECT_FALSE(capture.hasExtensionUnit);  // the vendor part is upper case in the path asked for
+    ASSERT_TRUE(WaitFor([&] { return view.repaints.load() >= 5; }));
+    EXPECT_EQ(capture.GetCurrentImage().size(), QSize(320, 240));
+
+    capture.BuildPreviewGraph("usb#vid_7a3e&pid_1004#0001#video99", &view, 1);
+    EXPECT_TRUE(capture.hasExtensionUnit);
+    EXPECT_EQ(capture.videoWidth, 640);
+    EXPECT_EQ(capture.state, CVMR_Capture::Running);
+}
+
+TEST_F(PreviewGraph, AbsentDeviceEndsSilently)
+{
+    capture.BuildPreviewGraph("usb#vid_7a3e&pid_1004#0002#video98", &view, -1);
+    EXPECT_TRUE(frame.messages.empty());
+    EXPECT_EQ(capture.state, CVMR_Capture::NoGraph);
+    EXPECT_FALSE(capture.source);
+    EXPECT_EQ(view.repaints.load(), 0);
+}
+
+}  // namespace

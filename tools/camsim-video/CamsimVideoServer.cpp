@@ -1,0 +1,221 @@
+#include "CamsimVideoServer.h"
+
+#include "StreamAttributes.h"
+#include "ThermalScene.h"
+
+#include <gst/app/gstappsrc.h>
+#include <gst/rtsp-server/rtsp-server.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr int kSceneRate = 30;
+
+struct SimulatedStream {
+    int width;
+    int height;
+    double lowestRate;
+    double highestRate;
+};
+// In the order of the payloaders pay0, pay1, pay2 of kLaunch.
+constexpr SimulatedStream kStreams[] = {
+    {640, 480, 7.5, 30},
+    {640, 480, 7.5, 30},
+    {320, 240, 7.5, 30},
+};
+
+// One scene source per stream: each payloader gets its own chain, so that a client that sets up
+// one stream is never held up by the chains of the others.
+constexpr const char* kLaunch =
+    "( appsrc name=scene0 is-live=true format=time do-timestamp=true block=false max-bytes=1000000 "
+    "    caps=video/x-raw,format=GRAY8,width=640,height=480,framerate=30/1 ! videoconvert ! video/x-raw,format=I420 ! "
+    "    openh264enc complexity=low usage-type=camera bitrate=2000000 gop-size=30 ! h264parse ! "
+    "    rtph264pay name=pay0 pt=96 config-interval=-1 "
+    "  appsrc name=scene1 is-live=true format=time do-timestamp=true block=false max-bytes=1000000 "
+    "    caps=video/x-raw,format=GRAY8,width=640,height=480,framerate=30/1 ! videoconvert ! video/x-raw,format=I420 ! "
+    "    avenc_mpeg4 bitrate=2000000 gop-size=30 ! rtpmp4vpay name=pay1 pt=97 config-interval=1 "
+    "  appsrc name=scene2 is-live=true format=time do-timestamp=true block=false max-bytes=1000000 "
+    "    caps=video/x-raw,format=GRAY8,width=320,height=240,framerate=30/1 ! videoconvert ! "
+    "    video/x-raw,format=UYVY ! rtpvrawpay name=pay2 pt=98 )";
+
+// Makes the scene at its frame rate on the media's streaming thread.
+struct SceneFeeder {
+    std::atomic<std::uint64_t>* framesMade = nullptr;
+    int width = 0;
+    int height = 0;
+    std::uint64_t frameNumber = 0;
+    std::chrono::steady_clock::time_point nextDue{};
+};
+
+void OnNeedData(GstAppSrc* source, guint, gpointer data)
+{
+    auto* feeder = static_cast<SceneFeeder*>(data);
+    const auto period = std::chrono::microseconds(1'000'000 / kSceneRate);
+    const auto now = std::chrono::steady_clock::now();
+    if (feeder->nextDue > now)
+        std::this_thread::sleep_until(feeder->nextDue);
+    feeder->nextDue = std::max(feeder->nextDue + period, now);
+
+    GstBuffer* buffer = gst_buffer_new_allocate(nullptr, static_cast<gsize>(feeder->width) * feeder->height, nullptr);
+    GstMapInfo map;
+    if (gst_buffer_map(buffer, &map, GST_MAP_WRITE)) {
+        thermal_scene::Render(map.data, feeder->width, feeder->height, feeder->width, feeder->frameNumber++,
+                              thermal_scene::SteadyMilliseconds());
+        gst_buffer_unmap(buffer, &map);
+    }
+    feeder->framesMade->fetch_add(1);
+    gst_app_src_push_buffer(source, buffer);
+}
+
+// --- a media that adds the stream attributes to its session description ---
+struct CamsimMedia {
+    GstRTSPMedia parent;
+};
+struct CamsimMediaClass {
+    GstRTSPMediaClass parentClass;
+};
+GType camsim_media_get_type();
+G_DEFINE_TYPE(CamsimMedia, camsim_media, GST_TYPE_RTSP_MEDIA)
+
+gboolean CamsimMediaSetupSdp(GstRTSPMedia* media, GstSDPMessage* sdp, GstSDPInfo* info)
+{
+    if (!GST_RTSP_MEDIA_CLASS(camsim_media_parent_class)->setup_sdp(media, sdp, info))
+        return FALSE;
+    const guint count = gst_sdp_message_medias_len(sdp);
+    for (guint i = 0; i < count && i < std::size(kStreams); ++i) {
+        auto* sdpMedia = const_cast<GstSDPMedia*>(gst_sdp_message_get_media(sdp, i));
+        const SimulatedStream& stream = kStreams[i];
+        for (const StreamAttribute& attribute :
+             DescribeVideoStream(stream.width, stream.height, stream.lowestRate, stream.highestRate))
+            if (!gst_sdp_media_get_attribute_val(sdpMedia, attribute.name.c_str()))
+                gst_sdp_media_add_attribute(sdpMedia, attribute.name.c_str(), attribute.value.c_str());
+    }
+    return TRUE;
+}
+
+void camsim_media_class_init(CamsimMediaClass* klass)
+{
+    GST_RTSP_MEDIA_CLASS(klass)->setup_sdp = &CamsimMediaSetupSdp;
+}
+void camsim_media_init(CamsimMedia*) {}
+
+}  // namespace
+
+struct CamsimVideoServer::Impl {
+    GMainContext* context = nullptr;
+    GMainLoop* loop = nullptr;
+    GstRTSPServer* server = nullptr;
+    guint sourceId = 0;
+    std::thread thread;
+    std::atomic<std::uint64_t> framesMade{0};
+
+    ~Impl()
+    {
+        if (loop) {
+            g_main_loop_quit(loop);
+            if (thread.joinable())
+                thread.join();
+        }
+        if (server) {
+            // Closes every client session before the service goes.
+            gst_rtsp_server_client_filter(
+                server, [](GstRTSPServer*, GstRTSPClient*, gpointer) { return GST_RTSP_FILTER_REMOVE; }, nullptr);
+            if (GSource* source = sourceId ? g_main_context_find_source_by_id(context, sourceId) : nullptr)
+                g_source_destroy(source);
+            g_object_unref(server);
+        }
+        if (loop)
+            g_main_loop_unref(loop);
+        if (context)
+            g_main_context_unref(context);
+    }
+
+    static void OnMediaConfigure(GstRTSPMediaFactory*, GstRTSPMedia* media, gpointer self)
+    {
+        auto* impl = static_cast<Impl*>(self);
+        GstElement* element = gst_rtsp_media_get_element(media);
+        for (std::size_t i = 0; i < std::size(kStreams); ++i) {
+            const std::string name = "scene" + std::to_string(i);
+            GstElement* scene = gst_bin_get_by_name(GST_BIN(element), name.c_str());
+            if (!scene)
+                continue;
+            auto* feeder = new SceneFeeder;
+            feeder->framesMade = &impl->framesMade;
+            feeder->width = kStreams[i].width;
+            feeder->height = kStreams[i].height;
+            g_object_set_data_full(G_OBJECT(media), ("vexo-" + name).c_str(), feeder,
+                                   [](gpointer data) { delete static_cast<SceneFeeder*>(data); });
+            g_signal_connect(scene, "need-data", G_CALLBACK(&OnNeedData), feeder);
+            gst_object_unref(scene);
+        }
+        gst_object_unref(element);
+    }
+};
+
+CamsimVideoServer::CamsimVideoServer(std::unique_ptr<Impl> impl) : impl(std::move(impl)) {}
+CamsimVideoServer::~CamsimVideoServer() = default;
+
+std::unique_ptr<CamsimVideoServer> CamsimVideoServer::Start(const VideoServerOptions& options, std::string* error)
+{
+    gst_init(nullptr, nullptr);
+    auto impl = std::make_unique<Impl>();
+    impl->context = g_main_context_new();
+    impl->loop = g_main_loop_new(impl->context, FALSE);
+    impl->server = gst_rtsp_server_new();
+    gst_rtsp_server_set_address(impl->server, options.address.c_str());
+    gst_rtsp_server_set_service(impl->server, std::to_string(options.port).c_str());
+
+    GstRTSPMediaFactory* factory = gst_rtsp_media_factory_new();
+    gst_rtsp_media_factory_set_launch(factory, kLaunch);
+    // One media per client: a shared media being taken down after one client leaves can be
+    // handed to the next client that describes it, which then never gets a stream.
+    gst_rtsp_media_factory_set_shared(factory, FALSE);
+    gst_rtsp_media_factory_set_media_gtype(factory, camsim_media_get_type());
+    gst_rtsp_media_factory_set_protocols(
+        factory, static_cast<GstRTSPLowerTrans>(GST_RTSP_LOWER_TRANS_UDP | GST_RTSP_LOWER_TRANS_UDP_MCAST |
+                                                GST_RTSP_LOWER_TRANS_TCP));
+    GstRTSPAddressPool* pool = gst_rtsp_address_pool_new();
+    gst_rtsp_address_pool_add_range(pool, options.multicastFirst.c_str(), options.multicastLast.c_str(),
+                                     options.multicastPortFirst, options.multicastPortLast,
+                                     static_cast<guint8>(options.multicastTtl));
+    gst_rtsp_media_factory_set_address_pool(factory, pool);
+    g_object_unref(pool);
+    g_signal_connect(factory, "media-configure", G_CALLBACK(&Impl::OnMediaConfigure), impl.get());
+
+    GstRTSPMountPoints* mounts = gst_rtsp_server_get_mount_points(impl->server);
+    gst_rtsp_mount_points_add_factory(mounts, "/", factory);  // takes the factory
+    g_object_unref(mounts);
+
+    GError* attachError = nullptr;
+    GSource* listener = gst_rtsp_server_create_source(impl->server, nullptr, &attachError);
+    if (!listener) {
+        if (error)
+            *error = attachError ? attachError->message : "cannot listen";
+        g_clear_error(&attachError);
+        return nullptr;
+    }
+    impl->sourceId = g_source_attach(listener, impl->context);
+    g_source_unref(listener);
+    Impl* running = impl.get();
+    impl->thread = std::thread([running] {
+        g_main_context_push_thread_default(running->context);
+        g_main_loop_run(running->loop);
+        g_main_context_pop_thread_default(running->context);
+    });
+    return std::unique_ptr<CamsimVideoServer>(new CamsimVideoServer(std::move(impl)));
+}
+
+std::uint16_t CamsimVideoServer::Port() const
+{
+    return static_cast<std::uint16_t>(gst_rtsp_server_get_bound_port(impl->server));
+}
+
+std::uint64_t CamsimVideoServer::FramesMade() const
+{
+    return impl->framesMade.load();
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+// The video part of the camera simulator: an RTSP service on rtsp://<address>:<port>/ with three
+// video media of the same synthetic thermal scene (see ThermalScene.h), described with the
+// stream attributes the player's network source reads:
+//   0: H.264 640x480, 30 Hz (7.5-30)   1: MPEG-4 Part 2 640x480, 30 Hz   2: raw 4:2:2 320x240, 30 Hz
+// Unicast (UDP or TCP) and multicast (from multicastFirst..multicastLast).
+struct VideoServerOptions {
+    std::string address = "127.0.0.1";
+    std::uint16_t port = 554;  // 0: any free port (see CamsimVideoServer::Port)
+    std::string multicastFirst = "224.3.0.1";
+    std::string multicastLast = "224.3.0.10";
+    std::uint16_t multicastPortFirst = 5000;
+    std::uint16_t multicastPortLast = 5099;
+    int multicastTtl = 1;
+};
+
+// Threading: the RTSP service runs its own GLib main loop on a thread started by Start; the
+// scene is made on the media pipeline's streaming thread. Destruction stops the service and
+// joins the thread.
+class CamsimVideoServer {
+public:
+    // None (and error filled) when the service cannot listen.
+    static std::unique_ptr<CamsimVideoServer> Start(const VideoServerOptions& options, std::string* error = nullptr);
+    ~CamsimVideoServer();
+    CamsimVideoServer(const CamsimVideoServer&) = delete;
+    CamsimVideoServer& operator=(const CamsimVideoServer&) = delete;
+
+    std::uint16_t Port() const;
+    // Frames made so far (all media share one scene).
+    std::uint64_t FramesMade() const;
+
+    struct Impl;
+
+private:
+    explicit CamsimVideoServer(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl;
+};

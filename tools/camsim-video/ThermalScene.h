@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+// The simulator's synthetic thermal scene: a warm blob moving over a cool gradient, a frame
+// counter at the bottom left, and the moment the frame was made stamped in the top rows.
+//
+// Stamp: kStampBits blocks of kStampBlock x kStampBlock pixels across the top of the frame,
+// white for 1, black for 0: 32 bits of the steady-clock time in milliseconds (lowest bit first)
+// and an 8-bit check (the inverted sum of the four time bytes). Readers sample block centres,
+// so the stamp survives compression and scaling by whole factors.
+namespace thermal_scene {
+
+inline constexpr int kStampBits = 40;
+inline constexpr int kStampBlock = 16;
+
+// Draws frame number frameNumber into an 8-bit luminance image.
+void Render(std::uint8_t* luma, int width, int height, int stride, std::uint64_t frameNumber,
+            std::uint32_t stampMs);
+
+// Reads the stamp of a shown frame: pixel(x, y) gives the luminance at a pixel of a frame of
+// width x height; the frame may be the scene scaled by any factor.
+template <typename PixelReader>
+std::optional<std::uint32_t> ReadStamp(int width, int height, int sceneWidth, PixelReader pixel);
+
+// Milliseconds of the steady clock (the same clock in every process of the machine).
+std::uint32_t SteadyMilliseconds();
+
+}  // namespace thermal_scene
+
+#include "ThermalSceneStamp.inl"

@@ -1,0 +1,39 @@
+// vexo-camsim-video: the simulator's RTSP video service alone, for trying the video path.
+// Usage: vexo-camsim-video [--address A] [--port P]   (runs until interrupted)
+
+#include "CamsimVideoServer.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+
+namespace {
+volatile std::sig_atomic_t stopRequested = 0;
+void RequestStop(int) { stopRequested = 1; }
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    VideoServerOptions options;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (std::strcmp(argv[i], "--address") == 0)
+            options.address = argv[i + 1];
+        else if (std::strcmp(argv[i], "--port") == 0)
+            options.port = static_cast<std::uint16_t>(std::atoi(argv[i + 1]));
+    }
+    std::signal(SIGINT, RequestStop);
+    std::signal(SIGTERM, RequestStop);
+    std::string error;
+    auto server = CamsimVideoServer::Start(options, &error);
+    if (!server) {
+        std::fprintf(stderr, "cannot serve video on %s:%u: %s\n", options.address.c_str(), options.port, error.c_str());
+        return 1;
+    }
+    std::printf("rtsp://%s:%u/\n", options.address.c_str(), server->Port());
+    std::fflush(stdout);
+    while (!stopRequested)
+        pause();
+    return 0;
+}
