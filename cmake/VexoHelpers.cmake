@@ -33,11 +33,16 @@ function(vexo_add_gtest)
     set(T_TIMEOUT 120)
   endif()
   vexo_join_aggregates(${T_NAME} "${T_LABELS}")
-  # The label list must reach the generated test file as one value.
-  string(REPLACE ";" "\\;" labels "${T_LABELS}")
   gtest_discover_tests(${T_NAME}
-    PROPERTIES LABELS "${labels}" TIMEOUT ${T_TIMEOUT}
+    TEST_LIST ${T_NAME}_TESTS
+    PROPERTIES TIMEOUT ${T_TIMEOUT}
     DISCOVERY_TIMEOUT 30)
+  # Labels are set by a file of our own that CTest reads after the discovered list: a list of
+  # several labels does not survive the way gtest_discover_tests passes its properties on.
+  set(label_file ${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_labels.cmake)
+  file(WRITE ${label_file}
+    "if(${T_NAME}_TESTS)\n  set_tests_properties(\${${T_NAME}_TESTS} PROPERTIES LABELS \"${T_LABELS}\")\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${label_file})
 endfunction()
 
 # vexo_add_qtest(NAME name SOURCES ... LIBS ... LABELS ...)
