@@ -4,11 +4,15 @@
 // code keeps lives in one of these; floating references of new elements are taken over here
 // once (MakeElement), so adding an element to a bin never steals the reference we hold.
 
+// GLib headers use "signals" as a name, which Qt code defines as a keyword.
+#pragma push_macro("signals")
+#undef signals
 #include <gst/app/gstappsink.h>
 #include <gst/gst.h>
 #include <gst/rtsp/gstrtspconnection.h>
 #include <gst/rtsp/gstrtspurl.h>
 #include <gst/sdp/sdp.h>
+#pragma pop_macro("signals")
 
 #include <memory>
 

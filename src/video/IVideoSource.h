@@ -3,7 +3,11 @@
 #include "IRtspSourceControl.h"
 #include "IStreamConfig.h"
 
+// GLib headers use "signals" as a name, which Qt code defines as a keyword.
+#pragma push_macro("signals")
+#undef signals
 #include <gst/gst.h>
+#pragma pop_macro("signals")
 
 // A camera source in the graph: the network stream source or a local capture device.
 // User-interface thread only.

@@ -1,0 +1,82 @@
+// The video view on the offscreen platform: background without video, the test-pattern
+// preview painted into it.
+
+#include "CChildView.h"
+#include "CVMR_Capture.h"
+#include "IFrameServices.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class SilentFrame : public IFrameServices {
+public:
+    void PostToUiThread(std::function<void()> work) override { work(); }
+    void ShowMessage(const std::string& text) override { messages.push_back(text); }
+    void SetStatusText(const std::string&) override {}
+    void FocusMainWindow() override {}
+    std::vector<std::string> messages;
+};
+
+QApplication& App()
+{
+    static int argc = 1;
+    static char name[] = "video-view-test";
+    static char* argv[] = {name, nullptr};
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QApplication app(argc, argv);
+    return app;
+}
+
+QColor CentreColour(QWidget& widget)
+{
+    const QImage image = widget.grab().toImage();
+    return image.pixelColor(image.width() / 2, image.height() / 2);
+}
+
+TEST(ChildView, WithoutGraphShowsTheWindowBackground)
+{
+    App();
+    SilentFrame frame;
+    CVMR_Capture capture{frame};
+    CChildView view;
+    view.videoSession = &capture;
+    view.resize(200, 150);
+    EXPECT_EQ(CentreColour(view), view.palette().window().color());
+}
+
+TEST(ChildView, PaintsTheNewestFrameStretchedOverTheView)
+{
+    App();
+    SilentFrame frame;
+    CVMR_Capture capture{frame};
+    capture.listCaptureDevices = [] {
+        CaptureDeviceEntry device;
+        device.friendlyName = "test camera";
+        device.devicePath = "test#1";
+        device.testPattern = true;
+        return std::vector<CaptureDeviceEntry>{device};
+    };
+    CChildView view;
+    view.videoSession = &capture;
+    view.resize(642, 482);
+    view.show();
+    capture.BuildPreviewGraph("test#1", &view, -1);
+    ASSERT_EQ(capture.state, CVMR_Capture::Running);
+    QElapsedTimer timer;
+    timer.start();
+    while (view.FramesPainted() < 5 && timer.elapsed() < 10000)
+        QTest::qWait(20);
+    EXPECT_GE(view.FramesPainted(), 5u) << "the view was not asked to repaint for new frames";
+    EXPECT_NE(CentreColour(view), view.palette().window().color());
+    capture.TearDown();
+    EXPECT_TRUE(frame.messages.empty());
+}
+
+}  // namespace
