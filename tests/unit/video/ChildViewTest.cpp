@@ -30,8 +30,9 @@ QApplication& App()
     static char* argv[] = {name, nullptr};
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(argc, argv);
-    return app;
+    // Never destroyed: Qt's own globals go before static objects at exit.
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
 }
 
 QColor CentreColour(QWidget& widget)
