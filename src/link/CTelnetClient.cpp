@@ -11,6 +11,8 @@ CTelnetClient::CTelnetClient(QObject* parent) : QObject(parent) {}
 // The socket is a child object: Qt closes it without sending anything.
 CTelnetClient::~CTelnetClient() = default;
 
+// Qt's socket has no use for SO_REUSEADDR on an outgoing connection, and closing never lingers
+// by default; both options of the original socket are therefore left as they are.
 bool CTelnetClient::Connect(const std::string& host, std::uint16_t port)
 {
     if (!socket) {
