@@ -2,6 +2,7 @@
 
 #include "DeviceLinkHost.h"
 #include "DeviceResourceAccess.h"
+#include "ResourceValue.h"
 
 CDevice* LinkCameraWriter::currentDevice() const
 {
@@ -21,4 +22,24 @@ void LinkCameraWriter::SetIntResource(const std::string& path, std::int32_t valu
 void LinkCameraWriter::SetStringResource(const std::string& path, const std::string& text)
 {
     ::SetStringResource(frame_, path, text);
+}
+
+std::optional<std::int32_t> LinkCameraWriter::ReadIntResource(const std::string& path)
+{
+    ResourceValuePtr value = GetDeviceResource(frame_.currentDevice(), frame_, path);
+    if (!value || (value->type != kResourceTypeByte && value->type != kResourceTypeInt))
+        return std::nullopt;
+    return value->payload.integer;
+}
+
+bool LinkCameraWriter::WriteByteResource(const std::string& path, std::int8_t value)
+{
+    ResourceValuePtr made(MakeByteValue(value));
+    return SetDeviceResource(*made, frame_, path);
+}
+
+bool LinkCameraWriter::WriteIntResource(const std::string& path, std::int32_t value)
+{
+    ResourceValuePtr made(MakeIntValue(value));
+    return SetDeviceResource(*made, frame_, path);
 }

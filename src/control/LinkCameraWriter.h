@@ -1,12 +1,13 @@
 #pragma once
 
+#include "ICameraResources.h"
 #include "ICameraWriter.h"
 
 class DeviceLinkHost;
 
-// Camera control's writes carried by the camera link's write shortcuts on the window's current
-// device.
-class LinkCameraWriter : public ICameraWriter {
+// Camera control's reads and writes carried by the camera link on the window's current device:
+// the write shortcuts for buttons and commands, the general resource access for the rest.
+class LinkCameraWriter : public ICameraWriter, public ICameraResources {
 public:
     explicit LinkCameraWriter(DeviceLinkHost& frame) : frame_(frame) {}
 
@@ -14,6 +15,10 @@ public:
     void SetByteResource(const std::string& path, std::int8_t value) override;
     void SetIntResource(const std::string& path, std::int32_t value) override;
     void SetStringResource(const std::string& path, const std::string& text) override;
+
+    std::optional<std::int32_t> ReadIntResource(const std::string& path) override;
+    bool WriteByteResource(const std::string& path, std::int8_t value) override;
+    bool WriteIntResource(const std::string& path, std::int32_t value) override;
 
 private:
     DeviceLinkHost& frame_;
