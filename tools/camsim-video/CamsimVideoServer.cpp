@@ -15,6 +15,8 @@
 namespace {
 
 constexpr int kSceneRate = 30;
+constexpr int kSceneWidth = 640;
+constexpr int kSceneHeight = 480;
 
 struct SimulatedStream {
     int width;
@@ -22,25 +24,32 @@ struct SimulatedStream {
     double lowestRate;
     double highestRate;
 };
-// In the order of the payloaders pay0, pay1, pay2 of kLaunch.
+// In the order of the payloaders pay0, pay1, pay2 of kLaunch; all show the one scene.
 constexpr SimulatedStream kStreams[] = {
     {640, 480, 7.5, 30},
     {640, 480, 7.5, 30},
     {320, 240, 7.5, 30},
 };
 
-// One scene source per stream: each payloader gets its own chain, so that a client that sets up
-// one stream is never held up by the chains of the others.
+// One scene source, split by a tee into one chain per media, each behind its own leaky queue.
+// A client sets up only the media it wants; the server leaves the payloaders of the others
+// unlinked, so their chains answer "not linked". A source that hears that gives up with an
+// error, which puts the whole media in error and, depending on timing, stops the stream that was
+// set up as well. A queue hears it quietly and stops only its own chain; the tee goes on feeding
+// the linked ones. Leaky queues keep one slow or blocked chain (while the media prerolls) from
+// holding up the scene.
 constexpr const char* kLaunch =
-    "( appsrc name=scene0 is-live=true format=time do-timestamp=true block=false max-bytes=1000000 "
-    "    caps=video/x-raw,format=GRAY8,width=640,height=480,framerate=30/1 ! videoconvert ! video/x-raw,format=I420 ! "
+    "( appsrc name=scene is-live=true format=time do-timestamp=true block=false max-bytes=1000000 "
+    "    caps=video/x-raw,format=GRAY8,width=640,height=480,framerate=30/1 ! tee name=split allow-not-linked=true "
+    "  split. ! queue leaky=downstream max-size-buffers=2 max-size-bytes=0 max-size-time=0 ! "
+    "    videoconvert ! video/x-raw,format=I420 ! "
     "    openh264enc complexity=low usage-type=camera bitrate=2000000 gop-size=30 ! h264parse ! "
     "    rtph264pay name=pay0 pt=96 config-interval=-1 "
-    "  appsrc name=scene1 is-live=true format=time do-timestamp=true block=false max-bytes=1000000 "
-    "    caps=video/x-raw,format=GRAY8,width=640,height=480,framerate=30/1 ! videoconvert ! video/x-raw,format=I420 ! "
-    "    avenc_mpeg4 bitrate=2000000 gop-size=30 ! rtpmp4vpay name=pay1 pt=97 config-interval=1 "
-    "  appsrc name=scene2 is-live=true format=time do-timestamp=true block=false max-bytes=1000000 "
-    "    caps=video/x-raw,format=GRAY8,width=320,height=240,framerate=30/1 ! videoconvert ! "
+    "  split. ! queue leaky=downstream max-size-buffers=2 max-size-bytes=0 max-size-time=0 ! "
+    "    videoconvert ! video/x-raw,format=I420 ! "
+    "    avenc_mpeg4 name=mpeg4enc bitrate=2000000 gop-size=30 max-bframes=0 ! rtpmp4vpay name=pay1 pt=97 config-interval=1 "
+    "  split. ! queue leaky=downstream max-size-buffers=2 max-size-bytes=0 max-size-time=0 ! "
+    "    videoscale ! video/x-raw,width=320,height=240 ! videoconvert ! "
     "    video/x-raw,format=UYVY ! rtpvrawpay name=pay2 pt=98 )";
 
 // Makes the scene at its frame rate on the media's streaming thread.
@@ -70,6 +79,26 @@ void OnNeedData(GstAppSrc* source, guint, gpointer data)
     }
     feeder->framesMade->fetch_add(1);
     gst_app_src_push_buffer(source, buffer);
+}
+
+// The libav MPEG-4 encoder of GStreamer 1.22 hands out its packets with a time stamp of 2^63 ns,
+// whatever it was given. The server's network sinks wait on the clock for that moment, so the
+// stream would stop after its first packet. Each packet (one per frame, no B-frames) is stamped
+// with the running time it leaves the encoder at instead, as a live source would stamp it.
+GstPadProbeReturn RestampEncodedFrame(GstPad* pad, GstPadProbeInfo* info, gpointer)
+{
+    GstElement* encoder = GST_PAD_PARENT(pad);
+    GstClock* clock = encoder ? gst_element_get_clock(encoder) : nullptr;
+    if (!clock)
+        return GST_PAD_PROBE_OK;
+    const GstClockTime now = gst_clock_get_time(clock);
+    const GstClockTime base = gst_element_get_base_time(encoder);
+    gst_object_unref(clock);
+    GstBuffer* buffer = gst_buffer_make_writable(GST_PAD_PROBE_INFO_BUFFER(info));
+    GST_BUFFER_PTS(buffer) = now > base ? now - base : 0;
+    GST_BUFFER_DTS(buffer) = GST_BUFFER_PTS(buffer);
+    GST_PAD_PROBE_INFO_DATA(info) = buffer;
+    return GST_PAD_PROBE_OK;
 }
 
 // --- a media that adds the stream attributes to its session description ---
@@ -139,19 +168,21 @@ struct CamsimVideoServer::Impl {
     {
         auto* impl = static_cast<Impl*>(self);
         GstElement* element = gst_rtsp_media_get_element(media);
-        for (std::size_t i = 0; i < std::size(kStreams); ++i) {
-            const std::string name = "scene" + std::to_string(i);
-            GstElement* scene = gst_bin_get_by_name(GST_BIN(element), name.c_str());
-            if (!scene)
-                continue;
+        if (GstElement* scene = gst_bin_get_by_name(GST_BIN(element), "scene")) {
             auto* feeder = new SceneFeeder;
             feeder->framesMade = &impl->framesMade;
-            feeder->width = kStreams[i].width;
-            feeder->height = kStreams[i].height;
-            g_object_set_data_full(G_OBJECT(media), ("vexo-" + name).c_str(), feeder,
+            feeder->width = kSceneWidth;
+            feeder->height = kSceneHeight;
+            g_object_set_data_full(G_OBJECT(media), "vexo-scene", feeder,
                                    [](gpointer data) { delete static_cast<SceneFeeder*>(data); });
             g_signal_connect(scene, "need-data", G_CALLBACK(&OnNeedData), feeder);
             gst_object_unref(scene);
+        }
+        if (GstElement* encoder = gst_bin_get_by_name(GST_BIN(element), "mpeg4enc")) {
+            GstPad* encoded = gst_element_get_static_pad(encoder, "src");
+            gst_pad_add_probe(encoded, GST_PAD_PROBE_TYPE_BUFFER, &RestampEncodedFrame, nullptr, nullptr);
+            gst_object_unref(encoded);
+            gst_object_unref(encoder);
         }
         gst_object_unref(element);
     }
