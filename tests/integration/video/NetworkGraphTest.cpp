@@ -1,12 +1,15 @@
-// The network graph against the simulator's RTSP service on loopback, and the preview graph on
-// the test-pattern capture device.
+// The network graph against the simulator's RTSP service on loopback (into a real video view on
+// the offscreen platform), and the preview graph on the test-pattern capture device.
 
+#include "CChildView.h"
 #include "CVMR_Capture.h"
 #include "CamsimVideoServer.h"
 #include "IFrameServices.h"
 #include "ThermalScene.h"
 
+#include <QApplication>
 #include <QImage>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -48,7 +51,7 @@ bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds l
     while (std::chrono::steady_clock::now() < end) {
         if (condition())
             return true;
-        std::this_thread::sleep_for(20ms);
+        QTest::qWait(20);  // lets a shown view paint
     }
     return condition();
 }
@@ -67,10 +70,23 @@ std::uint16_t UnusedPort()
     return ntohs(address.sin_port);
 }
 
+QApplication& App()
+{
+    static int argc = 1;
+    static char name[] = "video-graph-test";
+    static char* argv[] = {name, nullptr};
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Never destroyed: Qt's own globals go before static objects at exit.
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
+}
+
 class NetworkGraph : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
+        App();
         VideoServerOptions options;
         options.address = "127.0.0.1";
         options.port = 0;
@@ -136,20 +152,55 @@ TEST_F(NetworkGraph, SecondBuildTearsTheFirstDownAndPlaysAgain)
     EXPECT_TRUE(frame.messages.empty());
 }
 
-TEST_F(NetworkGraph, RequestedFormatIsTheStreamSetUp)
+// Each medium of the simulator, requested by its index, is the stream set up and keeps playing
+// into a real video view: the view paints frames, and the painted pixels carry a recent stamp of
+// the simulator's scene (read at the scene's own scale, as the view is 640 x 480).
+struct FormatCase {
+    std::int32_t index;
+    const char* subtype;
+    std::int32_t width;
+    std::int32_t height;
+    bool namedDecoder;  // libav decoder named, or GStreamer chooses the path itself
+    friend void PrintTo(const FormatCase& format, std::ostream* out) { *out << format.subtype; }
+};
+class NetworkGraphFormat : public NetworkGraph, public ::testing::WithParamInterface<FormatCase> {};
+
+TEST_P(NetworkGraphFormat, RequestedFormatPlaysIntoTheView)
 {
-    // Playing the MPEG-4 and raw media of the simulator does not work yet (the simulator's
-    // service stalls once those streams are set up); the build itself chooses them.
-    EXPECT_EQ(capture.BuildNetworkGraph("127.0.0.1", &view, false, 2), kVideoOk);
-    EXPECT_EQ(capture.selectedFormat, 2);
-    EXPECT_EQ(capture.currentSubtype, MediaSubtype::FromFourCC("UYVY"));
-    EXPECT_EQ(capture.videoWidth, 320);
-    EXPECT_EQ(capture.videoHeight, 240);
-    EXPECT_FALSE(capture.decoder);  // GStreamer chooses the raw path itself
-    EXPECT_EQ(capture.BuildNetworkGraph("127.0.0.1", &view, false, 1), kVideoOk);
-    EXPECT_EQ(capture.currentSubtype, MediaSubtype::FromFourCC("mp4v"));
-    EXPECT_TRUE(capture.decoder);
+    const FormatCase& format = GetParam();
+    CChildView shown;
+    shown.videoSession = &capture;
+    shown.resize(640 + 2 * shown.frameWidth(), 480 + 2 * shown.frameWidth());
+    shown.show();
+    ASSERT_EQ(shown.ClientSize(), QSize(640, 480));
+
+    ASSERT_EQ(capture.BuildNetworkGraph("127.0.0.1", &shown, false, format.index), kVideoOk);
+    EXPECT_TRUE(frame.messages.empty());
+    EXPECT_EQ(capture.selectedFormat, format.index);
+    EXPECT_EQ(capture.currentSubtype, MediaSubtype::FromFourCC(format.subtype));
+    EXPECT_EQ(capture.videoWidth, format.width);
+    EXPECT_EQ(capture.videoHeight, format.height);
+    EXPECT_EQ(static_cast<bool>(capture.decoder), format.namedDecoder);
+
+    // Well past the first few frames: a stream that stalls after its start fails here.
+    ASSERT_TRUE(WaitFor([&] { return shown.FramesPainted() >= 20; }, 10s))
+        << "frames painted: " << shown.FramesPainted();
+    EXPECT_EQ(capture.GetCurrentImage().size(), QSize(format.width, format.height));
+    const QImage painted = shown.grab(shown.contentsRect()).toImage();
+    const auto stamp = thermal_scene::ReadStamp(painted.width(), painted.height(), 640,
+                                                [&](int x, int y) { return qGray(painted.pixel(x, y)); });
+    ASSERT_TRUE(stamp) << "the scene's stamp is not readable in the painted view";
+    EXPECT_LT(thermal_scene::SteadyMilliseconds() - *stamp, 2000u) << "the view shows an old frame";
+    capture.TearDown();
 }
+
+INSTANTIATE_TEST_SUITE_P(SimulatorMedia, NetworkGraphFormat,
+                         ::testing::Values(FormatCase{0, "H264", 640, 480, true},
+                                           FormatCase{1, "mp4v", 640, 480, true},
+                                           FormatCase{2, "UYVY", 320, 240, false}),
+                         [](const ::testing::TestParamInfo<FormatCase>& info) {
+                             return std::string(info.param.subtype);
+                         });
 
 TEST_F(NetworkGraph, LowerFrameRateLetsFewerFramesThroughWithoutStopping)
 {
