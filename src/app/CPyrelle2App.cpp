@@ -23,6 +23,7 @@ bool CPyrelle2App::InitInstance(std::vector<std::uint32_t> startupCameras, bool 
     options.startWorkers = startWorkers;
     mainWindow_ = std::make_unique<CMainFrame>(std::move(options));
     mainWindow_->SetAboutHandler([this] { OnAppAbout(); });
+    mainWindow_->SetUseAreaSource([this] { return useArea; });
 
     // Read after the window exists and before the first selection, which arrives as a posted
     // message once the event loop runs.

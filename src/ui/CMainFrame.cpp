@@ -1,6 +1,12 @@
 #include "CMainFrame.h"
 
 #include "CAddDeviceDlg.h"
+#include "CChildView.h"
+#include "CVMR_Capture.h"
+#include "CaptureFrameRates.h"
+#include "FrameRateControl.h"
+#include "LinkSettings.h"
+#include "PlaybackController.h"
 #include "CTelnetClient.h"
 #include "CameraCommands.h"
 #include "CameraKeys.h"
@@ -56,6 +62,7 @@ CMainFrame::CMainFrame(Options options)
     setWindowIcon(ToolIcons::Application());
 
     refresh_ = std::make_shared<DeviceRefresh>(devicesMenu_, frameServices_);
+    CreatePlayback();
     refresh_->SetPlayback(this);
     refresh_->SetStartupCameras(std::move(options.startupCameras));
     refresh_->devices().SetCurrentRemovedHook(
@@ -79,8 +86,10 @@ CMainFrame::CMainFrame(Options options)
     for (int index : kSeparatorsBefore)
         toolBar_->insertSeparator(toolBar_->actions().at(index));
     setWindowTitle(QString::fromUtf8(StringTable::kWindowTitle));
+    view_->videoSession = capture_.get();
     formatBar_->SelectIndex(FormatBox::TemperatureFormat, 0);
     formatBar_->EnableBox(FormatBox::TemperatureFormat, false);
+    ConnectFormatBar();
 
     keyFilter_ = new KeyPreFilter(this, this);
     qApp->installEventFilter(keyFilter_);
@@ -94,16 +103,48 @@ CMainFrame::~CMainFrame()
 
 void CMainFrame::CreateView()
 {
-    view_ = new QWidget(this);
+    view_ = new CChildView(this);
     view_->setObjectName(QStringLiteral("view"));
     view_->setProperty("controlId", kViewId);
     view_->setFocusPolicy(Qt::StrongFocus);
-    view_->setAutoFillBackground(true);
-    QPalette palette = view_->palette();
-    palette.setColor(QPalette::Window, Qt::black);
-    view_->setPalette(palette);
-    view_->setMinimumSize(320, 240);
+    view_->resize(640, 480);
     setCentralWidget(view_);
+}
+
+void CMainFrame::CreatePlayback()
+{
+    capture_ = std::make_unique<CVMR_Capture>(*frameServices_,
+                                              static_cast<std::uint16_t>(CurrentLinkSettings().rtspPort));
+    captureRates_ = std::make_unique<CaptureFrameRates>(*capture_);
+    frameRates_ = std::make_unique<FrameRateControl>(*formatBar_, *frameServices_, *cameraWriter_, *cameraWriter_,
+                                                     *captureRates_);
+    playback_ = std::make_unique<PlaybackController>(PlaybackController::Dependencies{
+        *capture_, view_, *formatBar_, *this, *frameServices_, *cameraWriter_, *frameRates_, *this,
+        [this] { return useArea_(); }, [this] { return useMulticast; },
+        [this] {
+            return ReadMeasurementBox([this](const std::string& path) { return cameraWriter_->ReadIntResource(path); });
+        }});
+}
+
+void CMainFrame::ConnectFormatBar()
+{
+    connect(formatBar_, &FormatBar::selectionChanged, this, [this](FormatBox box) {
+        switch (box) {
+        case FormatBox::VideoFormat:
+            playback_->OnFormatSelected();
+            break;
+        case FormatBox::FrameRate:
+            frameRates_->OnFrameRateSelected();
+            break;
+        case FormatBox::TemperatureFormat:
+            frameRates_->OnTemperatureFormatSelected();
+            break;
+        }
+    });
+    connect(formatBar_, &FormatBar::listClosed, this, [this](FormatBox box) {
+        if (box != FormatBox::TemperatureFormat)
+            playback_->OnComboCloseUp();
+    });
 }
 
 QAction* CMainFrame::AddCommand(QMenu* menu, std::uint32_t commandId, const QString& text)
@@ -283,17 +324,63 @@ int CMainFrame::LocalResourceExchange(std::uint32_t, std::uint8_t*)
 
 void CMainFrame::OnStop()
 {
-    stopped_ = true;
+    playback_->OnStop();
 }
 
-void CMainFrame::PlaySelectedDevice() {}
+void CMainFrame::PlaySelectedDevice()
+{
+    playback_->PlaySelectedDevice();
+}
+
+void CMainFrame::SetStopped(bool stopped)
+{
+    playback_->SetStopped(stopped);
+}
+
+bool CMainFrame::IsStopped() const
+{
+    return playback_->IsStopped();
+}
 
 void CMainFrame::OnPlay()
 {
-    if (currentDevice() == nullptr || !stopped_)
+    playback_->OnPlay();
+}
+
+void CMainFrame::SetButtonState(std::uint32_t commandId, ButtonState state)
+{
+    if (QAction* action = Action(commandId))
+        action->setVisible(state == ButtonState::Enabled);
+}
+
+ButtonState CMainFrame::GetButtonState(std::uint32_t commandId) const
+{
+    const QAction* action = Action(commandId);
+    return action != nullptr && action->isVisible() ? ButtonState::Enabled : ButtonState::Hidden;
+}
+
+void CMainFrame::SetViewSize(int width, int height)
+{
+    // The view fills the client area between the bars; it takes its size from the window,
+    // which FitFrameToView sets.
+    view_->resize(width + view_->width() - view_->contentsRect().width(),
+                  height + view_->height() - view_->contentsRect().height());
+}
+
+void CMainFrame::FitFrameToView(int width, int height)
+{
+    if (width <= 0 || height <= 0 || isMaximized() || isFullScreen())
         return;
-    PlaySelectedDevice();
-    stopped_ = false;
+    // What the window adds around the view's client area (frame, menu, bars, status bar, the
+    // view's own edge) stays; the client area becomes width x height.
+    const QSize around = size() - view_->contentsRect().size();
+    resize(around + QSize(width, height));
+}
+
+void CMainFrame::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    capture_->PlaceVideo(view_);
 }
 
 void CMainFrame::OnAddDevice()
@@ -333,7 +420,7 @@ void CMainFrame::OnDevicesPopupAboutToShow()
 void CMainFrame::OnCurrentDeviceRemoved(bool stopPlayback)
 {
     if (stopPlayback)
-        stopped_ = true;  // the graph is torn down here once playback exists
+        playback_->StopAfterRemoval();
     formatBar_->EnableBox(FormatBox::VideoFormat, false);
     formatBar_->EnableBox(FormatBox::FrameRate, false);
     formatBar_->EnableBox(FormatBox::TemperatureFormat, false);

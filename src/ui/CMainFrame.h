@@ -2,6 +2,8 @@
 
 #include "DeviceLinkHost.h"
 #include "IPlayback.h"
+#include "IToolBarState.h"
+#include "IViewSizer.h"
 #include "KeyMessage.h"
 
 #include <QMainWindow>
@@ -24,6 +26,11 @@ class QLabel;
 class QMenu;
 class QToolBar;
 class CDevice;
+class CChildView;
+class CVMR_Capture;
+class CaptureFrameRates;
+class FrameRateControl;
+class PlaybackController;
 class CTelnetClient;
 class CameraCommands;
 class CameraKeys;
@@ -42,7 +49,12 @@ struct MainFrameOptions {
 //
 // Threading: user-interface thread only, except what the worker threads reach through the
 // Devices menu and the frame services, which post to this thread.
-class CMainFrame : public QMainWindow, public IPlayback, public ICameraKeyHandler, public DeviceLinkHost {
+class CMainFrame : public QMainWindow,
+                   public IPlayback,
+                   public ICameraKeyHandler,
+                   public DeviceLinkHost,
+                   public IToolBarState,
+                   public IViewSizer {
     Q_OBJECT
 public:
     static constexpr int kViewId = 59648;
@@ -68,12 +80,22 @@ public:
     // ICameraKeyHandler: the window's key pre-filter offers every key here first.
     bool HandleCameraKey(const KeyMessage& message) override;
 
-    // IPlayback. Until playback exists the graph calls do nothing.
+    // IPlayback, served by the playback controller.
     void OnStop() override;
     void PlaySelectedDevice() override;
-    void SetStopped(bool stopped) override { stopped_ = stopped; }
-    bool IsStopped() const override { return stopped_; }
+    void SetStopped(bool stopped) override;
+    bool IsStopped() const override;
     void OnPlay();
+
+    // IToolBarState
+    void SetButtonState(std::uint32_t commandId, ButtonState state) override;
+    ButtonState GetButtonState(std::uint32_t commandId) const override;
+    // IViewSizer
+    void SetViewSize(int width, int height) override;
+    void FitFrameToView(int width, int height) override;
+
+    // Where the "usearea" setting is read from (the application object).
+    void SetUseAreaSource(std::function<bool()> useArea) { useArea_ = std::move(useArea); }
 
     void OnAddDevice();
     void OnFullScreen();
@@ -91,7 +113,10 @@ public:
     FormatBar* formatBar() const { return formatBar_; }
     QToolBar* toolBar() const { return toolBar_; }
     QMenu* devicesPopup() const { return devicesPopup_; }
-    QWidget* view() const { return view_; }
+    CChildView* view() const { return view_; }
+    CVMR_Capture& capture() { return *capture_; }
+    PlaybackController& playback() { return *playback_; }
+    FrameRateControl& frameRateControl() { return *frameRates_; }
     QAction* Action(std::uint32_t commandId) const;
     DiscoveryWorkers& workers() { return *workers_; }
 
@@ -100,6 +125,7 @@ public:
 protected:
     void focusInEvent(QFocusEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void CreateView();
@@ -109,6 +135,8 @@ private:
     void CreateStatusBar();
     void InstallCommandHandlers();
     void ConnectFocusButtons();
+    void CreatePlayback();
+    void ConnectFormatBar();
     QAction* AddCommand(QMenu* menu, std::uint32_t commandId, const QString& text);
     void OnDevicesPopupAboutToShow();
     void OnCurrentDeviceRemoved(bool stopPlayback);
@@ -128,10 +156,15 @@ private:
     ICameraKeyHandler* keyHandler_ = nullptr;
     KeyPreFilter* keyFilter_ = nullptr;
 
-    QWidget* view_ = nullptr;
+    std::unique_ptr<CVMR_Capture> capture_;
+    std::unique_ptr<CaptureFrameRates> captureRates_;
+    std::unique_ptr<FrameRateControl> frameRates_;
+    std::unique_ptr<PlaybackController> playback_;
+    std::function<bool()> useArea_ = [] { return false; };
+
+    CChildView* view_ = nullptr;
     QToolBar* toolBar_ = nullptr;
     FormatBar* formatBar_ = nullptr;
     QMenu* devicesPopup_ = nullptr;
-    bool stopped_ = true;
     bool shutDown_ = false;
 };

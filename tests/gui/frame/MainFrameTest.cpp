@@ -1,4 +1,5 @@
 #include "CAddDeviceDlg.h"
+#include "CChildView.h"
 #include "CIPAddressCtrl.h"
 #include "CMainFrame.h"
 #include "CommandIds.h"
@@ -9,6 +10,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QShortcut>
 #include <QSignalSpy>
@@ -29,6 +31,27 @@ public:
     }
     std::set<int> handledKeys;
     std::vector<KeyMessage> offered;
+};
+
+// Dismisses the message boxes the window shows (a failed video build, for example) and keeps
+// their texts, so no test waits on a modal box.
+class MessageBoxCloser : public QObject {
+public:
+    MessageBoxCloser()
+    {
+        timer_.setInterval(20);
+        connect(&timer_, &QTimer::timeout, this, [this] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                texts << box->text();
+                box->accept();
+            }
+        });
+        timer_.start();
+    }
+    QStringList texts;
+
+private:
+    QTimer timer_;
 };
 
 MainFrameOptions NoWorkers()
@@ -136,10 +159,12 @@ void MainFrameTest::menusHoldTheirCommands()
 void MainFrameTest::devicesMenuEntriesAndCheckMark()
 {
     CMainFrame frame(NoWorkers());
-    const auto first = frame.refresh().AddManualEntry(0x0A000002);
-    const auto second = frame.refresh().AddManualEntry(0x0A000003);
+    MessageBoxCloser closer;
+    // Selection plays the camera: loopback addresses where nothing answers.
+    const auto first = frame.refresh().AddManualEntry(0x7F000102);
+    const auto second = frame.refresh().AddManualEntry(0x7F000103);
     QCoreApplication::processEvents();
-    QCOMPARE(MenuTexts(frame.devicesPopup()), (QStringList{"-", "IR Camera (10.0.0.2)", "IR Camera (10.0.0.3)"}));
+    QCOMPARE(MenuTexts(frame.devicesPopup()), (QStringList{"-", "IR Camera (127.0.1.2)", "IR Camera (127.0.1.3)"}));
 
     frame.devicesPopup()->actions()[2]->trigger();  // choose the second entry from the menu
     QCoreApplication::processEvents();
@@ -171,13 +196,14 @@ void MainFrameTest::entriesAboveTheSelectableRangeAreDisabled()
 
 void MainFrameTest::startupCamerasSurviveEnumerationAndFirstIsSelected()
 {
+    MessageBoxCloser closer;
     MainFrameOptions options;
-    options.startupCameras = {0x0A4D0002, 0x0A4D0003};
+    options.startupCameras = {0x7F000102, 0x7F000103};
     CMainFrame frame(options);  // workers on: the enumeration pass empties the list first
     QTRY_VERIFY_WITH_TIMEOUT(frame.currentDevice() != nullptr, 5000);
-    QCOMPARE(QString::fromStdString(frame.currentDevice()->address), QStringLiteral("10.77.0.2"));
+    QCOMPARE(QString::fromStdString(frame.currentDevice()->address), QStringLiteral("127.0.1.2"));
     QCoreApplication::processEvents();
-    QCOMPARE(MenuTexts(frame.devicesPopup()), (QStringList{"IR Camera (10.77.0.2)", "IR Camera (10.77.0.3)"}));
+    QCOMPARE(MenuTexts(frame.devicesPopup()), (QStringList{"IR Camera (127.0.1.2)", "IR Camera (127.0.1.3)"}));
     QVERIFY(frame.devicesPopup()->actions()[0]->isChecked());
 }
 
@@ -270,8 +296,9 @@ void MainFrameTest::fullScreenMaximises()
 
 void MainFrameTest::currentDeviceRemovedDisablesTheBoxes()
 {
+    MessageBoxCloser closer;
     CMainFrame frame(NoWorkers());
-    const auto id = frame.refresh().AddManualEntry(0x0A000002);
+    const auto id = frame.refresh().AddManualEntry(0x7F000102);
     frame.SelectDevice(id);
     frame.formatBar()->EnableBox(FormatBox::VideoFormat, true);
     frame.formatBar()->EnableBox(FormatBox::TemperatureFormat, true);
