@@ -228,19 +228,44 @@ TEST_F(NetworkGraph, CameraThatDoesNotAnswerFailsTheScan)
     EXPECT_FALSE(capture.graph);
 }
 
-TEST_F(NetworkGraph, OverlayFollowsTheBoxAndNeedsItsBitmap)
+// A file of the test, removed when the test ends, also when it fails.
+struct ScratchFile {
+    std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                 ("vexo-area-" + std::to_string(getpid()) + ".bmp");
+    ~ScratchFile() { std::filesystem::remove(path); }
+};
+
+// The default box over the 320 x 240 raw medium covers the video-relative rectangle 0.33125,
+// 0.3333 to 0.5, 0.5: on a 640 x 480 view the pixels 212..319 x 160..239. A red bitmap blended
+// at 0.4 tints exactly those pixels of the grey scene.
+TEST_F(NetworkGraph, OverlayCoversTheDefaultBoxOfA320By240Video)
 {
-    ASSERT_EQ(capture.BuildNetworkGraph("127.0.0.1", &view, false, -1), kVideoOk);
-    const std::filesystem::path bitmap = std::filesystem::temp_directory_path() /
-                                         ("vexo-area-" + std::to_string(getpid()) + ".bmp");
-    capture.areaBitmapPath = bitmap.string();
-    EXPECT_TRUE(Failed(capture.ShowAreaOverlay(&view, MeasurementBox{})));  // no bitmap yet
+    CChildView shown;
+    shown.videoSession = &capture;
+    shown.resize(640 + 2 * shown.frameWidth(), 480 + 2 * shown.frameWidth());
+    shown.show();
+    ASSERT_EQ(capture.BuildNetworkGraph("127.0.0.1", &shown, false, 2), kVideoOk);
+    ScratchFile bitmap;
+    capture.areaBitmapPath = bitmap.path.string();
+    EXPECT_TRUE(Failed(capture.ShowAreaOverlay(&shown, MeasurementBox{})));  // no bitmap yet
 
     QImage area(32, 32, QImage::Format_RGB32);
-    area.fill(Qt::white);
-    ASSERT_TRUE(area.save(QString::fromStdString(bitmap.string()), "BMP"));
-    EXPECT_EQ(capture.ShowAreaOverlay(&view, MeasurementBox{}), kVideoOk);
-    std::filesystem::remove(bitmap);
+    area.fill(Qt::red);
+    ASSERT_TRUE(area.save(QString::fromStdString(bitmap.path.string()), "BMP"));
+    ASSERT_TRUE(WaitFor([&] { return shown.FramesPainted() >= 3; }));
+    EXPECT_EQ(capture.ShowAreaOverlay(&shown, MeasurementBox{}), kVideoOk);
+    const auto painted = shown.FramesPainted();
+    ASSERT_TRUE(WaitFor([&] { return shown.FramesPainted() >= painted + 3; }));
+
+    const QImage image = shown.grab(shown.contentsRect()).toImage();
+    const auto tinted = [&](int x, int y) {
+        const QColor c = image.pixelColor(x, y);
+        return c.red() - (c.green() + c.blue()) / 2 > 50;
+    };
+    for (const auto& [x, y] : {std::pair{212, 160}, {319, 160}, {212, 239}, {319, 239}, {266, 200}})
+        EXPECT_TRUE(tinted(x, y)) << "inside at " << x << "," << y;
+    for (const auto& [x, y] : {std::pair{210, 200}, {321, 200}, {266, 158}, {266, 241}, {100, 100}})
+        EXPECT_FALSE(tinted(x, y)) << "outside at " << x << "," << y;
     EXPECT_TRUE(frame.messages.empty());
 }
 
