@@ -9,6 +9,8 @@
 #include <atomic>
 #include <chrono>
 #include <mutex>
+#include <string>
+#include <utility>
 #include <thread>
 #include <vector>
 
@@ -19,38 +21,43 @@ constexpr int kSceneWidth = 640;
 constexpr int kSceneHeight = 480;
 
 struct SimulatedStream {
+    const char* mount;  // the path that serves this medium alone
     int width;
     int height;
     double lowestRate;
     double highestRate;
+    const char* chain;  // from the scene to the payloader, which gets its name "payN" appended
 };
-// In the order of the payloaders pay0, pay1, pay2 of kLaunch; all show the one scene.
+// All show the one scene, in this order at "/".
 constexpr SimulatedStream kStreams[] = {
-    {640, 480, 7.5, 30},
-    {640, 480, 7.5, 30},
-    {320, 240, 7.5, 30},
+    {"/h264", 640, 480, 7.5, 30,
+     "videoconvert ! video/x-raw,format=I420 ! "
+     "openh264enc complexity=low usage-type=camera bitrate=2000000 gop-size=30 ! h264parse ! "
+     "rtph264pay pt=96 config-interval=-1"},
+    {"/mpeg4", 640, 480, 7.5, 30,
+     "videoconvert ! video/x-raw,format=I420 ! "
+     "avenc_mpeg4 name=mpeg4enc bitrate=2000000 gop-size=30 max-bframes=0 ! rtpmp4vpay pt=97 config-interval=1"},
+    {"/raw422", 320, 240, 7.5, 30,
+     "videoscale ! video/x-raw,width=320,height=240 ! videoconvert ! video/x-raw,format=UYVY ! rtpvrawpay pt=98"},
 };
 
-// One scene source, split by a tee into one chain per media, each behind its own leaky queue.
+// One scene source, split by a tee into one chain per medium, each behind its own leaky queue.
 // A client sets up only the media it wants; the server leaves the payloaders of the others
 // unlinked, so their chains answer "not linked". A source that hears that gives up with an
 // error, which puts the whole media in error and, depending on timing, stops the stream that was
 // set up as well. A queue hears it quietly and stops only its own chain; the tee goes on feeding
 // the linked ones. Leaky queues keep one slow or blocked chain (while the media prerolls) from
 // holding up the scene.
-constexpr const char* kLaunch =
-    "( appsrc name=scene is-live=true format=time do-timestamp=true block=false max-bytes=1000000 "
-    "    caps=video/x-raw,format=GRAY8,width=640,height=480,framerate=30/1 ! tee name=split allow-not-linked=true "
-    "  split. ! queue leaky=downstream max-size-buffers=2 max-size-bytes=0 max-size-time=0 ! "
-    "    videoconvert ! video/x-raw,format=I420 ! "
-    "    openh264enc complexity=low usage-type=camera bitrate=2000000 gop-size=30 ! h264parse ! "
-    "    rtph264pay name=pay0 pt=96 config-interval=-1 "
-    "  split. ! queue leaky=downstream max-size-buffers=2 max-size-bytes=0 max-size-time=0 ! "
-    "    videoconvert ! video/x-raw,format=I420 ! "
-    "    avenc_mpeg4 name=mpeg4enc bitrate=2000000 gop-size=30 max-bframes=0 ! rtpmp4vpay name=pay1 pt=97 config-interval=1 "
-    "  split. ! queue leaky=downstream max-size-buffers=2 max-size-bytes=0 max-size-time=0 ! "
-    "    videoscale ! video/x-raw,width=320,height=240 ! videoconvert ! "
-    "    video/x-raw,format=UYVY ! rtpvrawpay name=pay2 pt=98 )";
+std::string LaunchLine(const std::vector<std::size_t>& media)
+{
+    std::string line =
+        "( appsrc name=scene is-live=true format=time do-timestamp=true block=false max-bytes=1000000 "
+        "caps=video/x-raw,format=GRAY8,width=640,height=480,framerate=30/1 ! tee name=split allow-not-linked=true ";
+    for (std::size_t i = 0; i < media.size(); ++i)
+        line += "split. ! queue leaky=downstream max-size-buffers=2 max-size-bytes=0 max-size-time=0 ! " +
+                std::string(kStreams[media[i]].chain) + " name=pay" + std::to_string(i) + " ";
+    return line + ")";
+}
 
 // Makes the scene at its frame rate on the media's streaming thread.
 struct SceneFeeder {
@@ -68,7 +75,9 @@ void OnNeedData(GstAppSrc* source, guint, gpointer data)
     const auto now = std::chrono::steady_clock::now();
     if (feeder->nextDue > now)
         std::this_thread::sleep_until(feeder->nextDue);
-    feeder->nextDue = std::max(feeder->nextDue + period, now);
+    else
+        feeder->nextDue = now;  // the first frame, or late: the rhythm starts again from now
+    feeder->nextDue += period;
 
     GstBuffer* buffer = gst_buffer_new_allocate(nullptr, static_cast<gsize>(feeder->width) * feeder->height, nullptr);
     GstMapInfo map;
@@ -101,6 +110,10 @@ GstPadProbeReturn RestampEncodedFrame(GstPad* pad, GstPadProbeInfo* info, gpoint
     return GST_PAD_PROBE_OK;
 }
 
+// The indices into kStreams of the media a factory serves, in their order: kept on the factory
+// and on every media it makes.
+constexpr const char* kServedKey = "vexo-served";
+
 // --- a media that adds the stream attributes to its session description ---
 struct CamsimMedia {
     GstRTSPMedia parent;
@@ -115,10 +128,11 @@ gboolean CamsimMediaSetupSdp(GstRTSPMedia* media, GstSDPMessage* sdp, GstSDPInfo
 {
     if (!GST_RTSP_MEDIA_CLASS(camsim_media_parent_class)->setup_sdp(media, sdp, info))
         return FALSE;
+    const auto* served = static_cast<const std::vector<std::size_t>*>(g_object_get_data(G_OBJECT(media), kServedKey));
     const guint count = gst_sdp_message_medias_len(sdp);
-    for (guint i = 0; i < count && i < std::size(kStreams); ++i) {
+    for (guint i = 0; served && i < count && i < served->size(); ++i) {
         auto* sdpMedia = const_cast<GstSDPMedia*>(gst_sdp_message_get_media(sdp, i));
-        const SimulatedStream& stream = kStreams[i];
+        const SimulatedStream& stream = kStreams[(*served)[i]];
         for (const StreamAttribute& attribute :
              DescribeVideoStream(stream.width, stream.height, stream.lowestRate, stream.highestRate))
             if (!gst_sdp_media_get_attribute_val(sdpMedia, attribute.name.c_str()))
@@ -164,9 +178,34 @@ struct CamsimVideoServer::Impl {
             g_main_context_unref(context);
     }
 
-    static void OnMediaConfigure(GstRTSPMediaFactory*, GstRTSPMedia* media, gpointer self)
+    // A factory serving the given media of kStreams (it takes the list).
+    GstRTSPMediaFactory* MakeFactory(const VideoServerOptions& options, std::vector<std::size_t> media)
+    {
+        GstRTSPMediaFactory* factory = gst_rtsp_media_factory_new();
+        gst_rtsp_media_factory_set_launch(factory, LaunchLine(media).c_str());
+        g_object_set_data_full(G_OBJECT(factory), kServedKey, new std::vector<std::size_t>(std::move(media)),
+                               [](gpointer data) { delete static_cast<std::vector<std::size_t>*>(data); });
+        // One media per client: a shared media being taken down after one client leaves can be
+        // handed to the next client that describes it, which then never gets a stream.
+        gst_rtsp_media_factory_set_shared(factory, FALSE);
+        gst_rtsp_media_factory_set_media_gtype(factory, camsim_media_get_type());
+        gst_rtsp_media_factory_set_protocols(
+            factory, static_cast<GstRTSPLowerTrans>(GST_RTSP_LOWER_TRANS_UDP | GST_RTSP_LOWER_TRANS_UDP_MCAST |
+                                                    GST_RTSP_LOWER_TRANS_TCP));
+        GstRTSPAddressPool* pool = gst_rtsp_address_pool_new();
+        gst_rtsp_address_pool_add_range(pool, options.multicastFirst.c_str(), options.multicastLast.c_str(),
+                                         options.multicastPortFirst, options.multicastPortLast,
+                                         static_cast<guint8>(options.multicastTtl));
+        gst_rtsp_media_factory_set_address_pool(factory, pool);
+        g_object_unref(pool);
+        g_signal_connect(factory, "media-configure", G_CALLBACK(&Impl::OnMediaConfigure), this);
+        return factory;
+    }
+
+    static void OnMediaConfigure(GstRTSPMediaFactory* factory, GstRTSPMedia* media, gpointer self)
     {
         auto* impl = static_cast<Impl*>(self);
+        g_object_set_data(G_OBJECT(media), kServedKey, g_object_get_data(G_OBJECT(factory), kServedKey));
         GstElement* element = gst_rtsp_media_get_element(media);
         if (GstElement* scene = gst_bin_get_by_name(GST_BIN(element), "scene")) {
             auto* feeder = new SceneFeeder;
@@ -201,25 +240,12 @@ std::unique_ptr<CamsimVideoServer> CamsimVideoServer::Start(const VideoServerOpt
     gst_rtsp_server_set_address(impl->server, options.address.c_str());
     gst_rtsp_server_set_service(impl->server, std::to_string(options.port).c_str());
 
-    GstRTSPMediaFactory* factory = gst_rtsp_media_factory_new();
-    gst_rtsp_media_factory_set_launch(factory, kLaunch);
-    // One media per client: a shared media being taken down after one client leaves can be
-    // handed to the next client that describes it, which then never gets a stream.
-    gst_rtsp_media_factory_set_shared(factory, FALSE);
-    gst_rtsp_media_factory_set_media_gtype(factory, camsim_media_get_type());
-    gst_rtsp_media_factory_set_protocols(
-        factory, static_cast<GstRTSPLowerTrans>(GST_RTSP_LOWER_TRANS_UDP | GST_RTSP_LOWER_TRANS_UDP_MCAST |
-                                                GST_RTSP_LOWER_TRANS_TCP));
-    GstRTSPAddressPool* pool = gst_rtsp_address_pool_new();
-    gst_rtsp_address_pool_add_range(pool, options.multicastFirst.c_str(), options.multicastLast.c_str(),
-                                     options.multicastPortFirst, options.multicastPortLast,
-                                     static_cast<guint8>(options.multicastTtl));
-    gst_rtsp_media_factory_set_address_pool(factory, pool);
-    g_object_unref(pool);
-    g_signal_connect(factory, "media-configure", G_CALLBACK(&Impl::OnMediaConfigure), impl.get());
-
     GstRTSPMountPoints* mounts = gst_rtsp_server_get_mount_points(impl->server);
-    gst_rtsp_mount_points_add_factory(mounts, "/", factory);  // takes the factory
+    std::vector<std::pair<std::string, std::vector<std::size_t>>> mountList{{"/", {0, 1, 2}}};
+    for (std::size_t i = 0; i < std::size(kStreams); ++i)
+        mountList.push_back({kStreams[i].mount, {i}});
+    for (auto& [path, media] : mountList)
+        gst_rtsp_mount_points_add_factory(mounts, path.c_str(), impl->MakeFactory(options, std::move(media)));
     g_object_unref(mounts);
 
     GError* attachError = nullptr;
