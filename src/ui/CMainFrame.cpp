@@ -98,6 +98,8 @@ CMainFrame::CMainFrame(Options options)
 CMainFrame::~CMainFrame()
 {
     ShutDown();
+    // The bars outlive the objects their signals reach: they go with the base class.
+    formatBar_->disconnect(this);
     qApp->removeEventFilter(keyFilter_);
 }
 
