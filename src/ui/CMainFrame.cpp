@@ -361,20 +361,18 @@ ButtonState CMainFrame::GetButtonState(std::uint32_t commandId) const
     return action != nullptr && action->isVisible() ? ButtonState::Enabled : ButtonState::Hidden;
 }
 
-void CMainFrame::SetViewSize(int width, int height)
+void CMainFrame::SetViewSize(int, int)
 {
-    // The view fills the client area between the bars; it takes its size from the window,
-    // which FitFrameToView sets.
-    view_->resize(width + view_->width() - view_->contentsRect().width(),
-                  height + view_->height() - view_->contentsRect().height());
+    // The view fills the client area between the bars and takes its size from the window's
+    // layout; FitFrameToView gives it the size by sizing the window around it.
 }
 
 void CMainFrame::FitFrameToView(int width, int height)
 {
     if (width <= 0 || height <= 0 || isMaximized() || isFullScreen())
         return;
-    // What the window adds around the view's client area (frame, menu, bars, status bar, the
-    // view's own edge) stays; the client area becomes width x height.
+    // What the window adds around the view's client area (menu, bars, status bar, the view's
+    // own edge) stays; the client area becomes width x height.
     const QSize around = size() - view_->contentsRect().size();
     resize(around + QSize(width, height));
 }

@@ -67,3 +67,27 @@ harness_wait_window() {
   done
   fail "no window named '$title' within ${seconds}s"
 }
+
+# harness_camsim NS LOG ARGS...: starts vexo-camsim in namespace NS, waits for its ready line.
+harness_camsim() {
+  local ns=$1 out=$2; shift 2
+  ip netns exec "$ns" "$harness_camsim_binary" "$@" >"$out" 2>&1 &
+  harness_pids+=($!)
+  for _ in $(seq 100); do
+    grep -q '^ready' "$out" 2>/dev/null && return 0
+    sleep 0.05
+  done
+  cat "$out" >&2
+  fail "vexo-camsim did not get ready"
+}
+
+# harness_wait_log FILE PATTERN [SECONDS]: waits until FILE has a line matching PATTERN.
+harness_wait_log() {
+  local file=$1 pattern=$2 seconds=${3:-10}
+  for _ in $(seq $((seconds * 20))); do
+    grep -qE "$pattern" "$file" 2>/dev/null && return 0
+    sleep 0.05
+  done
+  echo "--- $file" >&2; cat "$file" >&2
+  fail "no line matching '$pattern' in $file"
+}

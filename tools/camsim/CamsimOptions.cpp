@@ -14,7 +14,8 @@ const std::map<QString, Misbehaviour> kMisbehaviours{
 
 const char* kDescription =
     "Camera simulator: the resource service (TCP, default port 22136) and the telnet command\n"
-    "channel (default port 23) of a network camera. Prints one line starting with \"ready\" on\n"
+    "channel (default port 23) of a network camera, and with --video its RTSP video service\n"
+    "(default port 554). Prints one line starting with \"ready\" on\n"
     "standard output once it listens, and runs until SIGTERM or SIGINT.\n"
     "\n"
     "Resource table file: one resource per line, \"PATH TYPE VALUE\", TYPE one of byte, int,\n"
@@ -56,10 +57,13 @@ CamsimOptionsResult ParseCamsimOptions(int argc, char** argv)
     const QCommandLineOption log("log", "Append every decoded request as a JSON line to this file.", "file");
     const QCommandLineOption telnetPort("telnet-port", "Telnet port (default 23, 0 any).", "port", "23");
     const QCommandLineOption noTelnet("no-telnet", "Run no telnet service.");
+    const QCommandLineOption video("video", "Serve the camera's video over RTSP (port 554 unless --rtsp-port).");
+    const QCommandLineOption rtspPort("rtsp-port", "RTSP port of the video service (0 any); implies --video.",
+                                      "port", "554");
     const QCommandLineOption misbehave("misbehave", "none, silent, close, garbage, split or slow.", "mode", "none");
     const QCommandLineOption slowMs("slow-ms", "Delay of --misbehave slow in milliseconds (default 1000).", "ms", "1000");
     parser.addOptions({help, address, port, header, login, password, refuse, table, log, telnetPort, noTelnet,
-                       misbehave, slowMs});
+                       video, rtspPort, misbehave, slowMs});
 
     if (!parser.parse(arguments))
         return Failure(parser.errorText());
@@ -76,6 +80,11 @@ CamsimOptionsResult ParseCamsimOptions(int argc, char** argv)
         return Failure("a port must be a number from 0 to 65535");
     options.port = *resourcePort;
     options.telnetPort = parser.isSet(noTelnet) ? std::nullopt : telnet;
+    if (parser.isSet(video) || parser.isSet(rtspPort)) {
+        options.rtspPort = PortOf(parser.value(rtspPort));
+        if (!options.rtspPort)
+            return Failure("a port must be a number from 0 to 65535");
+    }
     options.frameHeader = parser.isSet(header);
     options.requireLogin = parser.isSet(login);
     options.password = parser.value(password).toStdString();

@@ -1,6 +1,7 @@
 // vexo-camsim: a simulated network camera for tests, benchmarks and demonstrations.
 #include "Camsim.h"
 #include "CamsimOptions.h"
+#include "CamsimVideoServer.h"
 
 #include <csignal>
 #include <cstdio>
@@ -36,11 +37,26 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "vexo-camsim: %s\n", error.c_str());
         return status;
     }
-    std::printf("%s\n", camera.ReadyLine().c_str());
+    std::unique_ptr<CamsimVideoServer> video;
+    std::string readyLine = camera.ReadyLine();
+    if (const auto rtspPort = parsed.options->rtspPort) {
+        VideoServerOptions videoOptions;
+        videoOptions.address = parsed.options->address;
+        videoOptions.port = *rtspPort;
+        video = CamsimVideoServer::Start(videoOptions, &error);
+        if (!video) {
+            camera.Stop();
+            std::fprintf(stderr, "vexo-camsim: video: %s\n", error.c_str());
+            return kCamsimListenError;
+        }
+        readyLine += " rtsp=" + parsed.options->address + ":" + std::to_string(video->Port());
+    }
+    std::printf("%s\n", readyLine.c_str());
     std::fflush(stdout);
 
     int received = 0;
     sigwait(&terminationSignals, &received);
+    video.reset();
     camera.Stop();
     return 0;
 }
