@@ -40,7 +40,10 @@ FormatCombo* FormatBar::MakeBox(FormatBox box, int widthInDialogUnits)
     combo->setProperty("controlId", id);
     // A horizontal dialog unit is a quarter of the average character width.
     combo->setMinimumWidth(widthInDialogUnits * fontMetrics().averageCharWidth() / 4);
-    combo->setSizeAdjustPolicy(QComboBox::AdjustToContentsOnFirstShow);
+    // The format names ("H.264 (640 x 480)") are longer than the box's nominal width: let the
+    // video-format box grow with them so no name is cut.
+    combo->setSizeAdjustPolicy(box == FormatBox::VideoFormat ? QComboBox::AdjustToContents
+                                                             : QComboBox::AdjustToContentsOnFirstShow);
     combo->setToolTip(StringTable::ToolTip(static_cast<std::uint32_t>(id)));
     combo->setStatusTip(StringTable::Prompt(static_cast<std::uint32_t>(id)));
     connect(combo, &QComboBox::activated, this, [this, box] { emit selectionChanged(box); });
