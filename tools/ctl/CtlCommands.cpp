@@ -2,6 +2,7 @@
 
 int RunGet(const std::vector<std::string>& arguments);
 int RunSet(const std::vector<std::string>& arguments);
+int RunPress(const std::vector<std::string>& arguments);
 
 const std::vector<CtlCommand>& CtlCommands()
 {
@@ -14,6 +15,14 @@ const std::vector<CtlCommand>& CtlCommands()
          "Writes one camera resource. TYPE is byte (-128..255), int, real, text or wide\n"
          "(wide: the text as UTF-16, at most 260 code units).",
          RunSet},
+        {"press", "ADDRESS KEY [--header] [--description TEXT]",
+         "Presses one camera key the way the player would for that camera: the key goes down and\n"
+         "comes up again. KEY is up, down, left, right, enter, esc, tab, f1..f12, s, a, f, n or y.\n"
+         "--header: a newer camera (8-byte frame header, newer resource names).\n"
+         "--description: the camera's product text, which decides its family (for example\n"
+         "\"VEXO T777\"); without it the camera is a plain one of its generation.\n"
+         "Exits with 1 when the camera did not accept a write.",
+         RunPress},
     };
     return commands;
 }

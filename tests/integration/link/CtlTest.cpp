@@ -71,7 +71,7 @@ TEST(VexoCtl, FailuresGiveOneLineAndANonZeroStatus)
         {"bad value", {"set", camera.Address(), ".a", "byte", "300"}, 2, "not a value of type byte"},
         {"bad type", {"set", camera.Address(), ".a", "float", "1"}, 2, "not a value of type float"},
         {"missing argument", {"get", camera.Address()}, 2, "usage: vexo-ctl get"},
-        {"unknown command", {"press", camera.Address()}, 2, "unknown command"},
+        {"unknown command", {"poke", camera.Address()}, 2, "unknown command"},
     };
     for (const auto& c : cases) {
         const auto result = Ctl(c.arguments);
@@ -80,6 +80,46 @@ TEST(VexoCtl, FailuresGiveOneLineAndANonZeroStatus)
         EXPECT_EQ(result.output, "") << c.name;
         EXPECT_LT(result.elapsed, 6s) << c.name << ": the 3 s answer bound with slack";
     }
+}
+
+// A key pressed from the command line writes what the window writes for that camera.
+TEST(VexoCtl, PressWritesTheButtonOfTheCameraFamily)
+{
+    struct Case {
+        std::vector<std::string> camsim;
+        std::vector<std::string> press;
+        std::vector<std::pair<std::string, std::string>> writes;  // path, value
+    };
+    const Case cases[] = {
+        {{"--header"}, {"up", "--header"}, {{".gui.button", "u"}}},
+        {{}, {"up"}, {{".gui.button", "u,p"}, {".gui.button", "u,r"}}},
+        {{"--header"}, {"esc", "--header", "--description", "VEXO T777"}, {{".appl.supv.exec", "bt -c"}}},
+        {{"--header"}, {"s", "--header"}, {{".services.store.commit", "1"}}},
+        {{"--header"}, {"f11", "--header"}, {{".system.focus.speed", "50"}, {".system.focus.speed", "0"}}},
+    };
+    for (const Case& c : cases) {
+        CamsimProcess camera(c.camsim);
+        ASSERT_TRUE(camera.Ready()) << camera.Errors();
+        std::vector<std::string> arguments{"press", camera.Address()};
+        arguments.insert(arguments.end(), c.press.begin(), c.press.end());
+        const auto pressed = Ctl(arguments);
+        EXPECT_EQ(pressed.exitStatus, 0) << pressed.error;
+        std::vector<std::pair<std::string, std::string>> writes;
+        for (const QJsonObject& record : camera.LogRecords())
+            writes.emplace_back(record["path"].toString().toStdString(),
+                                record["value"].isString() ? record["value"].toString().toStdString()
+                                                           : std::to_string(record["value"].toInt()));
+        EXPECT_EQ(writes, c.writes) << c.press[0];
+    }
+}
+
+TEST(VexoCtl, PressReportsRefusalsAndBadKeys)
+{
+    CamsimProcess camera({"--header", "--refuse-button"});
+    ASSERT_TRUE(camera.Ready()) << camera.Errors();
+    EXPECT_EQ(Ctl({"press", camera.Address(), "up", "--header"}).exitStatus, 1);
+    EXPECT_EQ(Ctl({"press", camera.Address(), "pgup"}).exitStatus, 2);
+    EXPECT_EQ(Ctl({"press", camera.Address()}).exitStatus, 2);
 }
 
 TEST(VexoCtl, HelpExplainsTheCommands)

@@ -1,0 +1,113 @@
+#include "CtlCommand.h"
+
+#include "CDevice.h"
+#include "CTelnetClient.h"
+#include "DeviceResourceAccess.h"
+#include "CameraKeys.h"
+#include "DeviceLinkHost.h"
+#include "ICameraWriter.h"
+#include "ResourceValue.h"
+#include "LinkResult.h"
+
+#include <cstdio>
+#include <map>
+
+namespace {
+
+// The key names of the camera key tables and their virtual-key codes.
+const std::map<std::string, int>& KeyNames()
+{
+    static const std::map<std::string, int> names = [] {
+        std::map<std::string, int> keys = {
+            {"up", VirtualKey::Up},       {"down", VirtualKey::Down}, {"left", VirtualKey::Left},
+            {"right", VirtualKey::Right}, {"enter", VirtualKey::Return}, {"esc", VirtualKey::Escape},
+            {"tab", VirtualKey::Tab},     {"s", 'S'}, {"a", 'A'}, {"f", 'F'}, {"n", 'N'}, {"y", 'Y'},
+        };
+        for (int n = 1; n <= 12; ++n)
+            keys["f" + std::to_string(n)] = VirtualKey::F1 + n - 1;
+        return keys;
+    }();
+    return names;
+}
+
+// One camera given on the command line, as the window's current device.
+class CommandLineCamera : public DeviceLinkHost {
+public:
+    CDevice* currentDevice() const override { return &device; }
+    int LocalResourceExchange(std::uint32_t, std::uint8_t*) override { return kLinkGeneralFailure; }
+    CTelnetClient& telnet() override { return telnetClient; }
+
+    mutable CDevice device;
+    CTelnetClient telnetClient;
+};
+
+// The window's writes, with their outcome kept so a script learns when the camera refused one.
+class CheckedWriter : public ICameraWriter {
+public:
+    explicit CheckedWriter(DeviceLinkHost& camera) : camera_(camera) {}
+    CDevice* currentDevice() const override { return camera_.currentDevice(); }
+    void SetByteResource(const std::string& path, std::int8_t value) override { Write(MakeByteValue(value), path); }
+    void SetIntResource(const std::string& path, std::int32_t value) override { Write(MakeIntValue(value), path); }
+    void SetStringResource(const std::string& path, const std::string& text) override
+    {
+        Write(MakeStringValue(text), path);
+    }
+
+    int writes = 0;
+    int refused = 0;
+
+private:
+    void Write(ResourceValue* made, const std::string& path)
+    {
+        const ResourceValuePtr value(made);
+        ++writes;
+        if (!SetDeviceResource(*value, camera_, path)) {
+            ++refused;
+            std::fprintf(stderr, "vexo-ctl: the camera at %s did not accept the write of %s\n",
+                         camera_.currentDevice()->address.c_str(), path.c_str());
+        }
+    }
+
+    DeviceLinkHost& camera_;
+};
+
+}  // namespace
+
+int RunPress(const std::vector<std::string>& arguments)
+{
+    std::vector<std::string> positional;
+    CommandLineCamera camera;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        if (arguments[i] == "--header") {
+            camera.device.useFrameHeader = 1;
+        } else if (arguments[i] == "--description" && i + 1 < arguments.size()) {
+            camera.device.description = arguments[++i];
+        } else if (arguments[i].rfind("--", 0) == 0) {
+            std::fprintf(stderr, "vexo-ctl: unknown option %s\n", arguments[i].c_str());
+            return kCtlUsageError;
+        } else {
+            positional.push_back(arguments[i]);
+        }
+    }
+    if (positional.size() != 2) {
+        std::fprintf(stderr, "usage: vexo-ctl press ADDRESS KEY [--header] [--description TEXT]\n");
+        return kCtlUsageError;
+    }
+    const auto key = KeyNames().find(positional[1]);
+    if (key == KeyNames().end()) {
+        std::fprintf(stderr, "vexo-ctl: unknown key \"%s\"\n", positional[1].c_str());
+        return kCtlUsageError;
+    }
+    camera.device.address = positional[0];
+    camera.device.name = "vexo-ctl";
+
+    // The window's own mapping: a key-down and its key-up, the camera family taken from the
+    // description.
+    CheckedWriter writer(camera);
+    CameraKeys keys(writer);
+    keys.HandleCameraKey(KeyMessage{true, key->second, false});
+    keys.HandleCameraKey(KeyMessage{false, key->second, false});
+    if (writer.writes == 0)
+        std::fprintf(stderr, "vexo-ctl: key \"%s\" presses no button on this camera\n", positional[1].c_str());
+    return writer.refused == 0 ? 0 : kCtlCameraError;
+}
