@@ -110,8 +110,9 @@ VideoResult CVMR_Capture::BuildNetworkGraph(const std::string& address, IVideoVi
     }
     if (const NetworkDecoder* entry = DecoderFor(currentSubtype)) {
         if (GstElementRef made = MakeElement(entry->decoder, "Video Decoder"); made && AddToGraph(made.get())) {
-            // Slice threads only: frame threads would hold back one frame per thread.
-            gst_util_set_object_arg(G_OBJECT(made.get()), "thread-type", "slice");
+            // One decoding thread: frame threads would hold back one frame per thread, and the
+            // camera's sizes decode in a few milliseconds on one core, without waking others.
+            g_object_set(made.get(), "max-threads", 1, nullptr);
             decoder = std::move(made);
         }
     }

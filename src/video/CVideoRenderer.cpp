@@ -119,6 +119,8 @@ VideoResult CVideoRenderer::RepaintVideo(QPainter& painter, const QRect& target)
         painter.drawImage(dest, overlayImage);
         painter.restore();
     }
+    if (paintObserver)
+        paintObserver(image);
     gst_video_frame_unmap(&frame);
     return kVideoOk;
 }

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 
@@ -44,6 +45,9 @@ public:
     VideoResult RepaintVideo(QPainter& painter, const QRect& target);
     // Blends image over every following frame at dest (video-relative) with opacity alpha.
     void SetAlphaBitmap(const QImage& image, const RelativeRect& dest, float alpha);
+    // Called on the user-interface thread with every frame just painted (measurements); the image
+    // wraps the frame's own memory and is valid during the call only.
+    void SetPaintObserver(std::function<void(const QImage&)> observer) { paintObserver = std::move(observer); }
     // A copy of the newest frame (null image when none arrived).
     QImage CurrentImage() const;
 
@@ -63,4 +67,5 @@ private:
     QImage overlayImage;
     RelativeRect overlayRect;
     float overlayAlpha = 0;
+    std::function<void(const QImage&)> paintObserver;
 };

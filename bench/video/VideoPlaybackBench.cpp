@@ -1,0 +1,294 @@
+// Playback benchmark: vexo-camsim-video's H.264 640x480/30 stream on loopback, shown in a video
+// view driven by CVMR_Capture (the player's own path), for a fixed time. Reports frames shown per
+// second, frames dropped (gaps in the scene's time stamps of the painted frames), CPU seconds per
+// second of video (getrusage) and glass-to-glass latency (the stamp the simulator drew into the
+// frame when it made it, against the steady clock when the view paints it), beside
+// gst-launch-1.0 rtspsrc ! decodebin ! videoconvert ! ximagesink on the same stream (its CPU from
+// /proc). Needs an X server (run-playback-bench.sh starts Xvfb).
+//
+// Usage: bench_video_playback [--seconds N] [--warmup N] [--simulator PATH] [--no-baseline] [--threads]
+//   --threads also lists the CPU seconds per second of each thread of both players.
+
+#include "BenchProcess.h"
+#include "CChildView.h"
+#include "CVMR_Capture.h"
+#include "IFrameServices.h"
+#include "ThermalScene.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <unistd.h>
+#include <optional>
+#include <string>
+#include <sys/resource.h>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr double kFramePeriodMs = 1000.0 / 30;
+constexpr int kSceneWidth = 640;
+
+struct Options {
+    double seconds = 20;
+    double warmup = 3;
+    std::string simulator = VEXO_CAMSIM_VIDEO_PATH;
+    bool baseline = true;
+    bool threads = false;
+};
+
+using ThreadCpu = std::map<std::string, double>;
+
+// CPU per second of each thread between two readings, busiest first.
+std::vector<std::pair<std::string, double>> ThreadLoad(const ThreadCpu& before, const ThreadCpu& after, double seconds)
+{
+    std::vector<std::pair<std::string, double>> load;
+    for (const auto& [name, total] : after) {
+        const auto earlier = before.find(name);
+        load.emplace_back(name, (total - (earlier == before.end() ? 0.0 : earlier->second)) / seconds);
+    }
+    std::sort(load.begin(), load.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+    return load;
+}
+
+void PrintThreadLoad(const char* title, const std::vector<std::pair<std::string, double>>& load)
+{
+    std::printf("%s:", title);
+    for (const auto& [name, perSecond] : load)
+        if (perSecond >= 0.0005)
+            std::printf(" %s %.3f;", name.c_str(), perSecond);
+    std::printf("\n");
+}
+
+std::optional<Options> ParseOptions(int argc, char** argv)
+{
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string name = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (name == "--seconds" && hasValue)
+            options.seconds = std::atof(argv[++i]);
+        else if (name == "--warmup" && hasValue)
+            options.warmup = std::atof(argv[++i]);
+        else if (name == "--simulator" && hasValue)
+            options.simulator = argv[++i];
+        else if (name == "--no-baseline")
+            options.baseline = false;
+        else if (name == "--threads")
+            options.threads = true;
+        else
+            return std::nullopt;
+    }
+    if (options.seconds <= 0 || options.warmup < 0)
+        return std::nullopt;
+    return options;
+}
+
+class QuietFrame : public IFrameServices {
+public:
+    void PostToUiThread(std::function<void()> work) override { work(); }
+    void ShowMessage(const std::string& text) override { std::fprintf(stderr, "message: %s\n", text.c_str()); }
+    void SetStatusText(const std::string&) override {}
+    void FocusMainWindow() override {}
+};
+
+double CpuSecondsOfThisProcess()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+void RunEventsFor(double seconds)
+{
+    QEventLoop loop;
+    QTimer::singleShot(static_cast<int>(seconds * 1000), &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// What the view painted during the measured time.
+struct PaintLog {
+    bool recording = false;
+    std::vector<std::uint32_t> stamps;     // scene stamps of the frames painted, in paint order
+    std::vector<double> latenciesMs;       // paint time minus stamp
+    int unreadable = 0;                    // painted frames without a readable stamp
+};
+
+double Percentile(std::vector<double> values, double fraction)
+{
+    if (values.empty())
+        return NAN;
+    std::sort(values.begin(), values.end());
+    const auto index = static_cast<std::size_t>(std::ceil(fraction * static_cast<double>(values.size()))) - 1;
+    return values[std::min(index, values.size() - 1)];
+}
+
+struct PlayerFigures {
+    double framesPerSecond = 0;
+    long dropped = 0;
+    double cpuPerSecond = 0;
+    double latencyMedian = NAN;
+    double latencyP95 = NAN;
+    std::uint64_t arrived = 0;
+    int unreadable = 0;
+    std::vector<std::pair<std::string, double>> threads;
+};
+
+PlayerFigures Summarise(const PaintLog& log, double seconds, double cpu, std::uint64_t arrived)
+{
+    PlayerFigures figures;
+    // A frame painted twice (an expose between two frames) is one frame shown.
+    std::vector<std::uint32_t> shown;
+    for (std::uint32_t stamp : log.stamps)
+        if (shown.empty() || stamp != shown.back())
+            shown.push_back(stamp);
+    figures.framesPerSecond = static_cast<double>(shown.size()) / seconds;
+    for (std::size_t i = 1; i < shown.size(); ++i) {
+        const double gap = static_cast<double>(shown[i] - shown[i - 1]);
+        figures.dropped += std::max(0L, std::lround(gap / kFramePeriodMs) - 1);
+    }
+    figures.cpuPerSecond = cpu / seconds;
+    figures.latencyMedian = Percentile(log.latenciesMs, 0.5);
+    figures.latencyP95 = Percentile(log.latenciesMs, 0.95);
+    figures.arrived = arrived;
+    figures.unreadable = log.unreadable;
+    return figures;
+}
+
+std::optional<PlayerFigures> MeasurePlayer(std::uint16_t port, const Options& options)
+{
+    QuietFrame frame;
+    CVMR_Capture capture(frame, port);
+    CChildView view;
+    view.videoSession = &capture;
+    view.setWindowTitle("vexo playback benchmark");
+    view.resize(640 + 2 * view.frameWidth(), 480 + 2 * view.frameWidth());
+    view.show();
+    if (Failed(capture.BuildNetworkGraph("127.0.0.1", &view, false, 0)) || !capture.renderer)
+        return std::nullopt;
+
+    PaintLog log;
+    capture.renderer->SetPaintObserver([&log](const QImage& image) {
+        if (!log.recording)
+            return;
+        const std::uint32_t now = thermal_scene::SteadyMilliseconds();
+        const auto stamp = thermal_scene::ReadStamp(image.width(), image.height(), kSceneWidth,
+                                                    [&](int x, int y) { return qGray(image.pixel(x, y)); });
+        if (!stamp) {
+            ++log.unreadable;
+            return;
+        }
+        if (log.stamps.empty() || *stamp != log.stamps.back())
+            log.latenciesMs.push_back(static_cast<double>(static_cast<std::int32_t>(now - *stamp)));
+        log.stamps.push_back(*stamp);
+    });
+
+    RunEventsFor(options.warmup);
+    const std::uint64_t arrivedBefore = capture.renderer->FramesArrived();
+    const ThreadCpu threadsBefore = ThreadCpuSeconds(getpid());
+    const double cpuBefore = CpuSecondsOfThisProcess();
+    const auto started = std::chrono::steady_clock::now();
+    log.recording = true;
+    RunEventsFor(options.seconds);
+    log.recording = false;
+    const double cpu = CpuSecondsOfThisProcess() - cpuBefore;
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    const ThreadCpu threadsAfter = ThreadCpuSeconds(getpid());
+    const std::uint64_t arrived = capture.renderer->FramesArrived() - arrivedBefore;
+    capture.TearDown();
+    PlayerFigures figures = Summarise(log, elapsed, cpu, arrived);
+    figures.threads = ThreadLoad(threadsBefore, threadsAfter, elapsed);
+    return figures;
+}
+
+// CPU seconds per second of the gst-launch pipeline; negative when it did not run.
+double MeasureBaseline(const std::string& url, const Options& options,
+                       std::vector<std::pair<std::string, double>>& threads)
+{
+    BenchProcess launch("gst-launch-1.0",
+                        {"-q", "rtspsrc", "location=" + url, "!", "decodebin", "!", "videoconvert", "!", "ximagesink"},
+                        false);
+    if (!launch.Started())
+        return -1;
+    std::this_thread::sleep_for(std::chrono::duration<double>(options.warmup));
+    const ThreadCpu threadsBefore = ThreadCpuSeconds(launch.Pid());
+    const double before = launch.CpuSeconds();
+    const auto started = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(std::chrono::duration<double>(options.seconds));
+    const double after = launch.CpuSeconds();
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    threads = ThreadLoad(threadsBefore, ThreadCpuSeconds(launch.Pid()), elapsed);
+    if (before < 0 || after < 0)
+        return -1;
+    return (after - before) / elapsed;
+}
+
+std::string Figure(double value, const char* format)
+{
+    if (std::isnan(value) || value < 0)
+        return "-";
+    char text[32];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const std::optional<Options> options = ParseOptions(argc, argv);
+    if (!options) {
+        std::fprintf(stderr, "usage: %s [--seconds N] [--warmup N] [--simulator PATH] [--no-baseline] [--threads]\n", argv[0]);
+        return 2;
+    }
+    QApplication application(argc, argv);
+
+    BenchProcess simulator(options->simulator, {"--address", "127.0.0.1", "--port", "0"}, true);
+    const std::string root = simulator.FirstLine(5000);  // "rtsp://127.0.0.1:PORT/"
+    const auto colon = root.rfind(':');
+    const int port = colon == std::string::npos ? 0 : std::atoi(root.c_str() + colon + 1);
+    if (!simulator.Started() || port <= 0) {
+        std::fprintf(stderr, "the simulator %s did not start\n", options->simulator.c_str());
+        return 1;
+    }
+
+    const std::optional<PlayerFigures> player = MeasurePlayer(static_cast<std::uint16_t>(port), *options);
+    if (!player) {
+        std::fprintf(stderr, "the network graph did not play %s\n", root.c_str());
+        return 1;
+    }
+    std::vector<std::pair<std::string, double>> baselineThreads;
+    const double baseline = options->baseline ? MeasureBaseline(root + "h264", *options, baselineThreads) : -1;
+
+    std::printf("\nH.264 640x480/30 from vexo-camsim-video on %s, %.0f s measured after %.0f s warm-up\n\n",
+                root.c_str(), options->seconds, options->warmup);
+    std::printf("%-34s %9s %8s %9s %12s %9s\n", "", "frames/s", "dropped", "CPU s/s", "latency p50", "p95");
+    std::printf("%-34s %9s %8ld %9s %9s ms %6s ms\n", "player (CVMR_Capture, CChildView)",
+                Figure(player->framesPerSecond, "%.1f").c_str(), player->dropped,
+                Figure(player->cpuPerSecond, "%.3f").c_str(), Figure(player->latencyMedian, "%.0f").c_str(),
+                Figure(player->latencyP95, "%.0f").c_str());
+    std::printf("%-34s %9s %8s %9s %12s %9s\n", "gst-launch ... ! ximagesink", "-", "-",
+                Figure(baseline, "%.3f").c_str(), "-", "-");
+    std::printf("\nframes arrived at the renderer: %llu; painted frames without a readable stamp: %d\n",
+                static_cast<unsigned long long>(player->arrived), player->unreadable);
+    if (options->threads) {
+        PrintThreadLoad("player threads, CPU s/s", player->threads);
+        PrintThreadLoad("gst-launch threads, CPU s/s", baselineThreads);
+    }
+    const bool latencyMet = player->latencyMedian < 60;
+    const bool cpuMet = baseline < 0 || player->cpuPerSecond <= baseline;
+    const bool dropsMet = player->dropped == 0;
+    std::printf("goals: latency median < 60 ms: %s; CPU <= baseline: %s; no frame dropped: %s\n",
+                latencyMet ? "met" : "MISSED", baseline < 0 ? "no baseline" : (cpuMet ? "met" : "MISSED"),
+                dropsMet ? "met" : "MISSED");
+    return 0;
+}
