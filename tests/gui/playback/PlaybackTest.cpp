@@ -1,0 +1,226 @@
+// Playback in the real window (offscreen) against the simulated camera on loopback.
+#include "CChildView.h"
+#include "CMainFrame.h"
+#include "CVMR_Capture.h"
+#include "CamsimProcess.h"
+#include "DeviceRefresh.h"
+#include "FormatBar.h"
+#include "FrameRateControl.h"
+#include "LinkSettings.h"
+#include "PlaybackController.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+constexpr std::uint16_t kRtspPort = 18554;
+
+// Dismisses message boxes (a failed build shows one) and keeps their texts.
+class MessageBoxCloser : public QObject {
+public:
+    MessageBoxCloser()
+    {
+        timer_.setInterval(20);
+        connect(&timer_, &QTimer::timeout, this, [this] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                texts << box->text();
+                box->accept();
+            }
+        });
+        timer_.start();
+    }
+    QStringList texts;
+
+private:
+    QTimer timer_;
+};
+
+std::uint32_t HostOrder(const std::string& dotted)
+{
+    std::uint32_t value = 0;
+    for (const QString& part : QString::fromStdString(dotted).split('.'))
+        value = (value << 8) | part.toUInt();
+    return value;
+}
+
+struct Window {
+    MessageBoxCloser closer;
+    std::unique_ptr<CMainFrame> frame;
+
+    Window()
+    {
+        LinkSettings settings;
+        settings.rtspPort = kRtspPort;
+        SetLinkSettings(settings);
+        MainFrameOptions options;
+        options.startWorkers = false;
+        frame = std::make_unique<CMainFrame>(options);
+        frame->show();
+    }
+    // Adds the camera at address as Add Device would and selects it (which plays it).
+    CDevice* Select(const std::string& address, int useFrameHeader = 1)
+    {
+        const auto id = frame->refresh().AddManualEntry(HostOrder(address));
+        CDevice* device = frame->refresh().devices().FindByMenuId(id);
+        device->useFrameHeader = useFrameHeader;
+        frame->SelectDevice(id);
+        return device;
+    }
+    FormatBar& bar() { return *frame->formatBar(); }
+    QStringList Entries(FormatBox box)
+    {
+        QStringList texts;
+        for (int i = 0; i < bar().ItemCount(box); ++i)
+            texts << QString::fromStdString(bar().ItemText(box, i));
+        return texts;
+    }
+    void Choose(FormatBox box, const QString& text)
+    {
+        QComboBox* combo = bar().Box(box);
+        combo->setCurrentIndex(combo->findText(text));
+        emit bar().selectionChanged(box);
+    }
+};
+
+QStringList LoggedSets(const CamsimProcess& camera)
+{
+    QStringList sets;
+    for (const QJsonObject& record : camera.LogRecords())
+        if (record["kind"].toString() == "set")
+            sets << record["path"].toString() + "=" + QString::number(record["value"].toInt());
+    return sets;
+}
+
+}  // namespace
+
+class PlaybackTest : public QObject {
+    Q_OBJECT
+private slots:
+    void scaleForView();
+    void playStopAndPlayAgain();
+    void formatChangeRebuildsWithTheChosenCapability();
+    void formatBoxSkipsEmptyNamesAndKeepsIndices();
+    void temperatureBoxFollowsIrInTheFormatName();
+    void temperatureFormatWritesReachTheCamera();
+    void olderCameraFrameRatesGoToTheStreamResource();
+};
+
+void PlaybackTest::scaleForView()
+{
+    const struct {
+        int width, height, viewWidth, viewHeight;
+    } cases[] = {{160, 120, 640, 480}, {320, 240, 640, 480}, {321, 240, 321, 240}, {640, 480, 640, 480},
+                 {800, 480, 800, 480}, {100, 300, 400, 1200}, {0, 0, 0, 0}};
+    for (const auto& c : cases)
+        QCOMPARE(PlaybackController::ScaleForView(c.width, c.height), std::make_pair(c.viewWidth, c.viewHeight));
+}
+
+void PlaybackTest::playStopAndPlayAgain()
+{
+    CamsimProcess camera({"--header", "--rtsp-port", std::to_string(kRtspPort)});
+    QVERIFY2(camera.Ready(), camera.Errors().c_str());
+    Window window;
+    window.Select(camera.Address());
+    CVMR_Capture& capture = window.frame->capture();
+    QCOMPARE(capture.state, std::int32_t{CVMR_Capture::Running});
+    QVERIFY(!window.frame->IsStopped());
+    QTRY_VERIFY_WITH_TIMEOUT(window.frame->view()->FramesPainted() > 3, 10000);
+    QCOMPARE(window.Entries(FormatBox::VideoFormat),
+             (QStringList{"H.264 (640 x 480)", "MPEG4 (640 x 480)", "Video (320 x 240)"}));
+    QVERIFY(window.bar().IsBoxEnabled(FormatBox::VideoFormat));
+    QVERIFY(window.bar().IsBoxEnabled(FormatBox::FrameRate));
+    QCOMPARE(window.frame->view()->contentsRect().size(), QSize(640, 480));
+
+    window.frame->OnPlay();  // playing already: nothing happens
+    QCOMPARE(capture.state, std::int32_t{CVMR_Capture::Running});
+
+    window.frame->OnStop();
+    QCOMPARE(capture.state, std::int32_t{CVMR_Capture::NoGraph});
+    QVERIFY(window.frame->IsStopped());
+    QCOMPARE(window.Entries(FormatBox::VideoFormat).size(), 3);  // the bar keeps what it shows
+
+    const auto painted = window.frame->view()->FramesPainted();
+    window.frame->OnPlay();
+    QCOMPARE(capture.state, std::int32_t{CVMR_Capture::Running});
+    QCOMPARE(capture.selectedFormat, 0);  // the source's default again
+    QTRY_VERIFY_WITH_TIMEOUT(window.frame->view()->FramesPainted() > painted + 3, 10000);
+    QVERIFY(window.closer.texts.isEmpty());
+}
+
+void PlaybackTest::formatChangeRebuildsWithTheChosenCapability()
+{
+    CamsimProcess camera({"--header", "--rtsp-port", std::to_string(kRtspPort)});
+    QVERIFY2(camera.Ready(), camera.Errors().c_str());
+    Window window;
+    window.Select(camera.Address());
+    window.Choose(FormatBox::VideoFormat, "Video (320 x 240)");
+    CVMR_Capture& capture = window.frame->capture();
+    QCOMPARE(capture.selectedFormat, 2);
+    QCOMPARE(capture.videoWidth, 320);
+    QCOMPARE(window.Entries(FormatBox::VideoFormat).size(), 3);  // not refilled
+    QVERIFY(!window.bar().IsBoxEnabled(FormatBox::TemperatureFormat));
+    // 320 x 240 is shown twice as large.
+    QTRY_COMPARE(window.frame->view()->contentsRect().size(), QSize(640, 480));
+}
+
+void PlaybackTest::formatBoxSkipsEmptyNamesAndKeepsIndices()
+{
+    Window window;
+    CVMR_Capture& capture = window.frame->capture();
+    // Nothing answers on this address: the build fails before it reads formats, so the list
+    // the test puts in place is the one the box is filled from.
+    capture.formatNames = {"H.264 (640 x 480)", "", "IR raw (320 x 240)"};
+    capture.selectedFormat = 2;
+    window.Select("127.0.1.77");
+    QCOMPARE(window.Entries(FormatBox::VideoFormat), (QStringList{"H.264 (640 x 480)", "IR raw (320 x 240)"}));
+    QCOMPARE(window.bar().ItemData(FormatBox::VideoFormat, 1), 2);
+    QCOMPARE(window.bar().SelectedIndex(FormatBox::VideoFormat), 1);
+    QVERIFY(window.closer.texts.contains("Failed to scan RTSP source"));
+}
+
+void PlaybackTest::temperatureBoxFollowsIrInTheFormatName()
+{
+    Window window;  // no device: only the box and the focus change
+    FormatBar& bar = window.bar();
+    const std::pair<const char*, bool> cases[] = {
+        {"IR only (640 x 480)", true}, {"Video (800 x 480)", false}, {"IR raw", true}, {"MPEG4", false},
+        {"ir lower case", false}};
+    for (const auto& [name, enabled] : cases) {
+        bar.ClearBox(FormatBox::VideoFormat);
+        bar.AddItem(FormatBox::VideoFormat, name, 0);
+        window.Choose(FormatBox::VideoFormat, name);
+        QCOMPARE(bar.IsBoxEnabled(FormatBox::TemperatureFormat), enabled);
+    }
+}
+
+void PlaybackTest::temperatureFormatWritesReachTheCamera()
+{
+    CamsimProcess camera({"--header", "--rtsp-port", std::to_string(kRtspPort)});
+    QVERIFY2(camera.Ready(), camera.Errors().c_str());
+    Window window;
+    window.Select(camera.Address());
+    window.bar().EnableBox(FormatBox::TemperatureFormat, true);
+    window.Choose(FormatBox::TemperatureFormat, "Temp 0.01K");
+    window.Choose(FormatBox::TemperatureFormat, "Signal");
+    QCOMPARE(LoggedSets(camera), (QStringList{".tlut.active=1", ".tlut.format=1", ".tlut.active=0"}));
+}
+
+void PlaybackTest::olderCameraFrameRatesGoToTheStreamResource()
+{
+    CamsimProcess camera({"--rtsp-port", std::to_string(kRtspPort)});
+    QVERIFY2(camera.Ready(), camera.Errors().c_str());
+    Window window;
+    window.Select(camera.Address(), 0);
+    QCOMPARE(window.Entries(FormatBox::FrameRate), (QStringList{"1 Hz", "2 Hz", "Max"}));
+    // The simulator holds 30 in its stream resource: neither 0 nor 1.
+    QCOMPARE(window.bar().SelectedIndex(FormatBox::FrameRate), 1);
+    window.Choose(FormatBox::FrameRate, "1 Hz");
+    window.Choose(FormatBox::FrameRate, "Max");
+    QCOMPARE(LoggedSets(camera), (QStringList{".system.rtp.frequency=1", ".system.rtp.frequency=0"}));
+}
+
+QTEST_MAIN(PlaybackTest)
+#include "PlaybackTest.moc"
