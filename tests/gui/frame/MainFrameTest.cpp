@@ -2,6 +2,7 @@
 #include "CChildView.h"
 #include "CIPAddressCtrl.h"
 #include "CMainFrame.h"
+#include "MessageBoxCloser.h"
 #include "CommandIds.h"
 #include "DeviceRefresh.h"
 #include "FormatBar.h"
@@ -31,27 +32,6 @@ public:
     }
     std::set<int> handledKeys;
     std::vector<KeyMessage> offered;
-};
-
-// Dismisses the message boxes the window shows (a failed video build, for example) and keeps
-// their texts, so no test waits on a modal box.
-class MessageBoxCloser : public QObject {
-public:
-    MessageBoxCloser()
-    {
-        timer_.setInterval(20);
-        connect(&timer_, &QTimer::timeout, this, [this] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                texts << box->text();
-                box->accept();
-            }
-        });
-        timer_.start();
-    }
-    QStringList texts;
-
-private:
-    QTimer timer_;
 };
 
 MainFrameOptions NoWorkers()

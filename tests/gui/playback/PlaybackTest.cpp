@@ -1,6 +1,7 @@
 // Playback in the real window (offscreen) against the simulated camera on loopback.
 #include "CChildView.h"
 #include "CMainFrame.h"
+#include "MessageBoxCloser.h"
 #include "CVMR_Capture.h"
 #include "CamsimProcess.h"
 #include "DeviceRefresh.h"
@@ -17,26 +18,6 @@
 namespace {
 
 constexpr std::uint16_t kRtspPort = 18554;
-
-// Dismisses message boxes (a failed build shows one) and keeps their texts.
-class MessageBoxCloser : public QObject {
-public:
-    MessageBoxCloser()
-    {
-        timer_.setInterval(20);
-        connect(&timer_, &QTimer::timeout, this, [this] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                texts << box->text();
-                box->accept();
-            }
-        });
-        timer_.start();
-    }
-    QStringList texts;
-
-private:
-    QTimer timer_;
-};
 
 std::uint32_t HostOrder(const std::string& dotted)
 {
