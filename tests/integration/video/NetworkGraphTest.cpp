@@ -1,6 +1,8 @@
 // The network graph against the simulator's RTSP service on loopback (into a real video view on
 // the offscreen platform), and the preview graph on the test-pattern capture device.
 
+#include "RecordingFrameServices.h"
+#include "OffscreenApplication.h"
 #include "CChildView.h"
 #include "CVMR_Capture.h"
 #include "CamsimVideoServer.h"
@@ -28,14 +30,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class RecordingFrame : public IFrameServices {
-public:
-    void PostToUiThread(std::function<void()> work) override { work(); }
-    void ShowMessage(const std::string& text) override { messages.push_back(text); }
-    void SetStatusText(const std::string&) override {}
-    void FocusMainWindow() override {}
-    std::vector<std::string> messages;
-};
 
 // Counts the repaints the renderer asks for (one per frame that arrives).
 class CountingView : public IVideoView {
@@ -72,14 +66,7 @@ std::uint16_t UnusedPort()
 
 QApplication& App()
 {
-    static int argc = 1;
-    static char name[] = "video-graph-test";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Never destroyed: Qt's own globals go before static objects at exit.
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
+    return OffscreenApplication();
 }
 
 class NetworkGraph : public ::testing::Test {
@@ -108,7 +95,7 @@ protected:
     int FramesAfter(int already) { return view.repaints.load() - already; }
 
     static CamsimVideoServer* server;
-    RecordingFrame frame;
+    RecordingFrameServices frame;
     CountingView view;
     CVMR_Capture capture{frame};
 };
@@ -281,7 +268,7 @@ protected:
             return std::vector<CaptureDeviceEntry>{device};
         };
     }
-    RecordingFrame frame;
+    RecordingFrameServices frame;
     CountingView view;
     CVMR_Capture capture{frame};
 };

@@ -1,6 +1,8 @@
 // The video view on the offscreen platform: background without video, the test-pattern
 // preview painted into it.
 
+#include "RecordingFrameServices.h"
+#include "OffscreenApplication.h"
 #include "CChildView.h"
 #include "CVMR_Capture.h"
 #include "IFrameServices.h"
@@ -14,25 +16,10 @@
 
 namespace {
 
-class SilentFrame : public IFrameServices {
-public:
-    void PostToUiThread(std::function<void()> work) override { work(); }
-    void ShowMessage(const std::string& text) override { messages.push_back(text); }
-    void SetStatusText(const std::string&) override {}
-    void FocusMainWindow() override {}
-    std::vector<std::string> messages;
-};
 
 QApplication& App()
 {
-    static int argc = 1;
-    static char name[] = "video-view-test";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Never destroyed: Qt's own globals go before static objects at exit.
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
+    return OffscreenApplication();
 }
 
 QColor CentreColour(QWidget& widget)
@@ -44,7 +31,7 @@ QColor CentreColour(QWidget& widget)
 TEST(ChildView, WithoutGraphShowsTheWindowBackground)
 {
     App();
-    SilentFrame frame;
+    RecordingFrameServices frame;
     CVMR_Capture capture{frame};
     CChildView view;
     view.videoSession = &capture;
@@ -55,7 +42,7 @@ TEST(ChildView, WithoutGraphShowsTheWindowBackground)
 TEST(ChildView, PaintsTheNewestFrameStretchedOverTheView)
 {
     App();
-    SilentFrame frame;
+    RecordingFrameServices frame;
     CVMR_Capture capture{frame};
     capture.listCaptureDevices = [] {
         CaptureDeviceEntry device;

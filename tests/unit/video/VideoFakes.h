@@ -2,6 +2,7 @@
 
 #include "CVMR_Capture.h"
 #include "IFrameServices.h"
+#include "RecordingFrameServices.h"
 #include "IMediaControl.h"
 #include "IStreamConfig.h"
 #include "IVideoSource.h"
@@ -10,15 +11,8 @@
 #include <string>
 #include <vector>
 
-// Records the message boxes the video object shows.
-class RecordingFrame : public IFrameServices {
-public:
-    void PostToUiThread(std::function<void()> work) override { work(); }
-    void ShowMessage(const std::string& text) override { messages.push_back(text); }
-    void SetStatusText(const std::string&) override {}
-    void FocusMainWindow() override {}
-    std::vector<std::string> messages;
-};
+
+using RecordingFrame = RecordingFrameServices;
 
 // A stream configuration with scripted capabilities; nullopt entries cannot be read.
 class FakeStreamConfig : public IStreamConfig {
