@@ -8,6 +8,7 @@
 #include "IVideoView.h"
 #include "MediaSubtype.h"
 #include "MeasurementBox.h"
+#include "UvcTopology.h"
 #include "VideoResult.h"
 
 #include <cstdint>
@@ -92,7 +93,7 @@ public:
     std::function<std::vector<CaptureDeviceEntry>()> listCaptureDevices = &ListCaptureDevices;
     // Opens the unit topology of a local device; none where it cannot be read.
     std::function<std::unique_ptr<ITopology>(const std::string& devicePath)> openTopology =
-        [](const std::string&) { return std::unique_ptr<ITopology>(); };
+        [](const std::string& devicePath) { return OpenUvcTopology(devicePath); };
     // Where ShowAreaOverlay loads its image from (the current directory).
     std::string areaBitmapPath = "area.bmp";
 
