@@ -1,6 +1,7 @@
 #include "CapsCapabilities.h"
 
 #include "FrameRates.h"
+#include "RawVideoFormats.h"
 
 #include <gst/video/video.h>
 
@@ -9,26 +10,6 @@
 #include <limits>
 
 namespace {
-
-struct FormatPair {
-    const char* gstFormat;
-    const char* fourCC;
-};
-constexpr FormatPair kFormats[] = {
-    {"YUY2", "YUY2"}, {"UYVY", "UYVY"}, {"GRAY8", "Y800"}, {"GRAY16_LE", "Y160"},
-};
-
-std::string FourCCForRawFormat(const char* gstFormat)
-{
-    for (const FormatPair& pair : kFormats)
-        if (std::strcmp(pair.gstFormat, gstFormat) == 0)
-            return pair.fourCC;
-    const guint32 code = gst_video_format_to_fourcc(gst_video_format_from_string(gstFormat));
-    if (code == 0)
-        return {};
-    return std::string{static_cast<char>(code & 0xff), static_cast<char>((code >> 8) & 0xff),
-                       static_cast<char>((code >> 16) & 0xff), static_cast<char>((code >> 24) & 0xff)};
-}
 
 double FractionValue(const GValue* value)
 {
@@ -102,10 +83,7 @@ std::vector<Capability> CapabilitiesFromCaps(const GstCaps* caps)
 GstCapsRef CapsForCapability(const Capability& capability)
 {
     const std::string fourCC = capability.subtype.FourCC();
-    const char* gstFormat = nullptr;
-    for (const FormatPair& pair : kFormats)
-        if (fourCC == pair.fourCC)
-            gstFormat = pair.gstFormat;
+    const char* gstFormat = RawFormatForFourCC(fourCC);
     GstStructure* structure = nullptr;
     if (gstFormat)
         structure = gst_structure_new("video/x-raw", "format", G_TYPE_STRING, gstFormat, nullptr);

@@ -1,5 +1,7 @@
 #include "SdpCapabilities.h"
 
+#include "RawVideoFormats.h"
+
 #include "FrameRates.h"
 #include "StreamAttributes.h"
 
@@ -119,7 +121,11 @@ std::optional<int> FirstPayloadType(const GstSDPMedia* media)
 std::optional<SdpVideoStream> StreamOf(const GstSDPMedia* media, int index)
 {
     const gchar* kind = gst_sdp_media_get_media(media);
-    if (!kind || std::string_view(kind) != "video")
+    if (!kind)
+        return std::nullopt;
+    const bool video = std::string_view(kind) == "video";
+    // A GStreamer payload announces itself as application data whatever it carries.
+    if (!video && std::string_view(kind) != "application")
         return std::nullopt;
     const auto payloadType = FirstPayloadType(media);
     if (!payloadType)
@@ -135,6 +141,16 @@ std::optional<SdpVideoStream> StreamOf(const GstSDPMedia* media, int index)
     const auto fmtp = PayloadAttribute(media, "fmtp", *payloadType);
     const auto sampling = fmtp ? FormatParameter(*fmtp, "sampling") : std::nullopt;
     stream.capability = CapabilityForEncoding(stream.encodingName, sampling.value_or(""));
+    if (EqualsIgnoringCase(stream.encodingName, "X-GST")) {
+        // Raw video inside a GStreamer payload: the subtype is that of the raw format.
+        const auto caps = fmtp ? FormatParameter(*fmtp, "caps") : std::nullopt;
+        const std::string fourCC = caps ? RawFormatOfGstPayload(*caps) : std::string();
+        if (fourCC.size() != 4)
+            return std::nullopt;
+        stream.capability.subtype = MediaSubtype::FromFourCC(fourCC);
+    } else if (!video) {
+        return std::nullopt;
+    }
     stream.capability.sourceStream = index;
     if (const auto size = SizeOf(media, fmtp, *payloadType)) {
         stream.capability.width = size->width;

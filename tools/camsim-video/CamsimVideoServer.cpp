@@ -39,6 +39,11 @@ constexpr SimulatedStream kStreams[] = {
      "avenc_mpeg4 name=mpeg4enc bitrate=2000000 gop-size=30 max-bframes=0 ! rtpmp4vpay pt=97 config-interval=1"},
     {"/raw422", 320, 240, 7.5, 30,
      "videoscale ! video/x-raw,width=320,height=240 ! videoconvert ! video/x-raw,format=UYVY ! rtpvrawpay pt=98"},
+    // The thermal picture itself, 16 bits a pixel: raw video in a GStreamer payload, whose
+    // caps name the format.
+    {"/ir16", 320, 240, 7.5, 30,
+     "videoscale ! video/x-raw,width=320,height=240 ! videoconvert ! video/x-raw,format=GRAY16_LE ! "
+     "rtpgstpay pt=99 config-interval=1"},
 };
 
 // One scene source, split by a tee into one chain per medium, each behind its own leaky queue.
@@ -241,7 +246,7 @@ std::unique_ptr<CamsimVideoServer> CamsimVideoServer::Start(const VideoServerOpt
     gst_rtsp_server_set_service(impl->server, std::to_string(options.port).c_str());
 
     GstRTSPMountPoints* mounts = gst_rtsp_server_get_mount_points(impl->server);
-    std::vector<std::pair<std::string, std::vector<std::size_t>>> mountList{{"/", {0, 1, 2}}};
+    std::vector<std::pair<std::string, std::vector<std::size_t>>> mountList{{"/", {0, 1, 2, 3}}};
     for (std::size_t i = 0; i < std::size(kStreams); ++i)
         mountList.push_back({kStreams[i].mount, {i}});
     for (auto& [path, media] : mountList)

@@ -8,8 +8,9 @@
 // video media of the same synthetic thermal scene (see ThermalScene.h), described with the
 // stream attributes the player's network source reads:
 //   0: H.264 640x480, 30 Hz (7.5-30)   1: MPEG-4 Part 2 640x480, 30 Hz   2: raw 4:2:2 320x240, 30 Hz
+//   3: raw 16-bit grey ("IR raw") 320x240, 30 Hz, in a GStreamer payload
 // The scene is made at 640x480; the raw media shows it scaled by half. Each medium is also
-// served alone, on rtsp://<address>:<port>/h264, /mpeg4 and /raw422 (for plain RTSP clients that
+// served alone, on rtsp://<address>:<port>/h264, /mpeg4, /raw422 and /ir16 (for plain RTSP clients that
 // set up every medium they are offered).
 // Unicast (UDP or TCP) and multicast (from multicastFirst..multicastLast).
 struct VideoServerOptions {

@@ -110,7 +110,7 @@ void PlaybackTest::playStopAndPlayAgain()
     QVERIFY(!window.frame->IsStopped());
     QTRY_VERIFY_WITH_TIMEOUT(window.frame->view()->FramesPainted() > 3, 10000);
     QCOMPARE(window.Entries(FormatBox::VideoFormat),
-             (QStringList{"H.264 (640 x 480)", "MPEG4 (640 x 480)", "Video (320 x 240)"}));
+             (QStringList{"H.264 (640 x 480)", "MPEG4 (640 x 480)", "Video (320 x 240)", "IR raw (320 x 240)"}));
     QVERIFY(window.bar().IsBoxEnabled(FormatBox::VideoFormat));
     QVERIFY(window.bar().IsBoxEnabled(FormatBox::FrameRate));
     QCOMPARE(window.frame->view()->contentsRect().size(), QSize(640, 480));
@@ -121,7 +121,7 @@ void PlaybackTest::playStopAndPlayAgain()
     window.frame->OnStop();
     QCOMPARE(capture.state, std::int32_t{CVMR_Capture::NoGraph});
     QVERIFY(window.frame->IsStopped());
-    QCOMPARE(window.Entries(FormatBox::VideoFormat).size(), 3);  // the bar keeps what it shows
+    QCOMPARE(window.Entries(FormatBox::VideoFormat).size(), 4);  // the bar keeps what it shows
 
     const auto painted = window.frame->view()->FramesPainted();
     window.frame->OnPlay();
@@ -141,7 +141,7 @@ void PlaybackTest::formatChangeRebuildsWithTheChosenCapability()
     CVMR_Capture& capture = window.frame->capture();
     QCOMPARE(capture.selectedFormat, 2);
     QCOMPARE(capture.videoWidth, 320);
-    QCOMPARE(window.Entries(FormatBox::VideoFormat).size(), 3);  // not refilled
+    QCOMPARE(window.Entries(FormatBox::VideoFormat).size(), 4);  // not refilled
     QVERIFY(!window.bar().IsBoxEnabled(FormatBox::TemperatureFormat));
     // 320 x 240 is shown twice as large.
     QTRY_COMPARE(window.frame->view()->contentsRect().size(), QSize(640, 480));

@@ -106,7 +106,8 @@ TEST_F(NetworkGraph, DefaultBuildListsTheFormatsAndShowsTheScene)
     EXPECT_EQ(capture.BuildNetworkGraph("127.0.0.1", &view, false, -1), kVideoOk);
     EXPECT_TRUE(frame.messages.empty());
     EXPECT_EQ(capture.formatNames,
-              (std::vector<std::string>{"H.264 (640 x 480)", "MPEG4 (640 x 480)", "Video (320 x 240)"}));
+              (std::vector<std::string>{"H.264 (640 x 480)", "MPEG4 (640 x 480)", "Video (320 x 240)",
+                                        "IR raw (320 x 240)"}));
     EXPECT_EQ(capture.selectedFormat, 0);
     EXPECT_EQ(capture.currentSubtype, MediaSubtype::FromFourCC("H264"));
     EXPECT_EQ(capture.state, CVMR_Capture::Running);
@@ -184,7 +185,8 @@ TEST_P(NetworkGraphFormat, RequestedFormatPlaysIntoTheView)
 INSTANTIATE_TEST_SUITE_P(SimulatorMedia, NetworkGraphFormat,
                          ::testing::Values(FormatCase{0, "H264", 640, 480, true},
                                            FormatCase{1, "mp4v", 640, 480, true},
-                                           FormatCase{2, "UYVY", 320, 240, false}),
+                                           FormatCase{2, "UYVY", 320, 240, false},
+                                           FormatCase{3, "Y160", 320, 240, false}),
                          [](const ::testing::TestParamInfo<FormatCase>& info) {
                              return std::string(info.param.subtype);
                          });

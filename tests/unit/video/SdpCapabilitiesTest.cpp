@@ -80,6 +80,31 @@ TEST(SdpCapabilities, EncodingNamesMapToSubtypes)
     }
 }
 
+// Raw video in a GStreamer payload is announced as application data; its caps name the format.
+TEST(SdpCapabilities, GstPayloadTakesTheSubtypeOfItsRawFormat)
+{
+    const struct {
+        const char* name;
+        std::string media;
+        std::vector<std::string> names;
+    } cases[] = {
+        {"16-bit grey", "m=application 0 RTP/AVP 99\r\na=rtpmap:99 X-GST/90000\r\n"
+                        "a=fmtp:99 caps=%s;capsversion=0\r\na=x-dimensions:320,240\r\n", {"IR raw (320 x 240)"}},
+        {"not video", "m=application 0 RTP/AVP 99\r\na=rtpmap:99 X-GST/90000\r\na=fmtp:99 caps=%a\r\n", {}},
+        {"not base64", "m=application 0 RTP/AVP 99\r\na=rtpmap:99 X-GST/90000\r\na=fmtp:99 caps=@@@\r\n", {}},
+        {"no caps", "m=application 0 RTP/AVP 99\r\na=rtpmap:99 X-GST/90000\r\n", {}},
+        {"other application data", "m=application 0 RTP/AVP 99\r\na=rtpmap:99 Y160/90000\r\n", {}},
+    };
+    for (const auto& c : cases) {
+        std::string media = c.media;
+        if (const auto at = media.find("%s"); at != std::string::npos)
+            media.replace(at, 2, "dmlkZW8veC1yYXcsIHdpZHRoPShpbnQpMzIwLCBoZWlnaHQ9KGludCkyNDAsIGZyYW1lcmF0ZT0oZnJhY3Rpb24pMzAvMSwgZm9ybWF0PShzdHJpbmcpR1JBWTE2X0xF");
+        if (const auto at = media.find("%a"); at != std::string::npos)
+            media.replace(at, 2, "YXVkaW8veC1yYXcsIGZvcm1hdD0oc3RyaW5nKVMxNkxFLCByYXRlPShpbnQpNDgwMDA=");
+        EXPECT_EQ(NamesOf(VideoStreamsFromSdp(Session(media))), c.names) << c.name;
+    }
+}
+
 TEST(SdpCapabilities, SizeAndRateComeFromTheFirstAttributeThatHoldsThem)
 {
     struct Case {
