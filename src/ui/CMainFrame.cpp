@@ -25,6 +25,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QToolBar>
@@ -109,7 +110,7 @@ void CMainFrame::CreateView()
     view_->setObjectName(QStringLiteral("view"));
     view_->setProperty("controlId", kViewId);
     view_->setFocusPolicy(Qt::StrongFocus);
-    view_->resize(640, 480);
+    view_->setMinimumSize(160, 120);
     setCentralWidget(view_);
 }
 
@@ -375,6 +376,18 @@ void CMainFrame::FitFrameToView(int width, int height)
     // own edge) stays; the client area becomes width x height.
     const QSize around = size() - view_->contentsRect().size();
     resize(around + QSize(width, height));
+}
+
+void CMainFrame::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (shownBefore_)
+        return;
+    shownBefore_ = true;
+    // Until a camera plays, the view has the size of the most common camera picture.
+    if (layout() != nullptr)
+        layout()->activate();
+    FitFrameToView(kDefaultViewWidth, kDefaultViewHeight);
 }
 
 void CMainFrame::resizeEvent(QResizeEvent* event)

@@ -61,6 +61,8 @@ public:
     static constexpr int kToolBarId = 59392;
     static constexpr int kReBarId = 59396;
     static constexpr int kStatusBarId = 59393;
+    static constexpr int kDefaultViewWidth = 640;
+    static constexpr int kDefaultViewHeight = 480;
 
     using Options = MainFrameOptions;
 
@@ -126,6 +128,7 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void CreateView();
@@ -167,4 +170,5 @@ private:
     FormatBar* formatBar_ = nullptr;
     QMenu* devicesPopup_ = nullptr;
     bool shutDown_ = false;
+    bool shownBefore_ = false;
 };
