@@ -1,3 +1,4 @@
+#include "LocalBlockBytes.h"
 #include "DeviceResourceAccess.h"
 #include "FakeLinkHost.h"
 #include "HostNameResolver.h"
@@ -11,16 +12,6 @@ namespace {
 
 // Nothing listens here: network exchanges fail at once with "refused".
 constexpr const char* kDeadAddress = "127.0.0.2";
-
-std::vector<std::uint8_t> Bytes(std::initializer_list<std::uint8_t> start, std::string_view path,
-                                std::initializer_list<std::uint8_t> end)
-{
-    std::vector<std::uint8_t> out{0x00, 0x38, 0x00, 0x00, 0x5C, 0x2E};
-    out.insert(out.end(), start);
-    out.insert(out.end(), path.begin(), path.end());
-    out.insert(out.end(), end);
-    return out;
-}
 
 class DeviceResourceAccess : public testing::Test {
 protected:
@@ -50,7 +41,7 @@ TEST_F(DeviceResourceAccess, LocalReadDecodesTheAnswerAtByteSix)
     EXPECT_EQ(value->type, kResourceTypeInt);
     EXPECT_EQ(value->payload.integer, 1);
     ASSERT_EQ(host.requests.size(), 1u);
-    EXPECT_EQ(host.requests[0], Bytes({0x01}, ".system.rtp.frequency", {0x00}));
+    EXPECT_EQ(host.requests[0], LocalBlockBytes({0x01}, ".system.rtp.frequency", {0x00}));
 }
 
 TEST_F(DeviceResourceAccess, LocalReadGivesNoneOnFailureRefusalOrSilence)
@@ -77,7 +68,7 @@ TEST_F(DeviceResourceAccess, LocalWriteCountsOnlyARefusalAsFailure)
         EXPECT_EQ(SetDeviceResource(*value, host, ".image.state.freeze.set"), c.accepted)
             << "status " << c.status << " answer size " << c.answer.size();
     }
-    EXPECT_EQ(host.requests.back(), Bytes({0x11, 0x01}, ".image.state.freeze.set", {0x00, 0x01}));
+    EXPECT_EQ(host.requests.back(), LocalBlockBytes({0x11, 0x01}, ".image.state.freeze.set", {0x00, 0x01}));
 }
 
 TEST_F(DeviceResourceAccess, UnresolvedHostNameIsLookedUpOnEveryAccessUntilItResolves)
@@ -115,9 +106,9 @@ TEST_F(DeviceResourceAccess, ShortcutsWriteALocalCameraThroughItsDriverEvenWithA
     SetIntResource(host, ".system.focus.speed", -50);
     SetStringResource(host, ".appl.supv.exec", "bt -b");
     ASSERT_EQ(host.requests.size(), 3u);
-    EXPECT_EQ(host.requests[0], Bytes({0x11, 0x01}, ".services.store.commit", {0x00, 0x01}));
-    EXPECT_EQ(host.requests[1], Bytes({0x11, 0x02}, ".system.focus.speed", {0x00, 0xFF, 0xFF, 0xFF, 0xCE}));
-    EXPECT_EQ(host.requests[2], Bytes({0x11, 0x04}, ".appl.supv.exec", {0x00, 'b', 't', ' ', '-', 'b', 0x00}));
+    EXPECT_EQ(host.requests[0], LocalBlockBytes({0x11, 0x01}, ".services.store.commit", {0x00, 0x01}));
+    EXPECT_EQ(host.requests[1], LocalBlockBytes({0x11, 0x02}, ".system.focus.speed", {0x00, 0xFF, 0xFF, 0xFF, 0xCE}));
+    EXPECT_EQ(host.requests[2], LocalBlockBytes({0x11, 0x04}, ".appl.supv.exec", {0x00, 'b', 't', ' ', '-', 'b', 0x00}));
     EXPECT_TRUE(lookups.empty());
 }
 
@@ -126,7 +117,7 @@ TEST_F(DeviceResourceAccess, WideShortcutFollowsTheDeviceRules)
     device.localChannelOnly = true;
     SetWideStringResource(host, ".d", "\xC3\xA9");
     ASSERT_EQ(host.requests.size(), 1u);
-    EXPECT_EQ(host.requests[0], Bytes({0x11, 0x07}, ".d", {0x00, 0xE9, 0x00, 0x00, 0x00}));
+    EXPECT_EQ(host.requests[0], LocalBlockBytes({0x11, 0x07}, ".d", {0x00, 0xE9, 0x00, 0x00, 0x00}));
 
     device.localChannelOnly = false;
     device.address = kDeadAddress;

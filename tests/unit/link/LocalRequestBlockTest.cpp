@@ -1,3 +1,4 @@
+#include "LocalBlockBytes.h"
 #include "LocalRequestBlock.h"
 
 #include <gtest/gtest.h>
@@ -12,22 +13,12 @@ std::vector<std::uint8_t> Head(const LocalRequestBlock& block)
     return {block.bytes.begin(), block.bytes.begin() + block.length};
 }
 
-std::vector<std::uint8_t> Expected(std::initializer_list<std::uint8_t> start, std::string_view path,
-                                   std::initializer_list<std::uint8_t> end)
-{
-    std::vector<std::uint8_t> out{0x00, 0x38, 0x00, 0x00, 0x5C, 0x2E};
-    out.insert(out.end(), start);
-    out.insert(out.end(), path.begin(), path.end());
-    out.insert(out.end(), end);
-    return out;
-}
-
 TEST(LocalRequestBlock, ReadCarriesTheGetBehindTheAvcHeader)
 {
     const auto block = BuildLocalReadBlock(".system.rtp.frequency");
     ASSERT_TRUE(block);
     EXPECT_EQ(block->length, 21u + 8u);
-    EXPECT_EQ(Head(*block), Expected({0x01}, ".system.rtp.frequency", {0x00}));
+    EXPECT_EQ(Head(*block), LocalBlockBytes({0x01}, ".system.rtp.frequency", {0x00}));
 }
 
 TEST(LocalRequestBlock, WriteCarriesTypePathAndValue)
@@ -36,7 +27,7 @@ TEST(LocalRequestBlock, WriteCarriesTypePathAndValue)
     const auto block = BuildLocalWriteBlock(*integer, ".system.focus.speed");
     ASSERT_TRUE(block);
     EXPECT_EQ(block->length, 19u + 9u + 4u);
-    EXPECT_EQ(Head(*block), Expected({0x11, 0x02}, ".system.focus.speed", {0x00, 0, 0, 0, 50}));
+    EXPECT_EQ(Head(*block), LocalBlockBytes({0x11, 0x02}, ".system.focus.speed", {0x00, 0, 0, 0, 50}));
 
     ResourceValue list;
     list.type = kResourceTypeList;
