@@ -362,12 +362,6 @@ ButtonState CMainFrame::GetButtonState(std::uint32_t commandId) const
     return action != nullptr && action->isVisible() ? ButtonState::Enabled : ButtonState::Hidden;
 }
 
-void CMainFrame::SetViewSize(int, int)
-{
-    // The view fills the client area between the bars and takes its size from the window's
-    // layout; FitFrameToView gives it the size by sizing the window around it.
-}
-
 void CMainFrame::FitFrameToView(int width, int height)
 {
     if (width <= 0 || height <= 0 || isMaximized() || isFullScreen())

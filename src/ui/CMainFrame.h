@@ -93,7 +93,6 @@ public:
     void SetButtonState(std::uint32_t commandId, ButtonState state) override;
     ButtonState GetButtonState(std::uint32_t commandId) const override;
     // IViewSizer
-    void SetViewSize(int width, int height) override;
     void FitFrameToView(int width, int height) override;
 
     // Where the "usearea" setting is read from (the application object).

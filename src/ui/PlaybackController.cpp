@@ -25,9 +25,10 @@ std::pair<int, int> PlaybackController::ScaleForView(int videoWidth, int videoHe
     return {videoWidth * factor, videoHeight * factor};
 }
 
-std::pair<int, int> PlaybackController::ScaledVideoSize() const
+void PlaybackController::FitWindowToVideo()
 {
-    return ScaleForView(d_.capture.videoWidth, d_.capture.videoHeight);
+    const auto [width, height] = ScaleForView(d_.capture.videoWidth, d_.capture.videoHeight);
+    d_.sizer.FitFrameToView(width, height);
 }
 
 void PlaybackController::StopRunningGraph()
@@ -56,9 +57,7 @@ void PlaybackController::PlayLocal(const CDevice& device)
     d_.camera.SetStringResource(kSupervisorPath, kBeginLocalStream);
     RefillFormatBox();
     d_.frameRates.FillFrameRateBox();
-    const auto [width, height] = ScaledVideoSize();
-    d_.sizer.SetViewSize(width, height);
-    d_.sizer.FitFrameToView(width, height);
+    FitWindowToVideo();
 }
 
 void PlaybackController::PlayNetwork(const CDevice& device)
@@ -68,11 +67,8 @@ void PlaybackController::PlayNetwork(const CDevice& device)
     d_.capture.BuildNetworkGraph(device.address, d_.view, d_.useMulticast(), -1);
     RefillFormatBox();
     d_.frameRates.FillFrameRateBox();
-    const auto [width, height] = ScaledVideoSize();
-    d_.sizer.SetViewSize(width, height);
     ApplyOverlayIfWanted();
-    d_.sizer.SetViewSize(width, height);
-    d_.sizer.FitFrameToView(width, height);
+    FitWindowToVideo();
 }
 
 void PlaybackController::ApplyOverlayIfWanted()
@@ -139,15 +135,11 @@ void PlaybackController::OnFormatSelected()
         return;
     if (device->isLocal) {
         d_.capture.BuildPreviewGraph(device->devicePath, d_.view, index);
-        const auto [width, height] = ScaledVideoSize();
-        d_.sizer.SetViewSize(width, height);
-        d_.sizer.FitFrameToView(width, height);
+        FitWindowToVideo();
     } else {
         d_.capture.BuildNetworkGraph(device->address, d_.view, d_.useMulticast(), index);
-        const auto [width, height] = ScaledVideoSize();
         ApplyOverlayIfWanted();
-        d_.sizer.SetViewSize(width, height);
-        d_.sizer.FitFrameToView(width, height);
+        FitWindowToVideo();
     }
     d_.frameRates.FillFrameRateBox();
 }

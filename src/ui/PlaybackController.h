@@ -62,7 +62,8 @@ private:
     void RefillFormatBox();
     void StopRunningGraph();
     void ApplyOverlayIfWanted();
-    std::pair<int, int> ScaledVideoSize() const;
+    // Sizes the window so the view shows the video at ScaleForView of its size.
+    void FitWindowToVideo();
 
     Dependencies d_;
     bool stopped_ = true;
