@@ -13,6 +13,7 @@
 #include "CChildView.h"
 #include "CVMR_Capture.h"
 #include "IFrameServices.h"
+#include "IVideoSurface.h"
 #include "ThermalScene.h"
 
 #include <QApplication>
@@ -20,11 +21,13 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <unistd.h>
 #include <optional>
 #include <string>
@@ -115,9 +118,11 @@ void RunEventsFor(double seconds)
     loop.exec();
 }
 
-// What the view painted during the measured time.
+// What the view painted during the measured time. Written by the thread that paints (the
+// streaming thread on a video surface), read after the graph stopped.
 struct PaintLog {
-    bool recording = false;
+    std::mutex mutex;
+    std::atomic<bool> recording{false};
     std::vector<std::uint32_t> stamps;     // scene stamps of the frames painted, in paint order
     std::vector<double> latenciesMs;       // paint time minus stamp
     int unreadable = 0;                    // painted frames without a readable stamp
@@ -133,6 +138,7 @@ double Percentile(std::vector<double> values, double fraction)
 }
 
 struct PlayerFigures {
+    const char* paintPath = "";
     double framesPerSecond = 0;
     long dropped = 0;
     double cpuPerSecond = 0;
@@ -178,8 +184,9 @@ std::optional<PlayerFigures> MeasurePlayer(std::uint16_t port, const Options& op
 
     PaintLog log;
     capture.renderer->SetPaintObserver([&log](const QImage& image) {
-        if (!log.recording)
+        if (!log.recording.load())
             return;
+        std::lock_guard lock(log.mutex);
         const std::uint32_t now = thermal_scene::SteadyMilliseconds();
         const auto stamp = thermal_scene::ReadStamp(image.width(), image.height(), kSceneWidth,
                                                     [&](int x, int y) { return qGray(image.pixel(x, y)); });
@@ -197,9 +204,9 @@ std::optional<PlayerFigures> MeasurePlayer(std::uint16_t port, const Options& op
     const ThreadCpu threadsBefore = ThreadCpuSeconds(getpid());
     const double cpuBefore = CpuSecondsOfThisProcess();
     const auto started = std::chrono::steady_clock::now();
-    log.recording = true;
+    log.recording.store(true);
     RunEventsFor(options.seconds);
-    log.recording = false;
+    log.recording.store(false);
     const double cpu = CpuSecondsOfThisProcess() - cpuBefore;
     const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     const ThreadCpu threadsAfter = ThreadCpuSeconds(getpid());
@@ -207,6 +214,10 @@ std::optional<PlayerFigures> MeasurePlayer(std::uint16_t port, const Options& op
     capture.TearDown();
     PlayerFigures figures = Summarise(log, elapsed, cpu, arrived);
     figures.threads = ThreadLoad(threadsBefore, threadsAfter, elapsed);
+    const std::shared_ptr<IVideoSurface> surface = view.VideoSurface();
+    figures.paintPath = surface && surface->PicturesPresented() > 0
+        ? "video surface (X shared memory, from the streaming thread)"
+        : "Qt painting on the user-interface thread";
     return figures;
 }
 
@@ -278,7 +289,8 @@ int main(int argc, char** argv)
                 Figure(player->latencyP95, "%.0f").c_str());
     std::printf("%-34s %9s %8s %9s %12s %9s\n", "gst-launch ... ! ximagesink", "-", "-",
                 Figure(baseline, "%.3f").c_str(), "-", "-");
-    std::printf("\nframes arrived at the renderer: %llu; painted frames without a readable stamp: %d\n",
+    std::printf("\nplayer paint path: %s\n", player->paintPath);
+    std::printf("frames arrived at the renderer: %llu; painted frames without a readable stamp: %d\n",
                 static_cast<unsigned long long>(player->arrived), player->unreadable);
     if (options->threads) {
         PrintThreadLoad("player threads, CPU s/s", player->threads);

@@ -42,8 +42,9 @@ CVideoRenderer::CVideoRenderer() : sink(MakeElement("appsink", "Video Renderer")
 
 CVideoRenderer::~CVideoRenderer()
 {
-    // The graph is shut down before the renderer goes; this only makes a stray callback harmless.
-    view.store(nullptr);
+    // The graph is shut down before the renderer goes; this only makes a stray callback harmless
+    // and takes the renderer's expose handler off the surface.
+    SetClippingWindow(nullptr);
 }
 
 void CVideoRenderer::SetSync(bool sync)
@@ -51,7 +52,32 @@ void CVideoRenderer::SetSync(bool sync)
     g_object_set(sink.get(), "sync", sync ? TRUE : FALSE, nullptr);
 }
 
-void CVideoRenderer::SetClippingWindow(IVideoView* target) { view.store(target); }
+void CVideoRenderer::SetClippingWindow(IVideoView* target)
+{
+    std::shared_ptr<IVideoSurface> offered = target ? target->VideoSurface() : nullptr;
+    std::shared_ptr<IVideoSurface> previous;
+    {
+        std::lock_guard lock(surfaceMutex);
+        previous = std::exchange(surface, offered);
+    }
+    if (previous && previous != offered)
+        previous->SetExposeHandler({});
+    view.store(target);
+    if (offered)
+        offered->SetExposeHandler([this] { PresentNewest(); });
+}
+
+std::shared_ptr<IVideoSurface> CVideoRenderer::BoundSurface() const
+{
+    std::lock_guard lock(surfaceMutex);
+    return surface;
+}
+
+void CVideoRenderer::SetPaintObserver(std::function<void(const QImage&)> observer)
+{
+    std::lock_guard lock(paintMutex);
+    paintObserver = std::move(observer);
+}
 
 void CVideoRenderer::SetExpectedSize(std::int32_t width, std::int32_t height)
 {
@@ -82,12 +108,17 @@ GstFlowReturn CVideoRenderer::OnNewSample(GstAppSink* appSink, gpointer self)
     GstSampleRef sample(gst_app_sink_pull_sample(appSink));
     if (!sample)
         return GST_FLOW_OK;
+    GstSampleRef frame(gst_sample_ref(sample.get()));
     {
         std::lock_guard lock(renderer->slotMutex);
         renderer->newest.swap(sample);
     }
     // The replaced sample is released here, outside the lock.
+    sample.reset();
     renderer->framesArrived.fetch_add(1);
+    if (std::shared_ptr<IVideoSurface> bound = renderer->BoundSurface();
+        bound && renderer->PresentOn(*bound, frame.get()))
+        return GST_FLOW_OK;
     if (IVideoView* target = renderer->view.load())
         target->RequestRepaint();
     return GST_FLOW_OK;
@@ -99,16 +130,37 @@ GstSampleRef CVideoRenderer::NewestSample() const
     return GstSampleRef(newest ? gst_sample_ref(newest.get()) : nullptr);
 }
 
+bool CVideoRenderer::PresentOn(IVideoSurface& target, GstSample* sample)
+{
+    return target.Present([this, sample](QPainter& painter, const QRect& area) { DrawSample(painter, area, sample); });
+}
+
+void CVideoRenderer::PresentNewest()
+{
+    GstSampleRef sample = NewestSample();
+    if (std::shared_ptr<IVideoSurface> bound = BoundSurface(); bound && PresentOn(*bound, sample.get()))
+        return;
+    if (IVideoView* target = view.load())
+        target->RequestRepaint();
+}
+
 VideoResult CVideoRenderer::RepaintVideo(QPainter& painter, const QRect& target)
 {
     GstSampleRef sample = NewestSample();
+    DrawSample(painter, target, sample.get());
+    return kVideoOk;
+}
+
+void CVideoRenderer::DrawSample(QPainter& painter, const QRect& target, GstSample* sample)
+{
     GstVideoFrame frame;
-    if (!sample || !MapFrame(sample.get(), frame)) {
+    if (!sample || !MapFrame(sample, frame)) {
         painter.fillRect(target, Qt::black);
-        return kVideoOk;
+        return;
     }
     const QImage image = WrapFrame(frame);
     painter.drawImage(target, image);
+    std::lock_guard lock(paintMutex);
     if (!overlayImage.isNull()) {
         const QRectF dest(target.x() + overlayRect.left * target.width(),
                           target.y() + overlayRect.top * target.height(),
@@ -122,11 +174,11 @@ VideoResult CVideoRenderer::RepaintVideo(QPainter& painter, const QRect& target)
     if (paintObserver)
         paintObserver(image);
     gst_video_frame_unmap(&frame);
-    return kVideoOk;
 }
 
 void CVideoRenderer::SetAlphaBitmap(const QImage& image, const RelativeRect& dest, float alpha)
 {
+    std::lock_guard lock(paintMutex);
     overlayImage = image;
     overlayRect = dest;
     overlayAlpha = alpha;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "GstRef.h"
+#include "IVideoSurface.h"
 #include "IVideoView.h"
 #include "MeasurementBox.h"
 #include "VideoResult.h"
@@ -11,6 +12,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 
@@ -18,10 +20,13 @@ class QPainter;
 
 // The video renderer: an appsink taking BGRx frames, named "Video Renderer".
 //
-// Threading: frames arrive on a GStreamer streaming thread (OnNewSample), which only swaps the
-// newest sample into a slot under a short lock and asks the bound view for a repaint. Painting,
-// binding and the overlay run on the user-interface thread, which takes a reference to the
-// newest sample under the same lock and draws from the buffer's own memory (no copy).
+// Threading: frames arrive on a GStreamer streaming thread (OnNewSample), which swaps the newest
+// sample into a slot under a short lock. Where the bound view offers a video surface, the
+// streaming thread presents the frame on it at once, as a platform video renderer draws into
+// its window; otherwise it asks the view for a repaint, and the view paints on the
+// user-interface thread. Either way the frame is drawn from the buffer's own memory. Binding runs
+// on the user-interface thread; the overlay and the paint observer may be changed there while
+// frames are drawn on the streaming thread (paintMutex).
 class CVideoRenderer {
 public:
     CVideoRenderer();
@@ -34,7 +39,8 @@ public:
 
     // Renders each frame as it arrives (false) or at its time on the pipeline clock (true).
     void SetSync(bool sync);
-    // The view the frames are painted into; none unbinds.
+    // The view the frames are painted into; none unbinds. The view must stay until it is
+    // unbound or the renderer goes.
     void SetClippingWindow(IVideoView* view);
     // Native size before the first frame tells it (the size of the applied format).
     void SetExpectedSize(std::int32_t width, std::int32_t height);
@@ -45,9 +51,10 @@ public:
     VideoResult RepaintVideo(QPainter& painter, const QRect& target);
     // Blends image over every following frame at dest (video-relative) with opacity alpha.
     void SetAlphaBitmap(const QImage& image, const RelativeRect& dest, float alpha);
-    // Called on the user-interface thread with every frame just painted (measurements); the image
-    // wraps the frame's own memory and is valid during the call only.
-    void SetPaintObserver(std::function<void(const QImage&)> observer) { paintObserver = std::move(observer); }
+    // Called with every frame just painted (measurements), on the thread that painted it: the
+    // streaming thread when a video surface shows the frames, else the user-interface thread.
+    // The image wraps the frame's own memory and is valid during the call only.
+    void SetPaintObserver(std::function<void(const QImage&)> observer);
     // A copy of the newest frame (null image when none arrived).
     QImage CurrentImage() const;
 
@@ -56,14 +63,24 @@ public:
 private:
     static GstFlowReturn OnNewSample(GstAppSink* appSink, gpointer self);
     GstSampleRef NewestSample() const;
+    std::shared_ptr<IVideoSurface> BoundSurface() const;
+    // Shows sample (none: black) on surface; false when the surface could not show it.
+    bool PresentOn(IVideoSurface& surface, GstSample* sample);
+    // Draws sample stretched over target, then the overlay; tells the paint observer.
+    void DrawSample(QPainter& painter, const QRect& target, GstSample* sample);
+    // The newest frame again, after the surface lost its content.
+    void PresentNewest();
 
     GstElementRef sink;
     mutable std::mutex slotMutex;  // guards newest
     GstSampleRef newest;
     std::atomic<IVideoView*> view{nullptr};
+    mutable std::mutex surfaceMutex;  // guards surface
+    std::shared_ptr<IVideoSurface> surface;
     std::atomic<std::uint64_t> framesArrived{0};
     std::int32_t expectedWidth = 0;
     std::int32_t expectedHeight = 0;
+    std::mutex paintMutex;  // guards the overlay and the paint observer
     QImage overlayImage;
     RelativeRect overlayRect;
     float overlayAlpha = 0;

@@ -2,6 +2,10 @@
 
 #include <QSize>
 
+#include <memory>
+
+class IVideoSurface;
+
 // The window the video is shown in, as the video object sees it.
 class IVideoView {
 public:
@@ -11,4 +15,8 @@ public:
     // Asks for a repaint soon. Called from streaming threads when a frame arrives: must not
     // block and must not paint itself.
     virtual void RequestRepaint() = 0;
+    // The surface the renderer may show frames on directly, or none when every frame goes
+    // through RequestRepaint and the view's own painting (user-interface thread). The surface
+    // lives as long as the view.
+    virtual std::shared_ptr<IVideoSurface> VideoSurface() { return nullptr; }
 };

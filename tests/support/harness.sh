@@ -40,12 +40,12 @@ harness_namespace() {
   printf -v "$1" '%s' "$_name"
 }
 
-# harness_xvfb: starts an X server on a free display and exports DISPLAY.
+# harness_xvfb [XVFB OPTIONS...]: starts an X server on a free display and exports DISPLAY.
 harness_xvfb() {
   local display
   for display in $(seq 140 199); do
     [[ -e /tmp/.X11-unix/X$display || -e /tmp/.X$display-lock ]] && continue
-    Xvfb ":$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+    Xvfb ":$display" -screen 0 1280x800x24 -nolisten tcp "$@" >/dev/null 2>&1 &
     harness_pids+=($!)
     export DISPLAY=":$display"
     for _ in $(seq 50); do

@@ -1,7 +1,10 @@
 #include "CChildView.h"
 
 #include "CVMR_Capture.h"
+#include "CVideoSurfaceWidget.h"
+#include "XcbVideoSurface.h"
 
+#include <QGuiApplication>
 #include <QPainter>
 
 CChildView::CChildView(QWidget* parent) : QFrame(parent)
@@ -13,6 +16,8 @@ CChildView::CChildView(QWidget* parent) : QFrame(parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
+CChildView::~CChildView() = default;
+
 QSize CChildView::ClientSize() const
 {
     return contentsRect().size();
@@ -22,13 +27,56 @@ void CChildView::RequestRepaint()
 {
     if (repaintPending.exchange(true))
         return;  // one repaint already on its way shows the newest frame
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            repaintPending.store(false);
-            update();
-        },
-        Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [this] { ShowRepaint(); }, Qt::QueuedConnection);
+}
+
+void CChildView::ShowRepaint()
+{
+    repaintPending.store(false);
+    // A surface the display stopped taking pictures from steps aside for the view's painting.
+    if (surfaceWidget && !surface->Usable())
+        surfaceWidget->hide();
+    update();
+}
+
+std::shared_ptr<IVideoSurface> CChildView::VideoSurface()
+{
+    if (!surfaceTried) {
+        surfaceTried = true;
+        OpenSurface();
+    }
+    return surface;
+}
+
+void CChildView::OpenSurface()
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb") ||
+        qEnvironmentVariable("VEXO_VIDEO_SURFACE") == QLatin1String("qt"))
+        return;
+    std::shared_ptr<XcbVideoSurface> opened = XcbVideoSurface::Open(qgetenv("DISPLAY").constData());
+    if (!opened)
+        return;
+    auto* widget = new CVideoSurfaceWidget(opened, this);
+    widget->setGeometry(contentsRect());
+    if (!widget->Attach()) {
+        delete widget;
+        return;
+    }
+    opened->SetCoverHandler([widget](bool cover) { widget->setVisible(cover); });
+    surface = std::move(opened);
+    surfaceWidget = widget;
+}
+
+std::uint64_t CChildView::FramesPainted() const
+{
+    return framesPainted.load() + (surface ? surface->PicturesPresented() : 0);
+}
+
+void CChildView::resizeEvent(QResizeEvent* event)
+{
+    QFrame::resizeEvent(event);
+    if (surfaceWidget)
+        surfaceWidget->setGeometry(contentsRect());
 }
 
 void CChildView::paintEvent(QPaintEvent* event)
