@@ -1,5 +1,6 @@
 #include "CVideoRenderer.h"
 
+#include <gst/video/gstvideopool.h>
 #include <gst/video/video.h>
 
 #include <QPainter>
@@ -38,6 +39,35 @@ CVideoRenderer::CVideoRenderer() : sink(MakeElement("appsink", "Video Renderer")
     GstAppSinkCallbacks callbacks{};
     callbacks.new_sample = &CVideoRenderer::OnNewSample;
     gst_app_sink_set_callbacks(GST_APP_SINK(sink.get()), &callbacks, this, nullptr);
+    GstPadRef input = Adopt(gst_element_get_static_pad(sink.get(), "sink"));
+    gst_pad_add_probe(input.get(), static_cast<GstPadProbeType>(GST_PAD_PROBE_TYPE_QUERY_DOWNSTREAM | GST_PAD_PROBE_TYPE_PUSH),
+                      &CVideoRenderer::OfferSurfaceMemory, this, nullptr);
+}
+
+// Answers the converter's allocation query with buffers in the bound surface's memory, so that
+// frames are converted straight into memory the surface shows without a copy.
+GstPadProbeReturn CVideoRenderer::OfferSurfaceMemory(GstPad*, GstPadProbeInfo* info, gpointer self)
+{
+    GstQuery* query = GST_PAD_PROBE_INFO_QUERY(info);
+    if (GST_QUERY_TYPE(query) != GST_QUERY_ALLOCATION)
+        return GST_PAD_PROBE_OK;
+    const std::shared_ptr<IVideoSurface> bound = static_cast<CVideoRenderer*>(self)->BoundSurface();
+    GstAllocator* allocator = bound ? bound->FrameAllocator() : nullptr;
+    GstCaps* caps = nullptr;
+    gst_query_parse_allocation(query, &caps, nullptr);
+    GstVideoInfo videoInfo;
+    if (!allocator || !caps || !gst_video_info_from_caps(&videoInfo, caps))
+        return GST_PAD_PROBE_OK;
+    GstObjectRef<GstBufferPool> pool = Adopt(gst_video_buffer_pool_new());
+    GstStructure* config = gst_buffer_pool_get_config(pool.get());
+    constexpr guint kMinBuffers = 2;  // one being converted, one shown
+    gst_buffer_pool_config_set_params(config, caps, static_cast<guint>(videoInfo.size), kMinBuffers, 0);
+    gst_buffer_pool_config_set_allocator(config, allocator, nullptr);
+    if (!gst_buffer_pool_set_config(pool.get(), config))
+        return GST_PAD_PROBE_OK;
+    gst_query_add_allocation_pool(query, pool.get(), static_cast<guint>(videoInfo.size), kMinBuffers, 0);
+    gst_query_add_allocation_param(query, allocator, nullptr);
+    return GST_PAD_PROBE_HANDLED;
 }
 
 CVideoRenderer::~CVideoRenderer()
@@ -132,6 +162,17 @@ GstSampleRef CVideoRenderer::NewestSample() const
 
 bool CVideoRenderer::PresentOn(IVideoSurface& target, GstSample* sample)
 {
+    if (sample && !HasOverlay()) {
+        GstVideoFrame frame;
+        if (MapFrame(sample, frame)) {
+            const bool shown = target.PresentAsIs(gst_sample_get_buffer(sample), frame.info);
+            if (shown)
+                TellPaintObserver(WrapFrame(frame));
+            gst_video_frame_unmap(&frame);
+            if (shown)
+                return true;
+        }
+    }
     return target.Present([this, sample](QPainter& painter, const QRect& area) { DrawSample(painter, area, sample); });
 }
 
@@ -174,6 +215,19 @@ void CVideoRenderer::DrawSample(QPainter& painter, const QRect& target, GstSampl
     if (paintObserver)
         paintObserver(image);
     gst_video_frame_unmap(&frame);
+}
+
+bool CVideoRenderer::HasOverlay()
+{
+    std::lock_guard lock(paintMutex);
+    return !overlayImage.isNull();
+}
+
+void CVideoRenderer::TellPaintObserver(const QImage& image)
+{
+    std::lock_guard lock(paintMutex);
+    if (paintObserver)
+        paintObserver(image);
 }
 
 void CVideoRenderer::SetAlphaBitmap(const QImage& image, const RelativeRect& dest, float alpha)

@@ -62,12 +62,16 @@ public:
 
 private:
     static GstFlowReturn OnNewSample(GstAppSink* appSink, gpointer self);
+    static GstPadProbeReturn OfferSurfaceMemory(GstPad* pad, GstPadProbeInfo* info, gpointer self);
     GstSampleRef NewestSample() const;
     std::shared_ptr<IVideoSurface> BoundSurface() const;
-    // Shows sample (none: black) on surface; false when the surface could not show it.
+    // Shows sample (none: black) on surface, as it is where the surface can, else painted with
+    // the overlay; false when the surface could not show it.
     bool PresentOn(IVideoSurface& surface, GstSample* sample);
     // Draws sample stretched over target, then the overlay; tells the paint observer.
     void DrawSample(QPainter& painter, const QRect& target, GstSample* sample);
+    bool HasOverlay();
+    void TellPaintObserver(const QImage& image);
     // The newest frame again, after the surface lost its content.
     void PresentNewest();
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <gst/gst.h>
+#include <gst/video/video.h>
+
 #include <QRect>
 
 #include <cstdint>
@@ -26,6 +29,15 @@ public:
     // show anything (stepped aside, no window yet, the display refused): the caller then asks the
     // view for a repaint instead.
     virtual bool Present(const PaintFunction& paint) = 0;
+
+    // An allocator of memory the surface can show frames from as they are (PresentAsIs), for the
+    // frames' buffers; null when it has none. Any thread.
+    virtual GstAllocator* FrameAllocator() { return nullptr; }
+
+    // Any thread. Shows a frame as it is, without painting or copying it: only when its pixels
+    // lie in memory of FrameAllocator and it has the surface's size. False otherwise; the caller
+    // then paints it with Present.
+    virtual bool PresentAsIs(GstBuffer*, const GstVideoInfo&) { return false; }
 
     // Pictures shown so far.
     virtual std::uint64_t PicturesPresented() const = 0;

@@ -1,16 +1,20 @@
 #include "XcbVideoSurface.h"
 
+#include "XcbShmAllocator.h"
+
 #include <QPainter>
+
+#include <cstdlib>
 
 std::shared_ptr<XcbVideoSurface> XcbVideoSurface::Open(const char* displayName)
 {
-    std::unique_ptr<XcbDisplay> display = XcbDisplay::Connect(displayName);
+    std::shared_ptr<XcbDisplay> display = XcbDisplay::Connect(displayName);
     if (!display)
         return nullptr;
     return std::shared_ptr<XcbVideoSurface>(new XcbVideoSurface(std::move(display)));
 }
 
-XcbVideoSurface::XcbVideoSurface(std::unique_ptr<XcbDisplay> opened) : display(std::move(opened)) {}
+XcbVideoSurface::XcbVideoSurface(std::shared_ptr<XcbDisplay> opened) : display(std::move(opened)) {}
 
 bool XcbVideoSurface::SetWindow(std::uint32_t newWindow, QSize newSize)
 {
@@ -80,19 +84,30 @@ void XcbVideoSurface::SetExposeHandler(std::function<void()> onExpose)
         coverHandler(cover);
 }
 
+bool XcbVideoSurface::CanPut()
+{
+    if (!covering || window == 0 || size.isEmpty() || failed.load())
+        return false;
+    // An error of the display (the last put included) means it no longer takes our pictures.
+    if (!display->TakeErrors()) {
+        failed.store(true);
+        return false;
+    }
+    return true;
+}
+
 bool XcbVideoSurface::Present(const PaintFunction& paint)
 {
     std::lock_guard lock(mutex);
-    if (!covering || window == 0 || size.isEmpty() || failed.load())
+    if (!CanPut())
         return false;
     if (!picture || picture->Size() != size) {
         picture.reset();
         picture = XcbShmImage::Create(display->Connection(), size);
-    }
-    // An error of the display (the last put included) means it no longer takes our pictures.
-    if (!picture || !display->TakeErrors()) {
-        failed.store(true);
-        return false;
+        if (!picture) {
+            failed.store(true);
+            return false;
+        }
     }
     picture->WaitUntilRead();
     QImage pixels = picture->Pixels();
@@ -102,5 +117,38 @@ bool XcbVideoSurface::Present(const PaintFunction& paint)
     }
     picture->PutTo(window, gc, depth);
     presented.fetch_add(1);
+    return true;
+}
+
+GstAllocator* XcbVideoSurface::FrameAllocator()
+{
+    std::lock_guard lock(mutex);
+    if (!allocator && !failed.load())
+        allocator.reset(NewXcbShmAllocator(display));
+    return allocator.get();
+}
+
+bool XcbVideoSurface::PresentAsIs(GstBuffer* buffer, const GstVideoInfo& info)
+{
+    std::lock_guard lock(mutex);
+    if (!allocator || GST_VIDEO_INFO_WIDTH(&info) != size.width() || GST_VIDEO_INFO_HEIGHT(&info) != size.height() ||
+        GST_VIDEO_INFO_FORMAT(&info) != GST_VIDEO_FORMAT_BGRx || gst_buffer_n_memory(buffer) != 1 || !CanPut())
+        return false;
+    xcb_shm_seg_t segment = 0;
+    std::uint32_t offset = 0;
+    const int stride = GST_VIDEO_INFO_PLANE_STRIDE(&info, 0);
+    if (!XcbShmSegmentOf(allocator.get(), gst_buffer_peek_memory(buffer, 0), segment, offset) || stride % 4 != 0)
+        return false;
+    xcb_connection_t* connection = display->Connection();
+    const auto width = static_cast<std::uint16_t>(size.width());
+    const auto height = static_cast<std::uint16_t>(size.height());
+    xcb_shm_put_image(connection, window, gc, static_cast<std::uint16_t>(stride / 4), height, 0, 0, width, height, 0,
+                      0, depth, XCB_IMAGE_FORMAT_Z_PIXMAP, 0, segment,
+                      offset + static_cast<std::uint32_t>(GST_VIDEO_INFO_PLANE_OFFSET(&info, 0)));
+    // The frame's memory goes back to the decoder's pool once the next frame replaces it: the
+    // display must be done reading before this returns.
+    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    presented.fetch_add(1);
+    presentedAsIs.fetch_add(1);
     return true;
 }

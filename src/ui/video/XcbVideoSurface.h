@@ -1,5 +1,6 @@
 #pragma once
 
+#include "GstRef.h"
 #include "IVideoSurface.h"
 #include "XcbDisplay.h"
 #include "XcbShmImage.h"
@@ -38,13 +39,20 @@ public:
 
     void SetExposeHandler(std::function<void()> onExpose) override;
     bool Present(const PaintFunction& paint) override;
+    GstAllocator* FrameAllocator() override;
+    bool PresentAsIs(GstBuffer* buffer, const GstVideoInfo& info) override;
     std::uint64_t PicturesPresented() const override { return presented.load(); }
+    // Of those, frames shown as they are, from the decoder's own buffers.
+    std::uint64_t PicturesPresentedAsIs() const { return presentedAsIs.load(); }
 
 private:
-    explicit XcbVideoSurface(std::unique_ptr<XcbDisplay> display);
+    explicit XcbVideoSurface(std::shared_ptr<XcbDisplay> display);
     void FreeGc();
+    // Whether a picture can be put now, with the lock held; marks the surface failed when the
+    // display reported an error.
+    bool CanPut();
 
-    const std::unique_ptr<XcbDisplay> display;
+    const std::shared_ptr<XcbDisplay> display;
     std::mutex mutex;  // guards the members below
     xcb_window_t window = 0;
     xcb_gcontext_t gc = 0;
@@ -52,9 +60,11 @@ private:
     QSize size;
     bool covering = false;
     std::unique_ptr<XcbShmImage> picture;
+    GstObjectRef<GstAllocator> allocator;
 
     std::atomic<bool> failed{false};
     std::atomic<std::uint64_t> presented{0};
+    std::atomic<std::uint64_t> presentedAsIs{0};
     std::function<void()> exposeHandler;                 // user-interface thread only
     std::function<void(bool)> coverHandler;              // user-interface thread only
 };

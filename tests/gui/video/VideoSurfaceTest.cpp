@@ -160,6 +160,15 @@ protected:
     }
     void TearDown() override { capture.TearDown(); }
 
+    // What the display shows over the view's client area (the screen itself, not Qt's idea of
+    // the widget: the surface's window is painted by nobody Qt knows).
+    QImage ShownOnScreen()
+    {
+        const QRect client = view.contentsRect();
+        const QPoint origin = view.mapToGlobal(client.topLeft());
+        return view.screen()->grabWindow(0, origin.x(), origin.y(), client.width(), client.height()).toImage();
+    }
+
     // Counts the view's own paint events.
     struct PaintCounter : QObject {
         bool eventFilter(QObject*, QEvent* event) override
@@ -191,9 +200,35 @@ TEST_F(PlayingView, FramesArePresentedOnTheSurfaceNotPaintedByTheView)
     const auto presented = surface->PicturesPresented();
     QTest::qWait(200);
     EXPECT_EQ(surface->PicturesPresented(), presented) << "nothing is presented after the teardown";
-    const QImage shown = view.grab().toImage();
+    const QImage shown = ShownOnScreen();
     EXPECT_EQ(shown.pixelColor(shown.width() / 2, shown.height() / 2), view.palette().window().color())
         << "without video the view shows its background again";
+}
+
+TEST_F(PlayingView, FramesOfTheViewsSizeAreShownFromTheDecodersBuffersOthersStretched)
+{
+    if (DisplayWithoutSharedMemory())
+        GTEST_SKIP() << "the display has no shared memory";
+    capture.BuildPreviewGraph("test#1", &view, -1);  // 320 x 240, the size of the view's client area
+    ASSERT_EQ(capture.state, CVMR_Capture::Running);
+    ASSERT_EQ(view.ClientSize(), QSize(320, 240));
+    auto* surface = dynamic_cast<XcbVideoSurface*>(view.VideoSurface().get());
+    ASSERT_TRUE(surface);
+    QTRY_VERIFY_WITH_TIMEOUT(surface->PicturesPresentedAsIs() >= 10, 10000);
+
+    // Paused, the newest frame stays: the screen must show exactly that frame.
+    ASSERT_TRUE(capture.TogglePause());
+    QTest::qWait(300);
+    const QImage frame = capture.GetCurrentImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(ShownOnScreen().convertToFormat(QImage::Format_RGB32), frame) << "the shown frame is not the newest";
+    ASSERT_TRUE(capture.TogglePause());
+
+    // Twice the size: every frame is stretched over the view instead.
+    view.resize(642, 482);
+    const auto asIs = surface->PicturesPresentedAsIs();
+    const auto all = surface->PicturesPresented();
+    QTRY_VERIFY_WITH_TIMEOUT(surface->PicturesPresented() >= all + 10, 10000);
+    EXPECT_LE(surface->PicturesPresentedAsIs(), asIs + 1) << "a frame of another size was put as it is";
 }
 
 TEST_F(PlayingView, WithoutSharedMemoryTheViewPaintsTheFrames)
