@@ -6,14 +6,15 @@
 // gst-launch-1.0 rtspsrc ! decodebin ! videoconvert ! ximagesink on the same stream (its CPU from
 // /proc). Needs an X server (run-playback-bench.sh starts Xvfb).
 //
-// Usage: bench_video_playback [--seconds N] [--warmup N] [--simulator PATH] [--no-baseline] [--threads]
+// Usage: bench_video_playback [--seconds N] [--warmup N] [--simulator PATH] [--no-baseline] [--threads] [--rounds N]
 //   --threads also lists the CPU seconds per second of each thread of both players.
+//   --rounds N measures player and baseline N times each, alternately; the goals use the means.
 
 #include "BenchProcess.h"
 #include "CChildView.h"
 #include "CVMR_Capture.h"
 #include "IFrameServices.h"
-#include "IVideoSurface.h"
+#include "XcbVideoSurface.h"
 #include "ThermalScene.h"
 
 #include <QApplication>
@@ -46,6 +47,7 @@ struct Options {
     std::string simulator = VEXO_CAMSIM_VIDEO_PATH;
     bool baseline = true;
     bool threads = false;
+    int rounds = 1;
 };
 
 using ThreadCpu = std::map<std::string, double>;
@@ -87,10 +89,12 @@ std::optional<Options> ParseOptions(int argc, char** argv)
             options.baseline = false;
         else if (name == "--threads")
             options.threads = true;
+        else if (name == "--rounds" && hasValue)
+            options.rounds = std::atoi(argv[++i]);
         else
             return std::nullopt;
     }
-    if (options.seconds <= 0 || options.warmup < 0)
+    if (options.seconds <= 0 || options.warmup < 0 || options.rounds < 1)
         return std::nullopt;
     return options;
 }
@@ -170,7 +174,8 @@ PlayerFigures Summarise(const PaintLog& log, double seconds, double cpu, std::ui
     return figures;
 }
 
-std::optional<PlayerFigures> MeasurePlayer(std::uint16_t port, const Options& options)
+std::optional<PlayerFigures> MeasurePlayer(std::uint16_t port, const Options& options, const BenchProcess& simulator,
+                                           double& simulatorCpuPerSecond)
 {
     QuietFrame frame;
     CVMR_Capture capture(frame, port);
@@ -203,27 +208,32 @@ std::optional<PlayerFigures> MeasurePlayer(std::uint16_t port, const Options& op
     const std::uint64_t arrivedBefore = capture.renderer->FramesArrived();
     const ThreadCpu threadsBefore = ThreadCpuSeconds(getpid());
     const double cpuBefore = CpuSecondsOfThisProcess();
+    const double simulatorBefore = simulator.CpuSeconds();
     const auto started = std::chrono::steady_clock::now();
     log.recording.store(true);
     RunEventsFor(options.seconds);
     log.recording.store(false);
     const double cpu = CpuSecondsOfThisProcess() - cpuBefore;
     const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    simulatorCpuPerSecond = (simulator.CpuSeconds() - simulatorBefore) / elapsed;
     const ThreadCpu threadsAfter = ThreadCpuSeconds(getpid());
     const std::uint64_t arrived = capture.renderer->FramesArrived() - arrivedBefore;
     capture.TearDown();
     PlayerFigures figures = Summarise(log, elapsed, cpu, arrived);
     figures.threads = ThreadLoad(threadsBefore, threadsAfter, elapsed);
-    const std::shared_ptr<IVideoSurface> surface = view.VideoSurface();
-    figures.paintPath = surface && surface->PicturesPresented() > 0
-        ? "video surface (X shared memory, from the streaming thread)"
-        : "Qt painting on the user-interface thread";
+    const auto* surface = dynamic_cast<const XcbVideoSurface*>(view.VideoSurface().get());
+    if (surface && surface->PicturesPresentedAsIs() > surface->PicturesPresented() / 2)
+        figures.paintPath = "X video surface, frames put as they are from the decoder's shared memory";
+    else if (surface && surface->PicturesPresented() > 0)
+        figures.paintPath = "X video surface, frames painted into its shared-memory picture";
+    else
+        figures.paintPath = "Qt painting on the user-interface thread";
     return figures;
 }
 
 // CPU seconds per second of the gst-launch pipeline; negative when it did not run.
-double MeasureBaseline(const std::string& url, const Options& options,
-                       std::vector<std::pair<std::string, double>>& threads)
+double MeasureBaseline(const std::string& url, const Options& options, const BenchProcess& simulator,
+                       double& simulatorCpuPerSecond, std::vector<std::pair<std::string, double>>& threads)
 {
     BenchProcess launch("gst-launch-1.0",
                         {"-q", "rtspsrc", "location=" + url, "!", "decodebin", "!", "videoconvert", "!", "ximagesink"},
@@ -233,10 +243,12 @@ double MeasureBaseline(const std::string& url, const Options& options,
     std::this_thread::sleep_for(std::chrono::duration<double>(options.warmup));
     const ThreadCpu threadsBefore = ThreadCpuSeconds(launch.Pid());
     const double before = launch.CpuSeconds();
+    const double simulatorBefore = simulator.CpuSeconds();
     const auto started = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(std::chrono::duration<double>(options.seconds));
     const double after = launch.CpuSeconds();
     const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    simulatorCpuPerSecond = (simulator.CpuSeconds() - simulatorBefore) / elapsed;
     threads = ThreadLoad(threadsBefore, ThreadCpuSeconds(launch.Pid()), elapsed);
     if (before < 0 || after < 0)
         return -1;
@@ -252,18 +264,81 @@ std::string Figure(double value, const char* format)
     return text;
 }
 
+struct Round {
+    PlayerFigures player;
+    double baseline = -1;
+    double simulatorBesidePlayer = -1;
+    double simulatorBesideBaseline = -1;
+    std::vector<std::pair<std::string, double>> baselineThreads;
+};
+
+double Mean(const std::vector<Round>& rounds, double (*value)(const Round&))
+{
+    double sum = 0;
+    for (const Round& round : rounds)
+        sum += value(round);
+    return rounds.empty() ? NAN : sum / static_cast<double>(rounds.size());
+}
+
+void PrintReport(const std::string& root, const Options& options, const std::vector<Round>& rounds)
+{
+    std::printf("\nH.264 640x480/30 from vexo-camsim-video on %s; %d round(s) of %.0f s each for the player, then\n"
+                "the baseline, each measured after %.0f s of warm-up\n\n",
+                root.c_str(), options.rounds, options.seconds, options.warmup);
+    std::printf("%-40s %9s %8s %9s %12s %9s %10s\n", "", "frames/s", "dropped", "CPU s/s", "latency p50", "p95",
+                "simulator");
+    long dropped = 0;
+    for (std::size_t r = 0; r < rounds.size(); ++r) {
+        const Round& round = rounds[r];
+        const PlayerFigures& player = round.player;
+        dropped += player.dropped;
+        std::printf("%-40s %9s %8ld %9s %9s ms %6s ms %10s\n",
+                    ("player (CVMR_Capture, CChildView), " + std::to_string(r + 1)).c_str(),
+                    Figure(player.framesPerSecond, "%.1f").c_str(), player.dropped,
+                    Figure(player.cpuPerSecond, "%.3f").c_str(), Figure(player.latencyMedian, "%.0f").c_str(),
+                    Figure(player.latencyP95, "%.0f").c_str(), Figure(round.simulatorBesidePlayer, "%.3f").c_str());
+        std::printf("%-40s %9s %8s %9s %12s %9s %10s\n",
+                    ("gst-launch ... ! ximagesink, " + std::to_string(r + 1)).c_str(), "-", "-",
+                    Figure(round.baseline, "%.3f").c_str(), "-", "-",
+                    Figure(round.simulatorBesideBaseline, "%.3f").c_str());
+    }
+    const double playerCpu = Mean(rounds, [](const Round& r) { return r.player.cpuPerSecond; });
+    const double baselineCpu = Mean(rounds, [](const Round& r) { return r.baseline; });
+    const double latency = Mean(rounds, [](const Round& r) { return r.player.latencyMedian; });
+    std::printf("%-40s %9s %8ld %9s %9s ms\n", "player, mean of the rounds", "", dropped,
+                Figure(playerCpu, "%.3f").c_str(), Figure(latency, "%.0f").c_str());
+    std::printf("%-40s %9s %8s %9s\n", "gst-launch, mean of the rounds", "", "",
+                Figure(baselineCpu, "%.3f").c_str());
+
+    const PlayerFigures& last = rounds.back().player;
+    std::printf("\nplayer paint path: %s\n", last.paintPath);
+    std::printf("frames arrived at the renderer (last round): %llu; painted frames without a readable stamp: %d\n",
+                static_cast<unsigned long long>(last.arrived), last.unreadable);
+    if (options.threads) {
+        PrintThreadLoad("player threads (last round), CPU s/s", last.threads);
+        PrintThreadLoad("gst-launch threads (last round), CPU s/s", rounds.back().baselineThreads);
+    }
+    const bool hasBaseline = baselineCpu >= 0;
+    std::printf("goals: latency median < 60 ms: %s; CPU <= baseline: %s; no frame dropped: %s\n",
+                latency < 60 ? "met" : "MISSED",
+                !hasBaseline ? "no baseline" : (playerCpu <= baselineCpu ? "met" : "MISSED"),
+                dropped == 0 ? "met" : "MISSED");
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     const std::optional<Options> options = ParseOptions(argc, argv);
     if (!options) {
-        std::fprintf(stderr, "usage: %s [--seconds N] [--warmup N] [--simulator PATH] [--no-baseline] [--threads]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [--seconds N] [--warmup N] [--simulator PATH] [--no-baseline] [--threads] [--rounds N]\n", argv[0]);
         return 2;
     }
     QApplication application(argc, argv);
 
-    BenchProcess simulator(options->simulator, {"--address", "127.0.0.1", "--port", "0"}, true);
+    // The root path serves H.264 alone, as /h264 does for the baseline: the simulator then does
+    // the same work beside either player.
+    BenchProcess simulator(options->simulator, {"--address", "127.0.0.1", "--port", "0", "--root-media", "h264"}, true);
     const std::string root = simulator.FirstLine(5000);  // "rtsp://127.0.0.1:PORT/"
     const auto colon = root.rfind(':');
     const int port = colon == std::string::npos ? 0 : std::atoi(root.c_str() + colon + 1);
@@ -272,35 +347,23 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    const std::optional<PlayerFigures> player = MeasurePlayer(static_cast<std::uint16_t>(port), *options);
-    if (!player) {
-        std::fprintf(stderr, "the network graph did not play %s\n", root.c_str());
-        return 1;
+    // Rounds alternate player and baseline, so that a change in the machine's load over the
+    // run falls on both alike.
+    std::vector<Round> rounds;
+    for (int r = 0; r < options->rounds; ++r) {
+        Round round;
+        std::optional<PlayerFigures> player =
+            MeasurePlayer(static_cast<std::uint16_t>(port), *options, simulator, round.simulatorBesidePlayer);
+        if (!player) {
+            std::fprintf(stderr, "the network graph did not play %s\n", root.c_str());
+            return 1;
+        }
+        round.player = std::move(*player);
+        if (options->baseline)
+            round.baseline = MeasureBaseline(root + "h264", *options, simulator, round.simulatorBesideBaseline,
+                                             round.baselineThreads);
+        rounds.push_back(std::move(round));
     }
-    std::vector<std::pair<std::string, double>> baselineThreads;
-    const double baseline = options->baseline ? MeasureBaseline(root + "h264", *options, baselineThreads) : -1;
-
-    std::printf("\nH.264 640x480/30 from vexo-camsim-video on %s, %.0f s measured after %.0f s warm-up\n\n",
-                root.c_str(), options->seconds, options->warmup);
-    std::printf("%-34s %9s %8s %9s %12s %9s\n", "", "frames/s", "dropped", "CPU s/s", "latency p50", "p95");
-    std::printf("%-34s %9s %8ld %9s %9s ms %6s ms\n", "player (CVMR_Capture, CChildView)",
-                Figure(player->framesPerSecond, "%.1f").c_str(), player->dropped,
-                Figure(player->cpuPerSecond, "%.3f").c_str(), Figure(player->latencyMedian, "%.0f").c_str(),
-                Figure(player->latencyP95, "%.0f").c_str());
-    std::printf("%-34s %9s %8s %9s %12s %9s\n", "gst-launch ... ! ximagesink", "-", "-",
-                Figure(baseline, "%.3f").c_str(), "-", "-");
-    std::printf("\nplayer paint path: %s\n", player->paintPath);
-    std::printf("frames arrived at the renderer: %llu; painted frames without a readable stamp: %d\n",
-                static_cast<unsigned long long>(player->arrived), player->unreadable);
-    if (options->threads) {
-        PrintThreadLoad("player threads, CPU s/s", player->threads);
-        PrintThreadLoad("gst-launch threads, CPU s/s", baselineThreads);
-    }
-    const bool latencyMet = player->latencyMedian < 60;
-    const bool cpuMet = baseline < 0 || player->cpuPerSecond <= baseline;
-    const bool dropsMet = player->dropped == 0;
-    std::printf("goals: latency median < 60 ms: %s; CPU <= baseline: %s; no frame dropped: %s\n",
-                latencyMet ? "met" : "MISSED", baseline < 0 ? "no baseline" : (cpuMet ? "met" : "MISSED"),
-                dropsMet ? "met" : "MISSED");
+    PrintReport(root, *options, rounds);
     return 0;
 }

@@ -22,6 +22,9 @@ struct GstObjectUnref {
 struct GstCapsUnref {
     void operator()(GstCaps* caps) const noexcept { gst_caps_unref(caps); }
 };
+struct GstBufferUnref {
+    void operator()(GstBuffer* buffer) const noexcept { gst_buffer_unref(buffer); }
+};
 struct GstSampleUnref {
     void operator()(GstSample* sample) const noexcept { gst_sample_unref(sample); }
 };
@@ -42,6 +45,7 @@ using GstPadRef = GstObjectRef<GstPad>;
 using GstBusRef = GstObjectRef<GstBus>;
 using GstCapsRef = std::unique_ptr<GstCaps, GstCapsUnref>;
 using GstSampleRef = std::unique_ptr<GstSample, GstSampleUnref>;
+using GstBufferRef = std::unique_ptr<GstBuffer, GstBufferUnref>;
 using GstRtspUrlRef = std::unique_ptr<GstRTSPUrl, GstRtspUrlFree>;
 using GstRtspConnectionRef = std::unique_ptr<GstRTSPConnection, GstRtspConnectionFree>;
 using GstRtspMessageRef = std::unique_ptr<GstRTSPMessage, GstRtspMessageFree>;

@@ -6,6 +6,7 @@
 #include <gst/app/gstappsrc.h>
 #include <gst/rtsp-server/rtsp-server.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -237,6 +238,18 @@ CamsimVideoServer::~CamsimVideoServer() = default;
 
 std::unique_ptr<CamsimVideoServer> CamsimVideoServer::Start(const VideoServerOptions& options, std::string* error)
 {
+    std::vector<std::size_t> rootMedia;
+    for (std::size_t i = 0; i < std::size(kStreams); ++i) {
+        const std::string name = std::string(kStreams[i].mount).substr(1);
+        if (options.rootMedia.empty() ||
+            std::find(options.rootMedia.begin(), options.rootMedia.end(), name) != options.rootMedia.end())
+            rootMedia.push_back(i);
+    }
+    if (rootMedia.empty()) {
+        if (error)
+            *error = "no medium of that name for the root path";
+        return nullptr;
+    }
     gst_init(nullptr, nullptr);
     auto impl = std::make_unique<Impl>();
     impl->context = g_main_context_new();
@@ -246,7 +259,7 @@ std::unique_ptr<CamsimVideoServer> CamsimVideoServer::Start(const VideoServerOpt
     gst_rtsp_server_set_service(impl->server, std::to_string(options.port).c_str());
 
     GstRTSPMountPoints* mounts = gst_rtsp_server_get_mount_points(impl->server);
-    std::vector<std::pair<std::string, std::vector<std::size_t>>> mountList{{"/", {0, 1, 2, 3}}};
+    std::vector<std::pair<std::string, std::vector<std::size_t>>> mountList{{"/", rootMedia}};
     for (std::size_t i = 0; i < std::size(kStreams); ++i)
         mountList.push_back({kStreams[i].mount, {i}});
     for (auto& [path, media] : mountList)

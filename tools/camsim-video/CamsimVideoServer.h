@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 // The video part of the camera simulator: an RTSP service on rtsp://<address>:<port>/ with three
 // video media of the same synthetic thermal scene (see ThermalScene.h), described with the
@@ -21,6 +22,9 @@ struct VideoServerOptions {
     std::uint16_t multicastPortFirst = 5000;
     std::uint16_t multicastPortLast = 5099;
     int multicastTtl = 1;
+    // The media the root path "/" serves, by the names of their own paths ("h264", "mpeg4",
+    // "raw422", "ir16"); empty: all of them.
+    std::vector<std::string> rootMedia;
 };
 
 // Threading: the RTSP service runs its own GLib main loop on a thread started by Start; the

@@ -1,5 +1,6 @@
 // vexo-camsim-video: the simulator's RTSP video service alone, for trying the video path.
-// Usage: vexo-camsim-video [--address A] [--port P]   (runs until interrupted)
+// Usage: vexo-camsim-video [--address A] [--port P] [--root-media NAME[,NAME...]]
+//   (runs until interrupted; --root-media: what "/" serves, of h264, mpeg4, raw422, ir16)
 
 #include "CamsimVideoServer.h"
 
@@ -22,6 +23,9 @@ int main(int argc, char** argv)
             options.address = argv[i + 1];
         else if (std::strcmp(argv[i], "--port") == 0)
             options.port = static_cast<std::uint16_t>(std::atoi(argv[i + 1]));
+        else if (std::strcmp(argv[i], "--root-media") == 0)
+            for (const char* name = std::strtok(argv[i + 1], ","); name; name = std::strtok(nullptr, ","))
+                options.rootMedia.emplace_back(name);
     }
     std::signal(SIGINT, RequestStop);
     std::signal(SIGTERM, RequestStop);

@@ -53,7 +53,8 @@ void CChildView::OpenSurface()
     if (QGuiApplication::platformName() != QLatin1String("xcb") ||
         qEnvironmentVariable("VEXO_VIDEO_SURFACE") == QLatin1String("qt"))
         return;
-    std::shared_ptr<XcbVideoSurface> opened = XcbVideoSurface::Open(qgetenv("DISPLAY").constData());
+    // Our own connection goes to the display of $DISPLAY, as Qt's does.
+    std::shared_ptr<XcbVideoSurface> opened = XcbVideoSurface::Open();
     if (!opened)
         return;
     auto* widget = new CVideoSurfaceWidget(opened, this);

@@ -16,9 +16,25 @@ std::shared_ptr<XcbVideoSurface> XcbVideoSurface::Open(const char* displayName)
 
 XcbVideoSurface::XcbVideoSurface(std::shared_ptr<XcbDisplay> opened) : display(std::move(opened)) {}
 
+XcbVideoSurface::~XcbVideoSurface()
+{
+    ReleaseShownFrame();
+}
+
+void XcbVideoSurface::ReleaseShownFrame()
+{
+    if (shownFrameRead) {
+        // Requests are handled in order: with this reply, the put before it is done.
+        std::free(xcb_get_input_focus_reply(display->Connection(), *shownFrameRead, nullptr));
+        shownFrameRead.reset();
+    }
+    shownFrame.reset();
+}
+
 bool XcbVideoSurface::SetWindow(std::uint32_t newWindow, QSize newSize)
 {
     std::lock_guard lock(mutex);
+    ReleaseShownFrame();
     picture.reset();
     FreeGc();
     window = 0;
@@ -47,6 +63,7 @@ void XcbVideoSurface::SetSize(QSize newSize)
 void XcbVideoSurface::Detach()
 {
     std::lock_guard lock(mutex);
+    ReleaseShownFrame();
     picture.reset();
     FreeGc();
     window = 0;
@@ -79,6 +96,8 @@ void XcbVideoSurface::SetExposeHandler(std::function<void()> onExpose)
     {
         std::lock_guard lock(mutex);
         covering = cover;
+        if (!cover)
+            ReleaseShownFrame();  // the renderer is done: its buffers go back now
     }
     if (coverHandler)
         coverHandler(cover);
@@ -109,6 +128,7 @@ bool XcbVideoSurface::Present(const PaintFunction& paint)
             return false;
         }
     }
+    ReleaseShownFrame();
     picture->WaitUntilRead();
     QImage pixels = picture->Pixels();
     {
@@ -139,15 +159,17 @@ bool XcbVideoSurface::PresentAsIs(GstBuffer* buffer, const GstVideoInfo& info)
     const int stride = GST_VIDEO_INFO_PLANE_STRIDE(&info, 0);
     if (!XcbShmSegmentOf(allocator.get(), gst_buffer_peek_memory(buffer, 0), segment, offset) || stride % 4 != 0)
         return false;
+    // By now (a frame later) the display has long read the previous frame: this does not wait.
+    ReleaseShownFrame();
     xcb_connection_t* connection = display->Connection();
     const auto width = static_cast<std::uint16_t>(size.width());
     const auto height = static_cast<std::uint16_t>(size.height());
     xcb_shm_put_image(connection, window, gc, static_cast<std::uint16_t>(stride / 4), height, 0, 0, width, height, 0,
                       0, depth, XCB_IMAGE_FORMAT_Z_PIXMAP, 0, segment,
                       offset + static_cast<std::uint32_t>(GST_VIDEO_INFO_PLANE_OFFSET(&info, 0)));
-    // The frame's memory goes back to the decoder's pool once the next frame replaces it: the
-    // display must be done reading before this returns.
-    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    shownFrame.reset(gst_buffer_ref(buffer));
+    shownFrameRead = xcb_get_input_focus(connection);
+    xcb_flush(connection);
     presented.fetch_add(1);
     presentedAsIs.fetch_add(1);
     return true;

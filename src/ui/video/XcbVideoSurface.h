@@ -11,17 +11,20 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 // A video surface on an X window: each picture is painted into memory shared with the display
 // and put into the window with one request, from whatever thread presents it (for video,
 // GStreamer's streaming thread). Nothing of it passes through Qt's event loop or backing store.
 //
-// Threading: Present from any thread; everything else on the user-interface thread. One lock
-// serialises pictures and the window changes of the user-interface thread.
+// Threading: Present, PresentAsIs and FrameAllocator from any thread; everything else on the
+// user-interface thread. One lock serialises pictures and the window changes of the
+// user-interface thread.
 class XcbVideoSurface final : public IVideoSurface {
 public:
     // Null when the display cannot be reached or lacks shared memory.
     static std::shared_ptr<XcbVideoSurface> Open(const char* displayName = nullptr);
+    ~XcbVideoSurface() override;
 
     // The window pictures go into, and its size in pixels. False (and no window) when pictures
     // of 32-bit RGB cannot be put into it as they are, or the display cannot attach shared memory.
@@ -51,6 +54,8 @@ private:
     // Whether a picture can be put now, with the lock held; marks the surface failed when the
     // display reported an error.
     bool CanPut();
+    // Once the display has read the frame put last as it is, gives its buffer back.
+    void ReleaseShownFrame();
 
     const std::shared_ptr<XcbDisplay> display;
     std::mutex mutex;  // guards the members below
@@ -61,6 +66,10 @@ private:
     bool covering = false;
     std::unique_ptr<XcbShmImage> picture;
     GstObjectRef<GstAllocator> allocator;
+    // The frame put last as it is: held until the display has read it, so that its memory does
+    // not go back to the decoder's pool while the display still reads from it.
+    GstBufferRef shownFrame;
+    std::optional<xcb_get_input_focus_cookie_t> shownFrameRead;
 
     std::atomic<bool> failed{false};
     std::atomic<std::uint64_t> presented{0};
