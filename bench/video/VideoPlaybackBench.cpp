@@ -4,7 +4,8 @@
 // second of video (getrusage) and glass-to-glass latency (the stamp the simulator drew into the
 // frame when it made it, against the steady clock when the view paints it), beside
 // gst-launch-1.0 rtspsrc ! decodebin ! videoconvert ! ximagesink on the same stream (its CPU from
-// /proc). Needs an X server (run-playback-bench.sh starts Xvfb).
+// /proc), and beside the same line with the player's timing (its jitter-buffer latency, frames
+// shown as they arrive). Needs an X server (run-playback-bench.sh starts Xvfb).
 //
 // Usage: bench_video_playback [--seconds N] [--warmup N] [--simulator PATH] [--no-baseline] [--threads] [--rounds N]
 //   --threads also lists the CPU seconds per second of each thread of both players.
@@ -12,6 +13,7 @@
 
 #include "BenchProcess.h"
 #include "CChildView.h"
+#include "CNetworkStreamSource.h"
 #include "CVMR_Capture.h"
 #include "IFrameServices.h"
 #include "XcbVideoSurface.h"
@@ -232,12 +234,25 @@ std::optional<PlayerFigures> MeasurePlayer(std::uint16_t port, const Options& op
 }
 
 // CPU seconds per second of the gst-launch pipeline; negative when it did not run.
-double MeasureBaseline(const std::string& url, const Options& options, const BenchProcess& simulator,
+// The baseline: GStreamer's own player, which buffers 2 s of RTP and shows frames on the clock.
+std::vector<std::string> BaselineLine(const std::string& url)
+{
+    return {"-q", "rtspsrc", "location=" + url, "!", "decodebin", "!", "videoconvert", "!", "ximagesink"};
+}
+
+// The same with the player's timing: the player's jitter buffer, each frame shown as it arrives.
+// Waking the receiving threads for every packet instead of once per clock wait costs CPU of its
+// own; this line tells that cost from the cost of the player's rendering.
+std::vector<std::string> SameTimingLine(const std::string& url)
+{
+    return {"-q", "rtspsrc", "location=" + url, "latency=" + std::to_string(CNetworkStreamSource::kLatencyMs), "!",
+            "decodebin", "!", "videoconvert", "!", "ximagesink", "sync=false"};
+}
+
+double MeasureBaseline(const std::vector<std::string>& line, const Options& options, const BenchProcess& simulator,
                        double& simulatorCpuPerSecond, std::vector<std::pair<std::string, double>>& threads)
 {
-    BenchProcess launch("gst-launch-1.0",
-                        {"-q", "rtspsrc", "location=" + url, "!", "decodebin", "!", "videoconvert", "!", "ximagesink"},
-                        false);
+    BenchProcess launch("gst-launch-1.0", line, false);
     if (!launch.Started())
         return -1;
     std::this_thread::sleep_for(std::chrono::duration<double>(options.warmup));
@@ -269,6 +284,8 @@ struct Round {
     double baseline = -1;
     double simulatorBesidePlayer = -1;
     double simulatorBesideBaseline = -1;
+    double sameTiming = -1;
+    double simulatorBesideSameTiming = -1;
     std::vector<std::pair<std::string, double>> baselineThreads;
 };
 
@@ -301,14 +318,21 @@ void PrintReport(const std::string& root, const Options& options, const std::vec
                     ("gst-launch ... ! ximagesink, " + std::to_string(r + 1)).c_str(), "-", "-",
                     Figure(round.baseline, "%.3f").c_str(), "-", "-",
                     Figure(round.simulatorBesideBaseline, "%.3f").c_str());
+        std::printf("%-40s %9s %8s %9s %12s %9s %10s\n",
+                    ("  same, latency=20 sync=false, " + std::to_string(r + 1)).c_str(), "-", "-",
+                    Figure(round.sameTiming, "%.3f").c_str(), "-", "-",
+                    Figure(round.simulatorBesideSameTiming, "%.3f").c_str());
     }
     const double playerCpu = Mean(rounds, [](const Round& r) { return r.player.cpuPerSecond; });
     const double baselineCpu = Mean(rounds, [](const Round& r) { return r.baseline; });
     const double latency = Mean(rounds, [](const Round& r) { return r.player.latencyMedian; });
     std::printf("%-40s %9s %8ld %9s %9s ms\n", "player, mean of the rounds", "", dropped,
                 Figure(playerCpu, "%.3f").c_str(), Figure(latency, "%.0f").c_str());
+    const double sameTimingCpu = Mean(rounds, [](const Round& r) { return r.sameTiming; });
     std::printf("%-40s %9s %8s %9s\n", "gst-launch, mean of the rounds", "", "",
                 Figure(baselineCpu, "%.3f").c_str());
+    std::printf("%-40s %9s %8s %9s\n", "  same timing, mean of the rounds", "", "",
+                Figure(sameTimingCpu, "%.3f").c_str());
 
     const PlayerFigures& last = rounds.back().player;
     std::printf("\nplayer paint path: %s\n", last.paintPath);
@@ -323,6 +347,9 @@ void PrintReport(const std::string& root, const Options& options, const std::vec
                 latency < 60 ? "met" : "MISSED",
                 !hasBaseline ? "no baseline" : (playerCpu <= baselineCpu ? "met" : "MISSED"),
                 dropped == 0 ? "met" : "MISSED");
+    if (hasBaseline)
+        std::printf("beside gst-launch with the player's timing: CPU %s (%.3f against %.3f)\n",
+                    playerCpu <= sameTimingCpu ? "no more" : "MORE", playerCpu, sameTimingCpu);
 }
 
 }  // namespace
@@ -360,8 +387,13 @@ int main(int argc, char** argv)
         }
         round.player = std::move(*player);
         if (options->baseline)
-            round.baseline = MeasureBaseline(root + "h264", *options, simulator, round.simulatorBesideBaseline,
-                                             round.baselineThreads);
+        {
+            round.baseline = MeasureBaseline(BaselineLine(root + "h264"), *options, simulator,
+                                             round.simulatorBesideBaseline, round.baselineThreads);
+            std::vector<std::pair<std::string, double>> ignored;
+            round.sameTiming = MeasureBaseline(SameTimingLine(root + "h264"), *options, simulator,
+                                               round.simulatorBesideSameTiming, ignored);
+        }
         rounds.push_back(std::move(round));
     }
     PrintReport(root, *options, rounds);

@@ -3,6 +3,25 @@
 #include "XcbVideoSurface.h"
 
 #include <QEvent>
+#include <QGuiApplication>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+
+namespace {
+
+// Our own connection looks at the window Qt just made on its connection: a round trip on Qt's
+// connection makes sure the display has made it by then.
+void WaitForQtsRequests()
+{
+    if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()) {
+        xcb_connection_t* connection = x11->connection();
+        std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    }
+}
+
+}  // namespace
 
 CVideoSurfaceWidget::CVideoSurfaceWidget(std::shared_ptr<XcbVideoSurface> videoSurface, QWidget* parent)
     : QWidget(parent), surface(std::move(videoSurface))
@@ -27,6 +46,7 @@ CVideoSurfaceWidget::~CVideoSurfaceWidget()
 bool CVideoSurfaceWidget::Attach()
 {
     attachedWindow = winId();
+    WaitForQtsRequests();
     return surface->SetWindow(static_cast<std::uint32_t>(attachedWindow), PixelSize());
 }
 
@@ -37,8 +57,10 @@ bool CVideoSurfaceWidget::event(QEvent* event)
         attachedWindow = internalWinId();
         if (attachedWindow == 0)
             surface->Detach();
-        else
+        else {
+            WaitForQtsRequests();
             surface->SetWindow(static_cast<std::uint32_t>(attachedWindow), PixelSize());
+        }
     }
     return QWidget::event(event);
 }
