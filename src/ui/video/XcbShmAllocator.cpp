@@ -1,18 +1,13 @@
 #include "XcbShmAllocator.h"
 
 #include "XcbDisplay.h"
-
-#include <sys/ipc.h>
-#include <sys/shm.h>
-
-#include <cstdlib>
+#include "XcbShmSegment.h"
 
 namespace {
 
 struct XcbShmMemory {
-    GstMemory memory;
-    guint8* data;           // start of the segment in our address space
-    xcb_shm_seg_t segment;  // 0 for a memory shared from another (the parent owns the segment)
+    GstMemory gstMemory;
+    XcbShmSegment segment;  // a shared part of another memory names its parent's segment
 };
 
 }  // namespace
@@ -39,47 +34,27 @@ GstMemory* AllocateSegment(GstAllocator* allocator, gsize size, GstAllocationPar
 {
     // A segment starts on a page: every alignment GStreamer asks for up to a page is met.
     const gsize maxSize = size + params->prefix + params->padding;
-    const int id = shmget(IPC_PRIVATE, maxSize, IPC_CREAT | 0600);
-    if (id < 0)
+    const std::optional<XcbShmSegment> segment = AttachShmSegment(ConnectionOf(allocator), maxSize);
+    if (!segment)
         return nullptr;
-    void* data = shmat(id, nullptr, 0);
-    if (data == reinterpret_cast<void*>(-1)) {
-        shmctl(id, IPC_RMID, nullptr);
-        return nullptr;
-    }
-    xcb_connection_t* connection = ConnectionOf(allocator);
-    const xcb_shm_seg_t segment = xcb_generate_id(connection);
-    xcb_generic_error_t* error = xcb_request_check(connection, xcb_shm_attach_checked(connection, segment, id, 1));
-    // Gone once both sides let go, even if the program is killed.
-    shmctl(id, IPC_RMID, nullptr);
-    if (error) {
-        std::free(error);
-        shmdt(data);
-        return nullptr;
-    }
     auto* memory = g_new0(XcbShmMemory, 1);
-    gst_memory_init(&memory->memory, static_cast<GstMemoryFlags>(params->flags), allocator, nullptr, maxSize,
+    gst_memory_init(&memory->gstMemory, static_cast<GstMemoryFlags>(params->flags), allocator, nullptr, maxSize,
                     params->align, params->prefix, size);
-    memory->data = static_cast<guint8*>(data);
-    memory->segment = segment;
-    return &memory->memory;
+    memory->segment = *segment;
+    return &memory->gstMemory;
 }
 
 void FreeSegment(GstAllocator* allocator, GstMemory* gstMemory)
 {
     auto* memory = reinterpret_cast<XcbShmMemory*>(gstMemory);
-    if (memory->segment != 0) {
-        xcb_connection_t* connection = ConnectionOf(allocator);
-        xcb_shm_detach(connection, memory->segment);
-        xcb_flush(connection);
-        shmdt(memory->data);
-    }
+    if (memory->gstMemory.parent == nullptr)
+        DetachShmSegment(ConnectionOf(allocator), memory->segment);
     g_free(memory);
 }
 
 gpointer MapSegment(GstMemory* memory, gsize, GstMapFlags)
 {
-    return reinterpret_cast<XcbShmMemory*>(memory)->data;
+    return reinterpret_cast<XcbShmMemory*>(memory)->segment.data;
 }
 
 void UnmapSegment(GstMemory*) {}
@@ -92,13 +67,12 @@ GstMemory* ShareSegment(GstMemory* gstMemory, gssize offset, gssize size)
     if (size == -1)
         size = static_cast<gssize>(gstMemory->size) - offset;
     auto* shared = g_new0(XcbShmMemory, 1);
-    gst_memory_init(&shared->memory,
+    gst_memory_init(&shared->gstMemory,
                     static_cast<GstMemoryFlags>(GST_MINI_OBJECT_FLAGS(parent) | GST_MINI_OBJECT_FLAG_LOCK_READONLY),
                     gstMemory->allocator, parent, gstMemory->maxsize, gstMemory->align,
                     gstMemory->offset + offset, size);
-    shared->data = memory->data;
-    shared->segment = 0;
-    return &shared->memory;
+    shared->segment = memory->segment;
+    return &shared->gstMemory;
 }
 
 void FinalizeAllocator(GObject* object)
@@ -142,8 +116,7 @@ bool XcbShmSegmentOf(GstAllocator* allocator, GstMemory* gstMemory, xcb_shm_seg_
 {
     if (!gstMemory || gstMemory->allocator != allocator || !allocator)
         return false;
-    GstMemory* owner = gstMemory->parent ? gstMemory->parent : gstMemory;
-    segment = reinterpret_cast<XcbShmMemory*>(owner)->segment;
+    segment = reinterpret_cast<XcbShmMemory*>(gstMemory)->segment.id;
     offset = static_cast<std::uint32_t>(gstMemory->offset);
-    return segment != 0;
+    return true;
 }

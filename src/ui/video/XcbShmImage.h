@@ -1,7 +1,6 @@
 #pragma once
 
-#include <xcb/xcb.h>
-#include <xcb/shm.h>
+#include "XcbShmSegment.h"
 
 #include <QImage>
 #include <QSize>
@@ -33,12 +32,11 @@ public:
     void WaitUntilRead();
 
 private:
-    XcbShmImage(xcb_connection_t* connection, QSize size, void* memory, xcb_shm_seg_t segment);
+    XcbShmImage(xcb_connection_t* connection, QSize size, XcbShmSegment segment);
 
     xcb_connection_t* connection;
     QSize size;
-    void* memory;
-    xcb_shm_seg_t segment;
+    XcbShmSegment segment;
     // A round trip sent after the last put: its reply means the display is done with the put.
     std::optional<xcb_get_input_focus_cookie_t> pendingRead;
 };

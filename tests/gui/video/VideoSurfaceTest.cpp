@@ -8,6 +8,7 @@
 #include "CVMR_Capture.h"
 #include "OffscreenApplication.h"
 #include "RecordingFrameServices.h"
+#include "TestPatternCamera.h"
 #include "XcbVideoSurface.h"
 
 #include <QPainter>
@@ -145,13 +146,7 @@ protected:
         OnXServer::SetUp();
         if (IsSkipped())
             return;
-        capture.listCaptureDevices = [] {
-            CaptureDeviceEntry device;
-            device.friendlyName = "test camera";
-            device.devicePath = "test#1";
-            device.testPattern = true;
-            return std::vector<CaptureDeviceEntry>{device};
-        };
+        capture.listCaptureDevices = [] { return OneTestPatternCamera("test camera", "test#1"); };
         view.videoSession = &capture;
         view.resize(322, 242);
         view.installEventFilter(&paints);

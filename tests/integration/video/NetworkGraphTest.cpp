@@ -2,6 +2,7 @@
 // the offscreen platform), and the preview graph on the test-pattern capture device.
 
 #include "RecordingFrameServices.h"
+#include "TestPatternCamera.h"
 #include "OffscreenApplication.h"
 #include "CChildView.h"
 #include "CVMR_Capture.h"
@@ -262,13 +263,7 @@ class PreviewGraph : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        capture.listCaptureDevices = [] {
-            CaptureDeviceEntry device;
-            device.friendlyName = "VEXO test camera";
-            device.devicePath = "usb#vid_7a3e&pid_1004#0001#video99";
-            device.testPattern = true;
-            return std::vector<CaptureDeviceEntry>{device};
-        };
+        capture.listCaptureDevices = [] { return OneTestPatternCamera("VEXO test camera", "usb#vid_7a3e&pid_1004#0001#video99"); };
     }
     RecordingFrameServices frame;
     CountingView view;

@@ -2,6 +2,7 @@
 // preview painted into it.
 
 #include "RecordingFrameServices.h"
+#include "TestPatternCamera.h"
 #include "OffscreenApplication.h"
 #include "CChildView.h"
 #include "CVMR_Capture.h"
@@ -44,13 +45,7 @@ TEST(ChildView, PaintsTheNewestFrameStretchedOverTheView)
     App();
     RecordingFrameServices frame;
     CVMR_Capture capture{frame};
-    capture.listCaptureDevices = [] {
-        CaptureDeviceEntry device;
-        device.friendlyName = "test camera";
-        device.devicePath = "test#1";
-        device.testPattern = true;
-        return std::vector<CaptureDeviceEntry>{device};
-    };
+    capture.listCaptureDevices = [] { return OneTestPatternCamera("test camera", "test#1"); };
     CChildView view;
     view.videoSession = &capture;
     view.resize(642, 482);
