@@ -78,18 +78,24 @@ void OnNeedData(GstAppSrc* source, guint, gpointer data)
 {
     auto* feeder = static_cast<SceneFeeder*>(data);
     const auto period = std::chrono::microseconds(1'000'000 / kSceneRate);
+    // A frame made late keeps its place in the rhythm, as a camera's sensor does: frames are
+    // stamped with the moment they were due, so that the stamps of consecutive frames lie one
+    // period apart and a missing frame shows as a gap of two. Only far behind (the first frame,
+    // or the process was stopped) does the rhythm start again from now.
+    constexpr auto kFarBehind = std::chrono::seconds(1);
     const auto now = std::chrono::steady_clock::now();
-    if (feeder->nextDue > now)
+    if (feeder->frameNumber == 0 || now - feeder->nextDue > kFarBehind)
+        feeder->nextDue = now;
+    else if (feeder->nextDue > now)
         std::this_thread::sleep_until(feeder->nextDue);
-    else
-        feeder->nextDue = now;  // the first frame, or late: the rhythm starts again from now
+    const auto due = feeder->nextDue;
     feeder->nextDue += period;
 
     GstBuffer* buffer = gst_buffer_new_allocate(nullptr, static_cast<gsize>(feeder->width) * feeder->height, nullptr);
     GstMapInfo map;
     if (gst_buffer_map(buffer, &map, GST_MAP_WRITE)) {
         thermal_scene::Render(map.data, feeder->width, feeder->height, feeder->width, feeder->frameNumber++,
-                              thermal_scene::SteadyMilliseconds());
+                              thermal_scene::SteadyMilliseconds(due));
         gst_buffer_unmap(buffer, &map);
     }
     feeder->framesMade->fetch_add(1);

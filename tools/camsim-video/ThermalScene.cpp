@@ -80,8 +80,13 @@ void Render(std::uint8_t* luma, int width, int height, int stride, std::uint64_t
 
 std::uint32_t SteadyMilliseconds()
 {
-    const auto now = std::chrono::steady_clock::now().time_since_epoch();
-    return static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
+    return SteadyMilliseconds(std::chrono::steady_clock::now());
+}
+
+std::uint32_t SteadyMilliseconds(std::chrono::steady_clock::time_point moment)
+{
+    const auto sinceEpoch = moment.time_since_epoch();
+    return static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(sinceEpoch).count());
 }
 
 }  // namespace thermal_scene

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 
@@ -26,6 +27,8 @@ std::optional<std::uint32_t> ReadStamp(int width, int height, int sceneWidth, Pi
 
 // Milliseconds of the steady clock (the same clock in every process of the machine).
 std::uint32_t SteadyMilliseconds();
+// The same clock at moment.
+std::uint32_t SteadyMilliseconds(std::chrono::steady_clock::time_point moment);
 
 }  // namespace thermal_scene
 
