@@ -41,20 +41,25 @@ harness_namespace() {
 }
 
 # harness_xvfb [XVFB OPTIONS...]: starts an X server on a free display and exports DISPLAY.
+# The server picks the display number itself (-displayfd), so tests started side by side never
+# share or kill each other's server.
 harness_xvfb() {
-  local display
-  for display in $(seq 140 199); do
-    [[ -e /tmp/.X11-unix/X$display || -e /tmp/.X$display-lock ]] && continue
-    Xvfb ":$display" -screen 0 1280x800x24 -nolisten tcp "$@" >/dev/null 2>&1 &
-    harness_pids+=($!)
-    export DISPLAY=":$display"
-    for _ in $(seq 50); do
-      xdpyinfo >/dev/null 2>&1 && return 0
-      sleep 0.1
-    done
-    fail "Xvfb on :$display did not start"
+  local dir display=""
+  harness_tempdir dir
+  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp "$@" 3>"$dir/display" >/dev/null 2>&1 &
+  harness_pids+=($!)
+  for _ in $(seq 100); do
+    display=$(head -n 1 "$dir/display" 2>/dev/null || true)
+    [[ -n $display ]] && break
+    sleep 0.05
   done
-  fail "no free display"
+  [[ -n $display ]] || fail "Xvfb did not start"
+  export DISPLAY=":$display"
+  for _ in $(seq 50); do
+    xdpyinfo >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
+  fail "Xvfb on $DISPLAY does not answer"
 }
 
 # harness_wait_window TITLE [SECONDS]: waits for a window whose name contains TITLE; prints its id.
