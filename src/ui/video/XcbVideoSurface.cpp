@@ -18,7 +18,10 @@ XcbVideoSurface::XcbVideoSurface(std::shared_ptr<XcbDisplay> opened) : display(s
 
 XcbVideoSurface::~XcbVideoSurface()
 {
+    // The connection may outlive the surface (frame memory still in GStreamer's hands keeps it).
     ReleaseShownFrame();
+    picture.reset();
+    FreeGc();
 }
 
 void XcbVideoSurface::ReleaseShownFrame()
