@@ -16,7 +16,7 @@ public:
     // block and must not paint itself.
     virtual void RequestRepaint() = 0;
     // The surface the renderer may show frames on directly, or none when every frame goes
-    // through RequestRepaint and the view's own painting (user-interface thread). The surface
-    // lives as long as the view.
+    // through RequestRepaint and the view's own painting (user-interface thread). A renderer may
+    // hold it past the view: once the view's window is gone it refuses every picture.
     virtual std::shared_ptr<IVideoSurface> VideoSurface() { return nullptr; }
 };
