@@ -297,6 +297,13 @@ double Mean(const std::vector<Round>& rounds, double (*value)(const Round&))
     return rounds.empty() ? NAN : sum / static_cast<double>(rounds.size());
 }
 
+// A row of a gst-launch line: only its CPU is known.
+void PrintReferenceRow(const std::string& label, double cpuPerSecond, double simulatorCpuPerSecond)
+{
+    std::printf("%-40s %9s %8s %9s %12s %9s %10s\n", label.c_str(), "-", "-", Figure(cpuPerSecond, "%.3f").c_str(),
+                "-", "-", Figure(simulatorCpuPerSecond, "%.3f").c_str());
+}
+
 void PrintReport(const std::string& root, const Options& options, const std::vector<Round>& rounds)
 {
     std::printf("\nH.264 640x480/30 from vexo-camsim-video on %s; %d round(s) of %.0f s each for the player, then\n"
@@ -314,14 +321,11 @@ void PrintReport(const std::string& root, const Options& options, const std::vec
                     Figure(player.framesPerSecond, "%.1f").c_str(), player.dropped,
                     Figure(player.cpuPerSecond, "%.3f").c_str(), Figure(player.latencyMedian, "%.0f").c_str(),
                     Figure(player.latencyP95, "%.0f").c_str(), Figure(round.simulatorBesidePlayer, "%.3f").c_str());
-        std::printf("%-40s %9s %8s %9s %12s %9s %10s\n",
-                    ("gst-launch ... ! ximagesink, " + std::to_string(r + 1)).c_str(), "-", "-",
-                    Figure(round.baseline, "%.3f").c_str(), "-", "-",
-                    Figure(round.simulatorBesideBaseline, "%.3f").c_str());
-        std::printf("%-40s %9s %8s %9s %12s %9s %10s\n",
-                    ("  same, latency=20 sync=false, " + std::to_string(r + 1)).c_str(), "-", "-",
-                    Figure(round.sameTiming, "%.3f").c_str(), "-", "-",
-                    Figure(round.simulatorBesideSameTiming, "%.3f").c_str());
+        PrintReferenceRow("gst-launch ... ! ximagesink, " + std::to_string(r + 1), round.baseline,
+                          round.simulatorBesideBaseline);
+        PrintReferenceRow("  same, latency=" + std::to_string(CNetworkStreamSource::kLatencyMs) + " sync=false, " +
+                              std::to_string(r + 1),
+                          round.sameTiming, round.simulatorBesideSameTiming);
     }
     const double playerCpu = Mean(rounds, [](const Round& r) { return r.player.cpuPerSecond; });
     const double baselineCpu = Mean(rounds, [](const Round& r) { return r.baseline; });

@@ -146,12 +146,16 @@ GstFlowReturn CVideoRenderer::OnNewSample(GstAppSink* appSink, gpointer self)
     // The replaced sample is released here, outside the lock.
     sample.reset();
     renderer->framesArrived.fetch_add(1);
-    if (std::shared_ptr<IVideoSurface> bound = renderer->BoundSurface();
-        bound && renderer->PresentOn(*bound, frame.get()))
-        return GST_FLOW_OK;
-    if (IVideoView* target = renderer->view.load())
-        target->RequestRepaint();
+    renderer->Show(frame.get());
     return GST_FLOW_OK;
+}
+
+void CVideoRenderer::Show(GstSample* sample)
+{
+    if (std::shared_ptr<IVideoSurface> bound = BoundSurface(); bound && PresentOn(*bound, sample))
+        return;
+    if (IVideoView* target = view.load())
+        target->RequestRepaint();
 }
 
 GstSampleRef CVideoRenderer::NewestSample() const
@@ -162,27 +166,23 @@ GstSampleRef CVideoRenderer::NewestSample() const
 
 bool CVideoRenderer::PresentOn(IVideoSurface& target, GstSample* sample)
 {
-    if (sample && !HasOverlay()) {
-        GstVideoFrame frame;
-        if (MapFrame(sample, frame)) {
-            const bool shown = target.PresentAsIs(gst_sample_get_buffer(sample), frame.info);
-            if (shown)
-                TellPaintObserver(WrapFrame(frame));
-            gst_video_frame_unmap(&frame);
-            if (shown)
-                return true;
-        }
-    }
-    return target.Present([this, sample](QPainter& painter, const QRect& area) { DrawSample(painter, area, sample); });
+    GstVideoFrame frame;
+    if (!sample || !MapFrame(sample, frame))
+        return target.Present([this](QPainter& painter, const QRect& area) { DrawSample(painter, area, nullptr); });
+    const QImage image = WrapFrame(frame);
+    bool shown = !HasOverlay() && target.PresentAsIs(gst_sample_get_buffer(sample), frame.info);
+    if (shown)
+        TellPaintObserver(image);
+    else
+        shown = target.Present([&](QPainter& painter, const QRect& area) { DrawFrame(painter, area, image); });
+    gst_video_frame_unmap(&frame);
+    return shown;
 }
 
 void CVideoRenderer::PresentNewest()
 {
     GstSampleRef sample = NewestSample();
-    if (std::shared_ptr<IVideoSurface> bound = BoundSurface(); bound && PresentOn(*bound, sample.get()))
-        return;
-    if (IVideoView* target = view.load())
-        target->RequestRepaint();
+    Show(sample.get());
 }
 
 VideoResult CVideoRenderer::RepaintVideo(QPainter& painter, const QRect& target)
@@ -199,7 +199,12 @@ void CVideoRenderer::DrawSample(QPainter& painter, const QRect& target, GstSampl
         painter.fillRect(target, Qt::black);
         return;
     }
-    const QImage image = WrapFrame(frame);
+    DrawFrame(painter, target, WrapFrame(frame));
+    gst_video_frame_unmap(&frame);
+}
+
+void CVideoRenderer::DrawFrame(QPainter& painter, const QRect& target, const QImage& image)
+{
     painter.drawImage(target, image);
     std::lock_guard lock(paintMutex);
     if (!overlayImage.isNull()) {
@@ -214,7 +219,6 @@ void CVideoRenderer::DrawSample(QPainter& painter, const QRect& target, GstSampl
     }
     if (paintObserver)
         paintObserver(image);
-    gst_video_frame_unmap(&frame);
 }
 
 bool CVideoRenderer::HasOverlay()

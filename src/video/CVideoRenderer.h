@@ -65,11 +65,15 @@ private:
     static GstPadProbeReturn OfferSurfaceMemory(GstPad* pad, GstPadProbeInfo* info, gpointer self);
     GstSampleRef NewestSample() const;
     std::shared_ptr<IVideoSurface> BoundSurface() const;
+    // Shows sample on the bound surface, else asks the view for a repaint.
+    void Show(GstSample* sample);
     // Shows sample (none: black) on surface, as it is where the surface can, else painted with
     // the overlay; false when the surface could not show it.
     bool PresentOn(IVideoSurface& surface, GstSample* sample);
-    // Draws sample stretched over target, then the overlay; tells the paint observer.
+    // Draws sample (none: black) stretched over target, then the overlay; tells the paint observer.
     void DrawSample(QPainter& painter, const QRect& target, GstSample* sample);
+    // The same for a frame already mapped.
+    void DrawFrame(QPainter& painter, const QRect& target, const QImage& image);
     bool HasOverlay();
     void TellPaintObserver(const QImage& image);
     // The newest frame again, after the surface lost its content.
