@@ -19,9 +19,7 @@ XcbVideoSurface::XcbVideoSurface(std::shared_ptr<XcbDisplay> opened) : display(s
 XcbVideoSurface::~XcbVideoSurface()
 {
     // The connection may outlive the surface (frame memory still in GStreamer's hands keeps it).
-    ReleaseShownFrame();
-    picture.reset();
-    FreeGc();
+    DropWindow();
 }
 
 void XcbVideoSurface::ReleaseShownFrame()
@@ -37,10 +35,7 @@ void XcbVideoSurface::ReleaseShownFrame()
 bool XcbVideoSurface::SetWindow(std::uint32_t newWindow, QSize newSize)
 {
     std::lock_guard lock(mutex);
-    ReleaseShownFrame();
-    picture.reset();
-    FreeGc();
-    window = 0;
+    DropWindow();
     depth = display->Rgb32DepthOf(newWindow);
     // A one-pixel segment tells whether the display can read our memory at all.
     if (depth == 0 || !XcbShmImage::Create(display->Connection(), QSize(1, 1))) {
@@ -66,6 +61,11 @@ void XcbVideoSurface::SetSize(QSize newSize)
 void XcbVideoSurface::Detach()
 {
     std::lock_guard lock(mutex);
+    DropWindow();
+}
+
+void XcbVideoSurface::DropWindow()
+{
     ReleaseShownFrame();
     picture.reset();
     FreeGc();

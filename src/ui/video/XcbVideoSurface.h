@@ -50,6 +50,8 @@ public:
 
 private:
     explicit XcbVideoSurface(std::shared_ptr<XcbDisplay> display);
+    // Lets go of everything that belongs to the window (lock held).
+    void DropWindow();
     void FreeGc();
     // Whether a picture can be put now, with the lock held; marks the surface failed when the
     // display reported an error.
