@@ -35,8 +35,8 @@ constexpr std::uint32_t kNodeTypeDevSpecific = 0x06;
 // video size and the snapshot buffer.
 //
 // Network graph: rtspsrc "Video Capture" -> [depayloader -> parser -> "Video Decoder" (libav) |
-//   decodebin] -> videoconvert -> appsink "Video Renderer" (BGRx, renders each frame on arrival).
-// Preview graph: "Video Capture" bin (v4l2src or test pattern, capsfilter) -> videoconvert ->
+//   decodebin] -> frame converter -> appsink "Video Renderer" (BGRx, renders each frame on arrival).
+// Preview graph: "Video Capture" bin (v4l2src or test pattern, capsfilter) -> frame converter ->
 //   appsink "Video Renderer" (on the pipeline clock).
 //
 // Threading: every operation runs on the user-interface thread and the object has no lock.

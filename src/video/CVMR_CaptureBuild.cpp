@@ -5,6 +5,7 @@
 
 #include "CCaptureSource.h"
 #include "CNetworkStreamSource.h"
+#include "FrameConverter.h"
 #include "GstMediaControl.h"
 #include "IFrameServices.h"
 
@@ -142,7 +143,7 @@ VideoResult CVMR_Capture::BuildNetworkGraph(const std::string& address, IVideoVi
 
 VideoResult CVMR_Capture::ConnectNetworkStream()
 {
-    GstElementRef convert = MakeElement("videoconvert");
+    GstElementRef convert = MakeFrameConverter();
     if (!convert || !AddToGraph(convert.get()))
         return kVideoCannotRender;
     GstElementRef head;
@@ -209,7 +210,7 @@ void CVMR_Capture::BuildPreviewGraph(const std::string& devicePath, IVideoView* 
 
 VideoResult CVMR_Capture::ConnectPreviewStream()
 {
-    GstElementRef convert = MakeElement("videoconvert");
+    GstElementRef convert = MakeFrameConverter();
     if (!convert || !AddToGraph(convert.get()))
         return kVideoCannotRender;
     if (!source->ConnectTo(convert.get()) || !gst_element_link(convert.get(), renderer->Element()))

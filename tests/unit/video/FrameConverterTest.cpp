@@ -1,0 +1,276 @@
+// The frame converter in front of the video renderer: which frames take libyuv's fast path, that
+// the fast path gives what GStreamer's own converter gives (planes, strides, matrices, odd
+// sizes), and that the element negotiates BGRx for every kind of input.
+
+#include "BgrxConversion.h"
+#include "FrameConverter.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct GstSetup : ::testing::Environment {
+    void SetUp() override { gst_init(nullptr, nullptr); }
+};
+const auto* const kGst = ::testing::AddGlobalTestEnvironment(new GstSetup);
+
+GstVideoInfo InfoOf(GstVideoFormat format, int width, int height, const char* colorimetry = nullptr)
+{
+    GstVideoInfo info;
+    gst_video_info_set_format(&info, format, static_cast<guint>(width), static_cast<guint>(height));
+    if (colorimetry)
+        gst_video_colorimetry_from_string(&info.colorimetry, colorimetry);
+    return info;
+}
+
+struct PlanCase {
+    const char* what;
+    GstVideoFormat format;
+    const char* colorimetry;  // null: GStreamer's default for the size (BT.601 for SD)
+    bool interlaced;
+    BgrxConversion expected;
+};
+
+TEST(BgrxConversionPlan, FastOnlyWhereLibyuvMatchesTheGeneralConverter)
+{
+    const PlanCase cases[] = {
+        {"decoder output, SD default", GST_VIDEO_FORMAT_I420, nullptr, false, {BgrxPath::I420, YuvMatrix::Bt601}},
+        {"HD in video range", GST_VIDEO_FORMAT_I420, "bt709", false, {}},
+        {"2020 in video range", GST_VIDEO_FORMAT_NV12, "bt2020", false, {}},
+        {"JPEG range", GST_VIDEO_FORMAT_I420, "1:4:0:0", false, {BgrxPath::I420, YuvMatrix::Bt601Full}},
+        {"709 full range", GST_VIDEO_FORMAT_YV12, "1:3:5:1", false, {BgrxPath::YV12, YuvMatrix::Bt709Full}},
+        {"2020 full range", GST_VIDEO_FORMAT_NV12, "1:6:0:0", false, {BgrxPath::NV12, YuvMatrix::Bt2020Full}},
+        {"camera 4:2:2", GST_VIDEO_FORMAT_YUY2, "bt601", false, {BgrxPath::YUY2, YuvMatrix::Bt601}},
+        {"network raw 4:2:2", GST_VIDEO_FORMAT_UYVY, "bt601", false, {BgrxPath::UYVY, YuvMatrix::Bt601}},
+        {"packed 4:2:2 knows BT.601 only", GST_VIDEO_FORMAT_UYVY, "bt709", false, {}},
+        {"packed 4:2:2 knows video range only", GST_VIDEO_FORMAT_YUY2, "1:4:0:0", false, {}},
+        {"unknown range", GST_VIDEO_FORMAT_I420, "0:4:0:0", false, {}},
+        {"unknown matrix", GST_VIDEO_FORMAT_I420, "2:0:0:0", false, {}},
+        {"interlaced", GST_VIDEO_FORMAT_I420, nullptr, true, {}},
+        {"grey", GST_VIDEO_FORMAT_GRAY8, nullptr, false, {}},
+        {"already BGRx", GST_VIDEO_FORMAT_BGRx, nullptr, false, {}},
+    };
+    for (const PlanCase& c : cases) {
+        GstVideoInfo info = InfoOf(c.format, 640, 480, c.colorimetry);
+        if (c.interlaced)
+            GST_VIDEO_INFO_INTERLACE_MODE(&info) = GST_VIDEO_INTERLACE_MODE_INTERLEAVED;
+        EXPECT_EQ(PlanBgrxConversion(info), c.expected) << c.what;
+    }
+}
+
+// A frame of one format filled with noise: every byte counts, so a wrong plane, stride or offset
+// shows at once.
+struct NoiseFrame {
+    GstVideoInfo info;
+    GstBuffer* buffer;
+    GstVideoFrame frame;
+
+    NoiseFrame(const GstVideoInfo& of, GstMapFlags flags, unsigned seed) : info(of)
+    {
+        buffer = gst_buffer_new_allocate(nullptr, info.size, nullptr);
+        GstMapInfo map;
+        gst_buffer_map(buffer, &map, GST_MAP_WRITE);
+        std::mt19937 random(seed);
+        std::generate(map.data, map.data + map.size, [&] { return static_cast<std::uint8_t>(random()); });
+        gst_buffer_unmap(buffer, &map);
+        gst_video_frame_map(&frame, &info, buffer, flags);
+    }
+    ~NoiseFrame()
+    {
+        gst_video_frame_unmap(&frame);
+        gst_buffer_unref(buffer);
+    }
+    NoiseFrame(const NoiseFrame&) = delete;
+    NoiseFrame& operator=(const NoiseFrame&) = delete;
+};
+
+// libyuv computes with coefficients of a few bits: over every corner of the colour space (noise
+// reaches them all) it stays within this many levels of GStreamer's converter. A wrong matrix or
+// range is 15 levels off or more, a wrong plane or stride anything.
+constexpr int kRoundingLevels = 6;
+
+// The largest difference of the B, G and R bytes of two BGRx frames of one size.
+int LargestColourDifference(const GstVideoFrame& a, const GstVideoFrame& b)
+{
+    int largest = 0;
+    for (int y = 0; y < GST_VIDEO_FRAME_HEIGHT(&a); ++y) {
+        const auto* rowA = static_cast<const std::uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&a, 0)) +
+                           y * GST_VIDEO_FRAME_PLANE_STRIDE(&a, 0);
+        const auto* rowB = static_cast<const std::uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&b, 0)) +
+                           y * GST_VIDEO_FRAME_PLANE_STRIDE(&b, 0);
+        for (int x = 0; x < GST_VIDEO_FRAME_WIDTH(&a) * 4; ++x)
+            if (x % 4 != 3)
+                largest = std::max(largest, std::abs(rowA[x] - rowB[x]));
+    }
+    return largest;
+}
+
+// What GStreamer's own converter makes of in, each chroma sample spread over the pixels it
+// covers (as libyuv does) so that only the arithmetic may differ.
+void ConvertAsGStreamerDoes(const GstVideoFrame& in, GstVideoFrame& out)
+{
+    GstStructure* config = gst_structure_new("config", GST_VIDEO_CONVERTER_OPT_CHROMA_MODE,
+                                             GST_TYPE_VIDEO_CHROMA_MODE, GST_VIDEO_CHROMA_MODE_NONE, nullptr);
+    GstVideoInfo inInfo = in.info;
+    GstVideoInfo outInfo = out.info;
+    GstVideoConverter* converter = gst_video_converter_new(&inInfo, &outInfo, config);
+    ASSERT_NE(converter, nullptr);
+    gst_video_converter_frame(converter, &in, &out);
+    gst_video_converter_free(converter);
+}
+
+TEST(BgrxConversion, FastPathGivesWhatTheGeneralConverterGives)
+{
+    const GstVideoFormat formats[] = {GST_VIDEO_FORMAT_I420, GST_VIDEO_FORMAT_YV12, GST_VIDEO_FORMAT_NV12,
+                                      GST_VIDEO_FORMAT_YUY2, GST_VIDEO_FORMAT_UYVY};
+    struct Size {
+        int width, height;
+    };
+    // The camera's sizes, a size whose rows are padded, and odd sizes with a half chroma sample.
+    const Size sizes[] = {{640, 480}, {322, 242}, {321, 241}, {1, 1}};
+    const char* colorimetries[] = {"bt601", "1:4:0:0", "bt709", "1:3:5:1", "bt2020", "1:6:0:0"};
+    for (GstVideoFormat format : formats)
+        for (const Size size : sizes)
+            for (const char* colorimetry : colorimetries) {
+                const GstVideoInfo inInfo = InfoOf(format, size.width, size.height, colorimetry);
+                const BgrxConversion plan = PlanBgrxConversion(inInfo);
+                if (!plan.IsFast())
+                    continue;
+                const GstVideoInfo outInfo = InfoOf(GST_VIDEO_FORMAT_BGRx, size.width, size.height);
+                NoiseFrame in(inInfo, GST_MAP_READ, 7);
+                NoiseFrame fast(outInfo, GST_MAP_WRITE, 1);
+                NoiseFrame reference(outInfo, GST_MAP_WRITE, 2);
+                const std::string what = std::string(gst_video_format_to_string(format)) + " " +
+                                         std::to_string(size.width) + "x" + std::to_string(size.height) + " " +
+                                         colorimetry;
+                ASSERT_TRUE(ConvertToBgrx(plan, in.frame, fast.frame)) << what;
+                ConvertAsGStreamerDoes(in.frame, reference.frame);
+                EXPECT_LE(LargestColourDifference(fast.frame, reference.frame), kRoundingLevels) << what;
+            }
+}
+
+TEST(BgrxConversion, RefusesFramesThatDoNotMatchThePlan)
+{
+    const GstVideoInfo i420 = InfoOf(GST_VIDEO_FORMAT_I420, 64, 48);
+    NoiseFrame in(i420, GST_MAP_READ, 3);
+    NoiseFrame bgrx(InfoOf(GST_VIDEO_FORMAT_BGRx, 64, 48), GST_MAP_WRITE, 4);
+    NoiseFrame larger(InfoOf(GST_VIDEO_FORMAT_BGRx, 64, 50), GST_MAP_WRITE, 5);
+    NoiseFrame rgb(InfoOf(GST_VIDEO_FORMAT_RGBx, 64, 48), GST_MAP_WRITE, 6);
+    EXPECT_FALSE(ConvertToBgrx({}, in.frame, bgrx.frame)) << "the general plan";
+    EXPECT_FALSE(ConvertToBgrx({BgrxPath::NV12, YuvMatrix::Bt601}, in.frame, bgrx.frame)) << "another format";
+    EXPECT_FALSE(ConvertToBgrx({BgrxPath::I420, YuvMatrix::Bt601Full}, in.frame, bgrx.frame)) << "another matrix";
+    EXPECT_FALSE(ConvertToBgrx(PlanBgrxConversion(i420), in.frame, larger.frame)) << "another size";
+    EXPECT_FALSE(ConvertToBgrx(PlanBgrxConversion(i420), in.frame, rgb.frame)) << "another output format";
+}
+
+// One frame of a solid colour in the given input caps, through a converter into an appsink that
+// takes BGRx.
+struct ConvertedFrame {
+    std::string outputCaps;
+    std::vector<std::uint8_t> firstPixel;
+    bool sameBufferAsInput = false;
+};
+
+GstPadProbeReturn KeepFirstBuffer(GstPad*, GstPadProbeInfo* info, gpointer slot)
+{
+    auto** kept = static_cast<GstBuffer**>(slot);
+    if (!*kept)
+        *kept = gst_buffer_ref(GST_PAD_PROBE_INFO_BUFFER(info));
+    return GST_PAD_PROBE_OK;
+}
+
+ConvertedFrame Convert(GstElement* converter, const std::string& inputCaps)
+{
+    const std::string description = "videotestsrc num-buffers=1 pattern=solid-color foreground-color=0xff3080c0 ! " +
+                                    inputCaps + " ! identity name=before";
+    GError* error = nullptr;
+    GstElement* head = gst_parse_bin_from_description(description.c_str(), TRUE, &error);
+    EXPECT_EQ(error, nullptr) << (error ? error->message : "");
+    GstElement* pipeline = gst_pipeline_new(nullptr);
+    GstElement* sink = gst_element_factory_make("appsink", nullptr);
+    GstCaps* bgrx = gst_caps_from_string("video/x-raw,format=BGRx");
+    g_object_set(sink, "caps", bgrx, "sync", FALSE, nullptr);
+    gst_caps_unref(bgrx);
+    gst_bin_add_many(GST_BIN(pipeline), head, converter, sink, nullptr);
+    EXPECT_TRUE(gst_element_link_many(head, converter, sink, nullptr)) << inputCaps;
+
+    GstBuffer* input = nullptr;
+    GstElement* before = gst_bin_get_by_name(GST_BIN(head), "before");
+    GstPad* beforeSrc = gst_element_get_static_pad(before, "src");
+    gst_pad_add_probe(beforeSrc, GST_PAD_PROBE_TYPE_BUFFER, &KeepFirstBuffer, &input, nullptr);
+    gst_object_unref(beforeSrc);
+    gst_object_unref(before);
+
+    ConvertedFrame result;
+    gst_element_set_state(pipeline, GST_STATE_PLAYING);
+    if (GstSample* sample = gst_app_sink_try_pull_sample(GST_APP_SINK(sink), 5 * GST_SECOND)) {
+        gchar* caps = gst_caps_to_string(gst_sample_get_caps(sample));
+        result.outputCaps = caps;
+        g_free(caps);
+        GstBuffer* output = gst_sample_get_buffer(sample);
+        result.sameBufferAsInput = output == input;
+        std::uint8_t pixel[4] = {};
+        gst_buffer_extract(output, 0, pixel, sizeof pixel);
+        result.firstPixel.assign(pixel, pixel + 3);
+        gst_sample_unref(sample);
+    }
+    gst_element_set_state(pipeline, GST_STATE_NULL);
+    if (input)
+        gst_buffer_unref(input);
+    gst_object_unref(pipeline);
+    return result;
+}
+
+std::vector<std::uint8_t> AsVideoconvertDoes(const std::string& inputCaps)
+{
+    return Convert(gst_element_factory_make("videoconvert", nullptr), inputCaps).firstPixel;
+}
+
+int LargestDifference(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b)
+{
+    int largest = a.size() == b.size() ? 0 : 255;
+    for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+        largest = std::max(largest, std::abs(a[i] - b[i]));
+    return largest;
+}
+
+TEST(FrameConverter, NegotiatesBgrxOfTheSameSizeForEveryInput)
+{
+    const char* inputs[] = {
+        "video/x-raw,format=I420,width=640,height=480",              // fast path
+        "video/x-raw,format=UYVY,width=320,height=240",              // fast path, packed
+        "video/x-raw,format=I420,width=320,height=240,colorimetry=0:4:0:0",  // general: unknown range
+        "video/x-raw,format=GRAY8,width=320,height=240",             // general: thermal grey
+        "video/x-raw,format=RGB,width=33,height=17",                 // general: odd rows
+    };
+    for (const char* input : inputs) {
+        GstElementRef converter = MakeFrameConverter();
+        const ConvertedFrame frame = Convert(GST_ELEMENT(gst_object_ref(converter.get())), input);
+        GstCaps* in = gst_caps_from_string(input);
+        const GstStructure* structure = gst_caps_get_structure(in, 0);
+        const std::string size = "width=(int)" + std::to_string(g_value_get_int(gst_structure_get_value(structure, "width"))) +
+                                 ", height=(int)" +
+                                 std::to_string(g_value_get_int(gst_structure_get_value(structure, "height")));
+        gst_caps_unref(in);
+        EXPECT_NE(frame.outputCaps.find("format=(string)BGRx"), std::string::npos) << input << ": " << frame.outputCaps;
+        EXPECT_NE(frame.outputCaps.find(size), std::string::npos) << input << ": " << frame.outputCaps;
+        EXPECT_LE(LargestDifference(frame.firstPixel, AsVideoconvertDoes(input)), kRoundingLevels) << input;
+    }
+}
+
+TEST(FrameConverter, PassesBgrxThroughUntouched)
+{
+    GstElementRef converter = MakeFrameConverter("converter");
+    const ConvertedFrame frame =
+        Convert(GST_ELEMENT(gst_object_ref(converter.get())), "video/x-raw,format=BGRx,width=64,height=48");
+    EXPECT_TRUE(frame.sameBufferAsInput);
+    EXPECT_EQ(std::string(GST_OBJECT_NAME(converter.get())), "converter");
+}
+
+}  // namespace
