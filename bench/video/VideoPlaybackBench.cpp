@@ -233,7 +233,6 @@ std::optional<PlayerFigures> MeasurePlayer(std::uint16_t port, const Options& op
     return figures;
 }
 
-// CPU seconds per second of the gst-launch pipeline; negative when it did not run.
 // The baseline: GStreamer's own player, which buffers 2 s of RTP and shows frames on the clock.
 std::vector<std::string> BaselineLine(const std::string& url)
 {
@@ -249,6 +248,7 @@ std::vector<std::string> SameTimingLine(const std::string& url)
             "decodebin", "!", "videoconvert", "!", "ximagesink", "sync=false"};
 }
 
+// CPU seconds per second of the gst-launch pipeline; negative when it did not run.
 double MeasureBaseline(const std::vector<std::string>& line, const Options& options, const BenchProcess& simulator,
                        double& simulatorCpuPerSecond, std::vector<std::pair<std::string, double>>& threads)
 {

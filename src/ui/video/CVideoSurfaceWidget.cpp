@@ -1,5 +1,6 @@
 #include "CVideoSurfaceWidget.h"
 
+#include "XcbRoundTrip.h"
 #include "XcbVideoSurface.h"
 
 #include <QEvent>
@@ -7,18 +8,14 @@
 
 #include <xcb/xcb.h>
 
-#include <cstdlib>
-
 namespace {
 
 // Our own connection looks at the window Qt just made on its connection: a round trip on Qt's
 // connection makes sure the display has made it by then.
 void WaitForQtsRequests()
 {
-    if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()) {
-        xcb_connection_t* connection = x11->connection();
-        std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
-    }
+    if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
+        XcbRoundTrip::Complete(x11->connection());
 }
 
 }  // namespace

@@ -1,7 +1,5 @@
 #include "XcbShmImage.h"
 
-#include <cstdlib>
-
 namespace {
 constexpr int kBytesPerPixel = 4;
 constexpr int kMaxSide = 32767;
@@ -42,15 +40,11 @@ void XcbShmImage::PutTo(xcb_drawable_t drawable, xcb_gcontext_t gc, std::uint8_t
     const auto height = static_cast<std::uint16_t>(size.height());
     xcb_shm_put_image(connection, drawable, gc, width, height, 0, 0, width, height, 0, 0, depth,
                       XCB_IMAGE_FORMAT_Z_PIXMAP, 0, segment.id, 0);
-    pendingRead = xcb_get_input_focus(connection);
+    putRead.Send(connection);
     xcb_flush(connection);
 }
 
 void XcbShmImage::WaitUntilRead()
 {
-    if (!pendingRead)
-        return;
-    // Requests are handled in order: once this reply is here, the put before it is done.
-    std::free(xcb_get_input_focus_reply(connection, *pendingRead, nullptr));
-    pendingRead.reset();
+    putRead.Wait(connection);
 }

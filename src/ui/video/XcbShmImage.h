@@ -1,12 +1,12 @@
 #pragma once
 
+#include "XcbRoundTrip.h"
 #include "XcbShmSegment.h"
 
 #include <QImage>
 #include <QSize>
 
 #include <memory>
-#include <optional>
 
 // A picture in memory shared with the X display (MIT-SHM): the display reads the pixels straight
 // from our memory, so putting a picture costs one small request instead of sending its bytes.
@@ -37,6 +37,5 @@ private:
     xcb_connection_t* connection;
     QSize size;
     XcbShmSegment segment;
-    // A round trip sent after the last put: its reply means the display is done with the put.
-    std::optional<xcb_get_input_focus_cookie_t> pendingRead;
+    XcbRoundTrip putRead;  // sent after the last put
 };

@@ -4,8 +4,6 @@
 
 #include <QPainter>
 
-#include <cstdlib>
-
 std::shared_ptr<XcbVideoSurface> XcbVideoSurface::Open(const char* displayName)
 {
     std::shared_ptr<XcbDisplay> display = XcbDisplay::Connect(displayName);
@@ -24,11 +22,7 @@ XcbVideoSurface::~XcbVideoSurface()
 
 void XcbVideoSurface::ReleaseShownFrame()
 {
-    if (shownFrameRead) {
-        // Requests are handled in order: with this reply, the put before it is done.
-        std::free(xcb_get_input_focus_reply(display->Connection(), *shownFrameRead, nullptr));
-        shownFrameRead.reset();
-    }
+    shownFrameRead.Wait(display->Connection());
     shownFrame.reset();
 }
 
@@ -171,7 +165,7 @@ bool XcbVideoSurface::PresentAsIs(GstBuffer* buffer, const GstVideoInfo& info)
                       0, depth, XCB_IMAGE_FORMAT_Z_PIXMAP, 0, segment,
                       offset + static_cast<std::uint32_t>(GST_VIDEO_INFO_PLANE_OFFSET(&info, 0)));
     shownFrame.reset(gst_buffer_ref(buffer));
-    shownFrameRead = xcb_get_input_focus(connection);
+    shownFrameRead.Send(connection);
     xcb_flush(connection);
     presented.fetch_add(1);
     presentedAsIs.fetch_add(1);

@@ -3,6 +3,7 @@
 #include "GstRef.h"
 #include "IVideoSurface.h"
 #include "XcbDisplay.h"
+#include "XcbRoundTrip.h"
 #include "XcbShmImage.h"
 
 #include <QSize>
@@ -11,7 +12,6 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <optional>
 
 // A video surface on an X window: each picture is painted into memory shared with the display
 // and put into the window with one request, from whatever thread presents it (for video,
@@ -71,7 +71,7 @@ private:
     // The frame put last as it is: held until the display has read it, so that its memory does
     // not go back to the decoder's pool while the display still reads from it.
     GstBufferRef shownFrame;
-    std::optional<xcb_get_input_focus_cookie_t> shownFrameRead;
+    XcbRoundTrip shownFrameRead;
 
     std::atomic<bool> failed{false};
     std::atomic<std::uint64_t> presented{0};

@@ -185,6 +185,7 @@ GstPadProbeReturn KeepFirstBuffer(GstPad*, GstPadProbeInfo* info, gpointer slot)
     return GST_PAD_PROBE_OK;
 }
 
+// The pipeline takes over the caller's reference to converter.
 ConvertedFrame Convert(GstElement* converter, const std::string& inputCaps)
 {
     const std::string description = "videotestsrc num-buffers=1 pattern=solid-color foreground-color=0xff3080c0 ! " +
@@ -242,22 +243,23 @@ int LargestDifference(const std::vector<std::uint8_t>& a, const std::vector<std:
 
 TEST(FrameConverter, NegotiatesBgrxOfTheSameSizeForEveryInput)
 {
-    const char* inputs[] = {
-        "video/x-raw,format=I420,width=640,height=480",              // fast path
-        "video/x-raw,format=UYVY,width=320,height=240",              // fast path, packed
-        "video/x-raw,format=I420,width=320,height=240,colorimetry=0:4:0:0",  // general: unknown range
-        "video/x-raw,format=GRAY8,width=320,height=240",             // general: thermal grey
-        "video/x-raw,format=RGB,width=33,height=17",                 // general: odd rows
+    struct Input {
+        const char* format;
+        int width, height;
     };
-    for (const char* input : inputs) {
-        GstElementRef converter = MakeFrameConverter();
-        const ConvertedFrame frame = Convert(GST_ELEMENT(gst_object_ref(converter.get())), input);
-        GstCaps* in = gst_caps_from_string(input);
-        const GstStructure* structure = gst_caps_get_structure(in, 0);
-        const std::string size = "width=(int)" + std::to_string(g_value_get_int(gst_structure_get_value(structure, "width"))) +
-                                 ", height=(int)" +
-                                 std::to_string(g_value_get_int(gst_structure_get_value(structure, "height")));
-        gst_caps_unref(in);
+    const Input inputs[] = {
+        {"I420", 640, 480},                              // fast path
+        {"UYVY", 320, 240},                              // fast path, packed
+        {"I420,colorimetry=0:4:0:0", 320, 240},          // general: unknown range
+        {"GRAY8", 320, 240},                             // general: thermal grey
+        {"RGB", 33, 17},                                 // general: odd rows
+    };
+    for (const Input& in : inputs) {
+        const std::string input = std::string("video/x-raw,format=") + in.format + ",width=" +
+                                  std::to_string(in.width) + ",height=" + std::to_string(in.height);
+        const ConvertedFrame frame = Convert(MakeFrameConverter().release(), input);
+        const std::string size =
+            "width=(int)" + std::to_string(in.width) + ", height=(int)" + std::to_string(in.height);
         EXPECT_NE(frame.outputCaps.find("format=(string)BGRx"), std::string::npos) << input << ": " << frame.outputCaps;
         EXPECT_NE(frame.outputCaps.find(size), std::string::npos) << input << ": " << frame.outputCaps;
         EXPECT_LE(LargestDifference(frame.firstPixel, AsVideoconvertDoes(input)), kRoundingLevels) << input;
