@@ -127,8 +127,9 @@ TEST_F(Recording, LocalRecordingStoppedAtAnyMomentIsAComplete)
         const FileContents contents = ReadBack(path);
         EXPECT_TRUE(contents.complete) << c.name;
         EXPECT_GE(contents.frames, c.fewestFrames) << c.name;
-        if (c.length > 0ms)
+        if (c.length > 0ms) {
             EXPECT_NEAR(contents.seconds, c.length.count() / 1000.0, 0.6) << c.name;
+        }
     }
     EXPECT_TRUE(frame.messages.empty());
 }
