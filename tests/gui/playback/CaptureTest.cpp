@@ -83,6 +83,7 @@ private slots:
     void snapshotBeforeAnyPictureSaysSo();
     void networkRecordingStartsAndStopsWhilePlaying();
     void lostStreamIsSaidAndRecovered();
+    void overlayFollowsTheDecodedSizeWhenTheDescriptionHasNone();
 };
 
 void CaptureTest::snapshotWithoutDeviceDoesNothing()
@@ -215,6 +216,38 @@ void CaptureTest::lostStreamIsSaidAndRecovered()
     QVERIFY(QString::fromStdString(window.frame->capture().RecordingPath()) != firstFile);
     QCOMPARE(window.Files(window.folders.videoPath).size(), 2);
     QVERIFY(window.closer.texts.isEmpty());
+}
+
+// An ordinary RTSP camera states no size: the player guesses 320 x 240 until the first frame
+// says 640 x 480. The box (x 120, y 90, 80 x 60 in the camera's pixels) must then cover view
+// pixels 120..199 x 90..149 of the 640 x 480 view, not twice that.
+void CaptureTest::overlayFollowsTheDecodedSizeWhenTheDescriptionHasNone()
+{
+    CamsimProcess camera({"--header", "--plain-sdp", "--rtsp-port", std::to_string(kRtspPort)});
+    QVERIFY2(camera.Ready(), camera.Errors().c_str());
+    Window window;
+    QImage area(32, 32, QImage::Format_RGB32);
+    area.fill(Qt::red);
+    const QString bitmap = window.home.filePath("area.bmp");
+    QVERIFY(area.save(bitmap, "BMP"));
+    window.frame->capture().areaBitmapPath = bitmap.toStdString();
+    window.frame->SetUseAreaSource([] { return true; });
+    window.Select(camera.Address());
+    QTRY_COMPARE_WITH_TIMEOUT(window.frame->capture().videoWidth, 640, 10000);
+    QCOMPARE(window.frame->capture().videoHeight, 480);
+    QTRY_COMPARE(window.frame->view()->contentsRect().size(), QSize(640, 480));
+    const auto painted = window.frame->view()->FramesPainted();
+    QTRY_VERIFY_WITH_TIMEOUT(window.frame->view()->FramesPainted() > painted + 3, 5000);
+
+    const QImage image = window.frame->view()->grab(window.frame->view()->contentsRect()).toImage();
+    const auto tinted = [&](int x, int y) {
+        const QColor c = image.pixelColor(x, y);
+        return c.red() - (c.green() + c.blue()) / 2 > 50;
+    };
+    for (const auto& [x, y] : {std::pair{121, 91}, {198, 91}, {121, 148}, {198, 148}, {160, 120}})
+        QVERIFY2(tinted(x, y), qPrintable(QString("inside at %1,%2").arg(x).arg(y)));
+    for (const auto& [x, y] : {std::pair{118, 120}, {202, 120}, {160, 87}, {160, 152}, {300, 220}})
+        QVERIFY2(!tinted(x, y), qPrintable(QString("outside at %1,%2").arg(x).arg(y)));
 }
 
 QTEST_MAIN(CaptureTest)
