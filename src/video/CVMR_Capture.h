@@ -125,6 +125,8 @@ public:
     // Records the running network graph's stream as it arrives into filePath (Matroska);
     // false when there is nothing to record or the file cannot be made.
     bool StartNetworkRecording(const std::string& filePath);
+    // True once the network recording holds its first frame (the camera's next key frame).
+    bool NetworkRecordingHasBegun() const;
     // Ends the network recording (its file complete) while playing goes on.
     void StopNetworkRecording();
     // The file being written, empty when none is.
