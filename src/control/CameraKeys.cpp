@@ -47,7 +47,9 @@ bool CameraKeys::OnKeyDown(CDevice&, const KeyMessage& message, const ButtonProf
             return false;
         if (const auto press = KeyDownPress(message.virtualKey, profile))
             Send(*press);
-        lastButtonTime = now;
+        // Taken after the write: repeats that queued up while a slow camera held the write are
+        // then inside the interval and dropped, rather than each starting another write.
+        lastButtonTime = tick_();
         return false;
     }
     if (message.virtualKey == kAutoFocusKey || message.virtualKey == kFocusFarKey

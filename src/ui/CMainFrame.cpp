@@ -92,7 +92,7 @@ CMainFrame::CMainFrame(Options options)
     formatBar_->EnableBox(FormatBox::TemperatureFormat, false);
     ConnectFormatBar();
 
-    keyFilter_ = new KeyPreFilter(this, this);
+    keyFilter_ = new KeyPreFilter(this, this, [this] { return currentDevice() != nullptr; });
     qApp->installEventFilter(keyFilter_);
 }
 

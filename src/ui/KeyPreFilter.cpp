@@ -4,8 +4,8 @@
 #include <QKeyEvent>
 #include <QWidget>
 
-KeyPreFilter::KeyPreFilter(QWidget* mainWindow, ICameraKeyHandler* handler)
-    : QObject(mainWindow), mainWindow_(mainWindow), handler_(handler)
+KeyPreFilter::KeyPreFilter(QWidget* mainWindow, ICameraKeyHandler* handler, std::function<bool()> cameraCurrent)
+    : QObject(mainWindow), mainWindow_(mainWindow), handler_(handler), cameraCurrent_(std::move(cameraCurrent))
 {
 }
 
@@ -63,6 +63,12 @@ bool KeyPreFilter::Offer(const QKeyEvent& event)
     return message && handler_ != nullptr && handler_->HandleCameraKey(*message);
 }
 
+bool KeyPreFilter::KeepsFocusInView(const QKeyEvent& event) const
+{
+    const bool movesFocus = event.key() == Qt::Key_Tab || event.key() == Qt::Key_Backtab;
+    return movesFocus && cameraCurrent_ && cameraCurrent_();
+}
+
 bool KeyPreFilter::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
@@ -77,6 +83,9 @@ bool KeyPreFilter::eventFilter(QObject* watched, QEvent* event)
     if (!IsForMainWindow(watched))
         return false;
     auto* key = static_cast<QKeyEvent*>(event);
+    // The release X sends before each repeated press of a held key: the key is still down.
+    if (type == QEvent::KeyRelease && key->isAutoRepeat())
+        return false;
 
     if (type == QEvent::ShortcutOverride) {
         const bool handled = Offer(*key);
@@ -89,8 +98,9 @@ bool KeyPreFilter::eventFilter(QObject* watched, QEvent* event)
         && offered_->scanCode == key->nativeScanCode() && offered_->autoRepeat == key->isAutoRepeat()) {
         const bool handled = offered_->handled;
         offered_.reset();
-        return handled;
+        return handled || KeepsFocusInView(*key);
     }
     offered_.reset();
-    return Offer(*key);
+    const bool handled = Offer(*key);
+    return handled || (type == QEvent::KeyPress && KeepsFocusInView(*key));
 }

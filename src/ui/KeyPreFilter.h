@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
 #include <optional>
 
 class QKeyEvent;
@@ -16,10 +17,19 @@ class QKeyEvent;
 // Qt looks for shortcuts before it delivers a key press, by sending a shortcut-override event to
 // the focus widget; the key-down is offered there, once, so that a handled key never triggers a
 // shortcut. The key press that follows is then consumed or passed on without a second offer.
+//
+// A held key reaches the window from X as pairs of release and press, both marked as
+// auto-repeat: the releases are not offered (the camera sees auto-repeated key-downs and one
+// key-up at the real release). While a camera is current, Tab is a camera button and never
+// moves the keyboard focus out of the view.
+//
+// Threading: user-interface thread only.
 class KeyPreFilter : public QObject {
     Q_OBJECT
 public:
-    KeyPreFilter(QWidget* mainWindow, ICameraKeyHandler* handler);
+    // cameraCurrent: whether a camera is current, so that focus-moving keys are kept from the
+    // window's focus chain.
+    KeyPreFilter(QWidget* mainWindow, ICameraKeyHandler* handler, std::function<bool()> cameraCurrent = {});
 
     // Translates a toolkit key to the virtual-key code of the key tables; 0 when it has none.
     static int VirtualKeyOf(int qtKey);
@@ -31,9 +41,11 @@ protected:
 private:
     bool IsForMainWindow(QObject* watched) const;
     bool Offer(const QKeyEvent& event);
+    bool KeepsFocusInView(const QKeyEvent& event) const;
 
     QPointer<QWidget> mainWindow_;
     ICameraKeyHandler* handler_;
+    std::function<bool()> cameraCurrent_;
     // The key-down already offered through its shortcut-override event, and the answer.
     struct Offered {
         int key;
