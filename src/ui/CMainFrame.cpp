@@ -251,6 +251,9 @@ void CMainFrame::InstallCommandHandlers()
     handlers_[CommandId::Stop] = [this] { OnStop(); };
     handlers_[CommandId::FullScreen] = [this] { OnFullScreen(); };
     handlers_[CommandId::AddDevice] = [this] { OnAddDevice(); };
+    handlers_[CommandId::Settings] = [this] { OnSettings(); };
+    handlers_[CommandId::ImageDescription] = [this] { OnImageDescription(); };
+    handlers_[CommandId::TextComments] = [this] { OnTextComments(); };
     handlers_[CommandId::Exit] = [this] { close(); };
     handlers_[CommandId::About] = [this] {
         if (aboutHandler_)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ApplicationFolders.h"
 #include "DeviceLinkHost.h"
 #include "IPlayback.h"
 #include "IToolBarState.h"
@@ -98,7 +99,13 @@ public:
     // Where the "usearea" setting is read from (the application object).
     void SetUseAreaSource(std::function<bool()> useArea) { useArea_ = std::move(useArea); }
 
+    // The application's folders and area option, read and written by the Settings dialog.
+    void SetSettingsAccess(std::function<ApplicationFolders()> read, std::function<void(const ApplicationFolders&)> write);
+
     void OnAddDevice();
+    void OnSettings();
+    void OnImageDescription();
+    void OnTextComments();
     void OnFullScreen();
     void OnDeviceListReady();
     void SelectDevice(std::uint32_t menuId);
@@ -163,6 +170,8 @@ private:
     std::unique_ptr<FrameRateControl> frameRates_;
     std::unique_ptr<PlaybackController> playback_;
     std::function<bool()> useArea_ = [] { return false; };
+    std::function<ApplicationFolders()> readSettings_;
+    std::function<void(const ApplicationFolders&)> writeSettings_;
 
     CChildView* view_ = nullptr;
     QToolBar* toolBar_ = nullptr;
