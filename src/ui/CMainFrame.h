@@ -74,6 +74,8 @@ public:
     // False when no handler serves the id.
     bool OnCmdMsg(std::uint32_t commandId);
     bool IsCommandServed(std::uint32_t commandId) const;
+    // Enables the menu entries and tool-bar buttons whose command has a handler, disables the rest.
+    void UpdateCommandStates();
 
     // The About command belongs to the application object, which installs it here.
     void SetAboutHandler(std::function<void()> handler);
