@@ -86,6 +86,9 @@ bool KeyPreFilter::eventFilter(QObject* watched, QEvent* event)
     // The release X sends before each repeated press of a held key: the key is still down.
     if (type == QEvent::KeyRelease && key->isAutoRepeat())
         return false;
+    // Keys held with Alt belong to the menus (Alt+F opens File), not to the camera.
+    if (key->modifiers() & Qt::AltModifier)
+        return false;
 
     if (type == QEvent::ShortcutOverride) {
         const bool handled = Offer(*key);

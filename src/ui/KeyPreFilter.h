@@ -21,7 +21,7 @@ class QKeyEvent;
 // A held key reaches the window from X as pairs of release and press, both marked as
 // auto-repeat: the releases are not offered (the camera sees auto-repeated key-downs and one
 // key-up at the real release). While a camera is current, Tab is a camera button and never
-// moves the keyboard focus out of the view.
+// moves the keyboard focus out of the view. Keys held with Alt open menus and are not offered.
 //
 // Threading: user-interface thread only.
 class KeyPreFilter : public QObject {

@@ -99,6 +99,10 @@ void KeyboardTest::heldNavigationKeyGivesRepeatsAndOneRelease()
 
     HoldKey(frame.windowHandle(), Qt::Key_Up, 2);
     QCOMPARE(keys.offered, QStringList({"down 26", "repeat 26", "repeat 26", "up 26"}));
+
+    keys.offered.clear();
+    QTest::keyClick(frame.windowHandle(), Qt::Key_F, Qt::AltModifier);  // opens File, freezes nothing
+    QVERIFY(keys.offered.isEmpty());
 }
 
 void KeyboardTest::tabWithCameraCurrentLeavesFocusInView()
