@@ -7,6 +7,9 @@
 KeyPreFilter::KeyPreFilter(QWidget* mainWindow, ICameraKeyHandler* handler, std::function<bool()> cameraCurrent)
     : QObject(mainWindow), mainWindow_(mainWindow), handler_(handler), cameraCurrent_(std::move(cameraCurrent))
 {
+    releaseTimer_.setSingleShot(true);
+    releaseTimer_.setInterval(kReleaseWaitMs);
+    connect(&releaseTimer_, &QTimer::timeout, this, &KeyPreFilter::FlushRelease);
 }
 
 int KeyPreFilter::VirtualKeyOf(int qtKey)
@@ -59,8 +62,44 @@ bool KeyPreFilter::IsForMainWindow(QObject* watched) const
 
 bool KeyPreFilter::Offer(const QKeyEvent& event)
 {
-    const std::optional<KeyMessage> message = ToKeyMessage(event);
-    return message && handler_ != nullptr && handler_->HandleCameraKey(*message);
+    std::optional<KeyMessage> message = ToKeyMessage(event);
+    if (!message)
+        return false;
+    if (event.type() != QEvent::KeyRelease && TakeRepeatRelease(event))
+        message->autoRepeat = true;
+    return handler_ != nullptr && handler_->HandleCameraKey(*message);
+}
+
+bool KeyPreFilter::TakeRepeatRelease(const QKeyEvent& press)
+{
+    if (pendingRelease_ && pendingRelease_->key == press.key() && pendingRelease_->timestamp == press.timestamp()) {
+        pendingRelease_.reset();
+        releaseTimer_.stop();
+        return true;
+    }
+    FlushRelease();  // a real release: it goes first
+    return false;
+}
+
+void KeyPreFilter::HoldRelease(const QKeyEvent& release)
+{
+    FlushRelease();
+    const std::optional<KeyMessage> message = ToKeyMessage(release);
+    if (!message)
+        return;
+    pendingRelease_ = PendingRelease{*message, release.key(), release.timestamp()};
+    releaseTimer_.start();
+}
+
+void KeyPreFilter::FlushRelease()
+{
+    if (!pendingRelease_)
+        return;
+    const KeyMessage message = pendingRelease_->message;
+    pendingRelease_.reset();
+    releaseTimer_.stop();
+    if (handler_ != nullptr)
+        handler_->HandleCameraKey(message);
 }
 
 bool KeyPreFilter::KeepsFocusInView(const QKeyEvent& event) const
@@ -104,6 +143,11 @@ bool KeyPreFilter::eventFilter(QObject* watched, QEvent* event)
         return handled || KeepsFocusInView(*key);
     }
     offered_.reset();
+    if (type == QEvent::KeyRelease) {
+        // Offered once it is sure to be no auto-repeat release that X failed to mark.
+        HoldRelease(*key);
+        return false;
+    }
     const bool handled = Offer(*key);
-    return handled || (type == QEvent::KeyPress && KeepsFocusInView(*key));
+    return handled || KeepsFocusInView(*key);
 }

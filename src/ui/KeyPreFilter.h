@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 
 #include <functional>
 #include <optional>
@@ -18,15 +19,19 @@ class QKeyEvent;
 // the focus widget; the key-down is offered there, once, so that a handled key never triggers a
 // shortcut. The key press that follows is then consumed or passed on without a second offer.
 //
-// A held key reaches the window from X as pairs of release and press, both marked as
-// auto-repeat: the releases are not offered (the camera sees auto-repeated key-downs and one
-// key-up at the real release). While a camera is current, Tab is a camera button and never
+// A held key reaches the window from X as pairs of release and press with one server time. Qt
+// marks them as auto-repeat when it sees the press queued behind the release, which it does not
+// always: so a key-up is offered only once no press of the same key and time has followed within
+// kReleaseWaitMs, and a press that follows that way is an auto-repeated key-down. The camera
+// sees the key-down, auto-repeated key-downs and one key-up at the real release. While a camera is current, Tab is a camera button and never
 // moves the keyboard focus out of the view. Keys held with Alt open menus and are not offered.
 //
 // Threading: user-interface thread only.
 class KeyPreFilter : public QObject {
     Q_OBJECT
 public:
+    static constexpr int kReleaseWaitMs = 40;
+
     // cameraCurrent: whether a camera is current, so that focus-moving keys are kept from the
     // window's focus chain.
     KeyPreFilter(QWidget* mainWindow, ICameraKeyHandler* handler, std::function<bool()> cameraCurrent = {});
@@ -41,6 +46,11 @@ protected:
 private:
     bool IsForMainWindow(QObject* watched) const;
     bool Offer(const QKeyEvent& event);
+    // True when the press repeats the held-back release (same key, same time) and drops it;
+    // otherwise the held-back release is offered first.
+    bool TakeRepeatRelease(const QKeyEvent& press);
+    void HoldRelease(const QKeyEvent& release);
+    void FlushRelease();
     bool KeepsFocusInView(const QKeyEvent& event) const;
 
     QPointer<QWidget> mainWindow_;
@@ -54,4 +64,11 @@ private:
         bool handled;
     };
     std::optional<Offered> offered_;
+    struct PendingRelease {
+        KeyMessage message;
+        int key;
+        quint64 timestamp;
+    };
+    std::optional<PendingRelease> pendingRelease_;
+    QTimer releaseTimer_;
 };

@@ -9,6 +9,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QRegularExpression>
 #include <QTest>
 #include <QWindow>
 
@@ -70,6 +71,7 @@ class KeyboardTest : public QObject {
 private slots:
     void heldFocusKeyStartsOnceAndStopsOnce();
     void heldNavigationKeyGivesRepeatsAndOneRelease();
+    void unmarkedRepeatPairsAreRepeats();
     void tabWithCameraCurrentLeavesFocusInView();
     void openListTakesItsKeysWithoutPressingButtons();
 };
@@ -85,7 +87,7 @@ void KeyboardTest::heldFocusKeyStartsOnceAndStopsOnce()
 
     HoldKey(frame.windowHandle(), Qt::Key_F11, 4);
     // 50 for the press and each repeat, never a 0 in between, one 0 at the real release.
-    QCOMPARE(writer.writes, QStringList({".system.focus.speed=50", ".system.focus.speed=50", ".system.focus.speed=50",
+    QTRY_COMPARE(writer.writes, QStringList({".system.focus.speed=50", ".system.focus.speed=50", ".system.focus.speed=50",
                                          ".system.focus.speed=50", ".system.focus.speed=50", ".system.focus.speed=0"}));
 }
 
@@ -98,11 +100,37 @@ void KeyboardTest::heldNavigationKeyGivesRepeatsAndOneRelease()
     QVERIFY(QTest::qWaitForWindowActive(&frame));
 
     HoldKey(frame.windowHandle(), Qt::Key_Up, 2);
-    QCOMPARE(keys.offered, QStringList({"down 26", "repeat 26", "repeat 26", "up 26"}));
+    QTRY_COMPARE(keys.offered, QStringList({"down 26", "repeat 26", "repeat 26", "up 26"}));
 
     keys.offered.clear();
     QTest::keyClick(frame.windowHandle(), Qt::Key_F, Qt::AltModifier);  // opens File, freezes nothing
     QVERIFY(keys.offered.isEmpty());
+}
+
+// X's pairs as Qt sometimes passes them on: release and press not marked as auto-repeat, but with
+// one server time.
+void KeyboardTest::unmarkedRepeatPairsAreRepeats()
+{
+    CMainFrame frame(NoWorkers());
+    RecordingKeys keys;
+    frame.SetCameraKeyHandler(&keys);
+    frame.show();
+    QVERIFY(QTest::qWaitForWindowActive(&frame));
+    auto send = [&frame](QEvent::Type type, int key, quint64 time) {
+        QKeyEvent event(type, key, Qt::NoModifier);
+        event.setTimestamp(time);
+        QApplication::sendEvent(frame.view(), &event);
+    };
+    send(QEvent::KeyPress, Qt::Key_F11, 1000);
+    for (quint64 time : {1300u, 1340u, 1380u}) {
+        send(QEvent::KeyRelease, Qt::Key_F11, time);
+        send(QEvent::KeyPress, Qt::Key_F11, time);
+    }
+    send(QEvent::KeyRelease, Qt::Key_F11, 1400);
+    send(QEvent::KeyPress, Qt::Key_Up, 1401);  // another key: the release before it was real
+    send(QEvent::KeyRelease, Qt::Key_Up, 1500);
+    QTRY_COMPARE(keys.offered, QStringList({"down 7a", "repeat 7a", "repeat 7a", "repeat 7a", "up 7a", "down 26",
+                                            "up 26"}));
 }
 
 void KeyboardTest::tabWithCameraCurrentLeavesFocusInView()
@@ -124,7 +152,9 @@ void KeyboardTest::tabWithCameraCurrentLeavesFocusInView()
         QTest::keyClick(frame.windowHandle(), key);
         QCOMPARE(QApplication::focusWidget(), frame.view());
     }
-    QCOMPARE(keys.offered.count("down 9"), 4);  // each Tab still pressed the camera's button
+    // Each Tab still pressed the camera's button. (Qt Test gives a press the time of the release
+    // before it, as X does for repeats.)
+    QCOMPARE(keys.offered.filter(QRegularExpression("^(down|repeat) 9$")).size(), 4);
     // The boxes still take the mouse.
     QTest::mouseClick(frame.formatBar()->Box(FormatBox::TemperatureFormat), Qt::LeftButton);
     QTRY_VERIFY(frame.formatBar()->Box(FormatBox::TemperatureFormat)->view()->isVisible());
