@@ -51,6 +51,7 @@ std::optional<KeyMessage> KeyPreFilter::ToKeyMessage(const QKeyEvent& event)
     message.keyDown = event.type() != QEvent::KeyRelease;
     message.virtualKey = virtualKey;
     message.autoRepeat = message.keyDown && event.isAutoRepeat();
+    message.time = static_cast<std::uint32_t>(event.timestamp());
     return message;
 }
 

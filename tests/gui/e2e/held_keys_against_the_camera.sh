@@ -60,4 +60,17 @@ echo "Down reached the mute camera ${delay} ms after Up was released"
 (( delay < 8000 )) || fail "the window took ${delay} ms to answer after the release"
 ups=$(grep -c '"path":".gui.button".*"value":"u"' "$mute" || true)
 (( ups <= 2 )) || fail "$ups writes of Up against a camera that never answers"
+
+# F11 held the same way: the repeats made while the first write waited are not written again,
+# the release stops the motor, and Left pressed after it reaches the camera within seconds.
+sleep 4  # Down's write gives up
+xdotool keydown F11; sleep 1.5; xdotool keyup F11
+released=$(date +%s%3N)
+xdotool key Left
+harness_wait_log "$mute" '"path":".gui.button".*"value":"l"' 30
+delay=$(( $(date +%s%3N) - released ))
+echo "Left reached the mute camera ${delay} ms after F11 was released"
+(( delay < 9000 )) || fail "the window took ${delay} ms to answer after F11 was released"
+speeds=$(grep -o '"path":".system.focus.speed".*"value":-\?[0-9]*' "$mute" | grep -o -- '-\?[0-9]*$' | tr '\n' ' ')
+[[ "$speeds" =~ ^(50\ ){1,2}0\ $ ]] || fail "focus speeds against the mute camera were '$speeds'"
 echo "1 passed, 0 failed"
