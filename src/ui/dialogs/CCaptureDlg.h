@@ -8,6 +8,7 @@
 #include <string>
 
 class QCheckBox;
+class QGridLayout;
 class QLineEdit;
 class QSpinBox;
 
@@ -60,7 +61,7 @@ public slots:
     void accept() override;
 
 private:
-    QLineEdit* AddFolderRow(class QGridLayout* grid, int row, const char* prompt, int editId, int buttonId,
+    QLineEdit* AddFolderRow(QGridLayout* grid, int row, const char* prompt, int editId, int buttonId,
                             void (CCaptureDlg::*browse)());
 
     FolderChooser chooser_;
