@@ -35,6 +35,7 @@ class PlaybackController;
 class CTelnetClient;
 class CameraCommands;
 class CameraKeys;
+class ICameraTexts;
 class LinkCameraWriter;
 
 struct MainFrameOptions {
@@ -101,6 +102,9 @@ public:
     // Where the "usearea" setting is read from (the application object).
     void SetUseAreaSource(std::function<bool()> useArea) { useArea_ = std::move(useArea); }
 
+    // Where Image Description and Text Comments read and write the camera's texts: the camera
+    // link unless a test puts another here.
+    void SetCameraTexts(ICameraTexts* texts) { cameraTexts_ = texts; }
     // The application's folders and area option, read and written by the Settings dialog.
     void SetSettingsAccess(std::function<ApplicationFolders()> read, std::function<void(const ApplicationFolders&)> write);
 
@@ -172,6 +176,8 @@ private:
     std::unique_ptr<FrameRateControl> frameRates_;
     std::unique_ptr<PlaybackController> playback_;
     std::function<bool()> useArea_ = [] { return false; };
+    ICameraTexts& CameraTexts();
+    ICameraTexts* cameraTexts_ = nullptr;
     std::function<ApplicationFolders()> readSettings_;
     std::function<void(const ApplicationFolders&)> writeSettings_;
 

@@ -27,6 +27,11 @@ public:
 
 }  // namespace
 
+ICameraTexts& CMainFrame::CameraTexts()
+{
+    return cameraTexts_ != nullptr ? *cameraTexts_ : static_cast<ICameraTexts&>(*cameraWriter_);
+}
+
 void CMainFrame::SetSettingsAccess(std::function<ApplicationFolders()> read,
                                    std::function<void(const ApplicationFolders&)> write)
 {
@@ -69,7 +74,7 @@ void CMainFrame::OnImageDescription()
     QString text;
     if (device != nullptr) {
         WaitCursor wait;
-        text = DialogText::FromCamera(cameraWriter_->ReadTextResource(CameraTextPath::Description).value_or(""));
+        text = DialogText::FromCamera(CameraTexts().ReadTextResource(CameraTextPath::Description).value_or(""));
     }
     for (;;) {
         CImageDescription dialog(this);
@@ -85,7 +90,7 @@ void CMainFrame::OnImageDescription()
         bool written = false;
         {
             WaitCursor wait;
-            written = cameraWriter_->WriteWideTextResource(CameraTextPath::Description, DialogText::ToCamera(text));
+            written = CameraTexts().WriteWideTextResource(CameraTextPath::Description, DialogText::ToCamera(text));
         }
         if (written)
             return;
@@ -101,7 +106,7 @@ void CMainFrame::OnTextComments()
     QStringList values;
     if (device != nullptr) {
         WaitCursor wait;
-        for (const TextComment& comment : ReadTextComments(*cameraWriter_)) {
+        for (const TextComment& comment : ReadTextComments(CameraTexts())) {
             labels << DialogText::FromCamera(comment.label);
             values << DialogText::FromCamera(comment.value);
         }
@@ -125,7 +130,7 @@ void CMainFrame::OnTextComments()
         std::vector<std::size_t> refused;
         {
             WaitCursor wait;
-            refused = WriteTextComments(*cameraWriter_, comments);
+            refused = WriteTextComments(CameraTexts(), comments);
         }
         if (refused.empty())
             return;

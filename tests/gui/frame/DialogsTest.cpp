@@ -6,6 +6,9 @@
 #include "CTextComments.h"
 #include "CVMR_Capture.h"
 #include "CommandIds.h"
+#include "CameraTextComments.h"
+#include "DeviceRefresh.h"
+#include "ICameraTexts.h"
 #include "LinkSettings.h"
 
 #include <QApplication>
@@ -24,6 +27,8 @@
 #include <QTreeWidget>
 
 #include <deque>
+#include <map>
+#include <set>
 #include <future>
 
 namespace {
@@ -44,6 +49,13 @@ public:
     {
         connect(&timer_, &QTimer::timeout, this, [this] {
             QWidget* modal = QApplication::activeModalWidget();
+            // A check that failed inside a step leaves its dialog open: close it, so the test
+            // ends with the failure instead of waiting for its time limit.
+            if (QTest::currentTestFailed()) {
+                if (auto* dialog = qobject_cast<QDialog*>(modal))
+                    dialog->reject();
+                return;
+            }
             if (modal == nullptr || steps_.empty() || (last_ && last_ == modal))
                 return;
             if (steps_.front()(modal)) {
@@ -97,6 +109,33 @@ QLineEdit* Edit(QWidget* dialog, int id)
     return nullptr;
 }
 
+// A camera's text resources by path; writes recorded, the paths in `refuse` refused.
+class FakeTexts : public ICameraTexts {
+public:
+    std::optional<std::string> ReadTextResource(const std::string& path) override
+    {
+        reads << QString::fromStdString(path);
+        const auto found = texts.find(path);
+        return found == texts.end() ? std::nullopt : std::optional<std::string>(found->second);
+    }
+    bool WriteWideTextResource(const std::string& path, const std::string& text) override
+    {
+        writes << QString::fromStdString(path + "=" + text);
+        return refuse.count(path) == 0;
+    }
+    std::map<std::string, std::string> texts;
+    std::set<std::string> refuse;
+    QStringList reads;
+    QStringList writes;
+};
+
+// Makes a manual entry current without playing it.
+void MakeCurrent(CMainFrame& frame, std::uint32_t address)
+{
+    DeviceList& devices = frame.refresh().devices();
+    QVERIFY(devices.SetCurrentDevice(devices.FindByMenuId(frame.refresh().AddManualEntry(address))));
+}
+
 }  // namespace
 
 class DialogsTest : public QObject {
@@ -110,6 +149,10 @@ private slots:
     void folderBrowserShowsUnreadableAndHungFolders();
     void textCommentsRefuseADuplicateLabel();
     void imageDescriptionKeepsWhatTheCameraHolds();
+    void withoutCameraTheDialogsOpenEmptyAndWriteNothing();
+    void refusedCommentsAreReportedAndTheDialogReopens();
+    void refusedDescriptionIsReportedAndTheDialogReopens();
+    void nothingIsWrittenToACameraSelectedMeanwhile();
 
 private:
     QTemporaryDir config_;
@@ -341,6 +384,111 @@ void DialogsTest::imageDescriptionKeepsWhatTheCameraHolds()
     QCOMPARE(description.edit()->toPlainText().size(), 259);  // never half a character
     description.accept();
     QCOMPARE(description.descriptionText, QString(259, QLatin1Char('e')));
+}
+
+void DialogsTest::withoutCameraTheDialogsOpenEmptyAndWriteNothing()
+{
+    CMainFrame frame(NoWorkers());
+    FakeTexts texts;
+    texts.texts[CameraTextPath::Description] = "never read";
+    frame.SetCameraTexts(&texts);
+    ModalScript script({On<CTextComments>([](CTextComments& dialog) {
+                            QCOMPARE(dialog.list()->topLevelItemCount(), 0);
+                            Button(&dialog, "OK")->click();
+                        }),
+                        On<CImageDescription>([](CImageDescription& dialog) {
+                            QVERIFY(dialog.edit()->toPlainText().isEmpty());
+                            Button(&dialog, "OK")->click();
+                        })});
+    frame.OnCmdMsg(CommandId::TextComments);
+    frame.OnCmdMsg(CommandId::ImageDescription);
+    QVERIFY(script.done());
+    QVERIFY(texts.reads.isEmpty());
+    QVERIFY(texts.writes.isEmpty());
+}
+
+void DialogsTest::refusedCommentsAreReportedAndTheDialogReopens()
+{
+    CMainFrame frame(NoWorkers());
+    FakeTexts texts;
+    texts.texts = {{CameraTextPath::Label(0), "Site"}, {CameraTextPath::Value(0), "Hall 3"},
+                   {CameraTextPath::Label(1), "Operator"}, {CameraTextPath::Value(1), "J. Doe"}};
+    texts.refuse = {CameraTextPath::Value(1)};
+    frame.SetCameraTexts(&texts);
+    MakeCurrent(frame, 0x7F000102);
+    QStringList messages;
+    ModalScript script({
+        On<CTextComments>([](CTextComments& dialog) {
+            QCOMPARE(dialog.list()->topLevelItemCount(), 2);
+            dialog.list()->topLevelItem(1)->setText(1, "A. N. Other");  // as the comment dialog would
+            Button(&dialog, "OK")->click();
+        }),
+        On<QMessageBox>([&](QMessageBox& box) {
+            messages << box.text();
+            texts.refuse.clear();
+            box.accept();
+        }),
+        On<CTextComments>([](CTextComments& dialog) {
+            QCOMPARE(dialog.list()->topLevelItem(1)->text(1), QStringLiteral("A. N. Other"));  // the operator's text
+            Button(&dialog, "OK")->click();
+        }),
+    });
+    frame.OnCmdMsg(CommandId::TextComments);
+    QVERIFY(script.done());
+    QCOMPARE(messages, QStringList{"The camera did not take these comments: Operator"});
+    const QStringList once = {QString::fromStdString(CameraTextPath::Label(0)) + "=Site",
+                              QString::fromStdString(CameraTextPath::Value(0)) + "=Hall 3",
+                              QString::fromStdString(CameraTextPath::Label(1)) + "=Operator",
+                              QString::fromStdString(CameraTextPath::Value(1)) + "=A. N. Other"};
+    QCOMPARE(texts.writes, once + once);
+}
+
+void DialogsTest::refusedDescriptionIsReportedAndTheDialogReopens()
+{
+    CMainFrame frame(NoWorkers());
+    FakeTexts texts;
+    texts.texts = {{CameraTextPath::Description, "Bay 4"}};
+    texts.refuse = {CameraTextPath::Description};
+    frame.SetCameraTexts(&texts);
+    MakeCurrent(frame, 0x7F000102);
+    ModalScript script({
+        On<CImageDescription>([](CImageDescription& dialog) {
+            QCOMPARE(dialog.edit()->toPlainText(), QStringLiteral("Bay 4"));
+            dialog.edit()->setPlainText("Bay 4, checked");
+            Button(&dialog, "OK")->click();
+        }),
+        On<QMessageBox>([&](QMessageBox& box) { box.accept(); }),
+        On<CImageDescription>([](CImageDescription& dialog) {
+            QCOMPARE(dialog.edit()->toPlainText(), QStringLiteral("Bay 4, checked"));
+            Button(&dialog, "Cancel")->click();  // the operator gives up: nothing more is written
+        }),
+    });
+    frame.OnCmdMsg(CommandId::ImageDescription);
+    QVERIFY(script.done());
+    QCOMPARE(texts.writes, QStringList{QString(CameraTextPath::Description) + "=Bay 4, checked"});
+}
+
+void DialogsTest::nothingIsWrittenToACameraSelectedMeanwhile()
+{
+    CMainFrame frame(NoWorkers());
+    FakeTexts texts;
+    frame.SetCameraTexts(&texts);
+    MakeCurrent(frame, 0x7F000102);
+    QStringList messages;
+    ModalScript script({
+        On<CImageDescription>([&](CImageDescription& dialog) {
+            MakeCurrent(frame, 0x7F000103);  // another camera chosen while the dialog is open
+            Button(&dialog, "OK")->click();
+        }),
+        On<QMessageBox>([&](QMessageBox& box) {
+            messages << box.text();
+            box.accept();
+        }),
+    });
+    frame.OnCmdMsg(CommandId::ImageDescription);
+    QVERIFY(script.done());
+    QCOMPARE(messages, QStringList{"The camera is no longer selected: nothing was written."});
+    QVERIFY(texts.writes.isEmpty());
 }
 
 QTEST_MAIN(DialogsTest)
