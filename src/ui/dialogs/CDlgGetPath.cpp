@@ -236,9 +236,13 @@ void CDlgGetPath::StartListing(QTreeWidgetItem* item)
                 answer.children.push_back({text, Joined(folder, text), {}});
             }
         }
-        // The guard is read on the user-interface thread only, where the dialog is destroyed.
+        // The guard is read on the user-interface thread only, where the dialog is destroyed. A
+        // listing that hung past the program's end has nobody to answer.
+        QCoreApplication* application = QCoreApplication::instance();
+        if (application == nullptr)
+            return;
         QMetaObject::invokeMethod(
-            qApp, [guard, id, answer] {
+            application, [guard, id, answer] {
                 if (guard)
                     guard->OnListed(id, answer);
             },
