@@ -50,7 +50,6 @@ void CMainFrame::OnSettings()
     dialog.useMulticast = useMulticast;
     dialog.linkPassword = link.password;
     dialog.rtspPort = link.rtspPort;
-    dialog.OnInitDialog();
     if (dialog.exec() != QDialog::Accepted)
         return;
     if (writeSettings_)

@@ -89,6 +89,15 @@ QLineEdit* CCaptureDlg::AddFolderRow(QGridLayout* grid, int row, const char* pro
     return edit;
 }
 
+void CCaptureDlg::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!initialised_) {
+        initialised_ = true;
+        OnInitDialog();
+    }
+}
+
 void CCaptureDlg::OnInitDialog()
 {
     snapshotEdit_->setText(snapshotPath);

@@ -34,7 +34,7 @@ public:
 
     explicit CCaptureDlg(QWidget* parent = nullptr, FolderChooser chooser = {});
 
-    // Puts the members into the controls; call after setting the members, before exec().
+    // Puts the members into the controls; runs when the dialog is first shown.
     void OnInitDialog();
 
     QString snapshotPath;
@@ -55,6 +55,9 @@ public:
     QLineEdit* passwordEdit() const { return passwordEdit_; }
     QSpinBox* portBox() const { return portBox_; }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 public slots:
     // OK: the link fields are checked and taken; a password too long for the login stays open
     // with a message.
@@ -71,4 +74,5 @@ private:
     QLineEdit* videoEdit_ = nullptr;
     QLineEdit* passwordEdit_;
     QSpinBox* portBox_;
+    bool initialised_ = false;
 };
