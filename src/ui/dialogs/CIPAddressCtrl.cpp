@@ -157,6 +157,17 @@ bool CIPAddressCtrl::OnKeyPress(int index, int key)
             fields_[index - 1]->backspace();
         return true;
     }
+    // The arrows walk on across the dots.
+    if (key == Qt::Key_Left && index > 0 && field->cursorPosition() == 0 && !field->hasSelectedText()) {
+        MoveTo(index - 1, true);
+        return true;
+    }
+    if (key == Qt::Key_Right && index < 3 && field->cursorPosition() == field->text().size()
+        && !field->hasSelectedText()) {
+        fields_[index + 1]->setFocus(Qt::OtherFocusReason);
+        fields_[index + 1]->setCursorPosition(0);
+        return true;
+    }
     if (key >= Qt::Key_0 && key <= Qt::Key_9 && field->text() == QStringLiteral("0") && !field->hasSelectedText())
         field->selectAll();  // a lone 0 is no leading digit: the digit typed replaces it
     return false;

@@ -12,7 +12,8 @@ class QLineEdit;
 // A four-field IPv4 entry that takes an address as people type it. Each field holds one to
 // three digits worth 0 to 255; an empty field counts as 0. A dot, or a third digit, moves on to
 // the next field (a dot right after a third digit moved on is taken as that same step);
-// Backspace takes back what was typed last, also the step to the next field; a digit typed over
+// Backspace takes back what was typed last, also the step to the next field; the arrow keys
+// walk across the dots; a digit typed over
 // a lone 0 replaces it; a whole address pasted into any field fills the fields from there.
 //
 // Threading: user-interface thread only.

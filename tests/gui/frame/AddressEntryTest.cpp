@@ -18,7 +18,7 @@ QString Dotted(std::uint32_t address)
 }
 
 // Types into whichever field has the focus, as a person at the keyboard does: '<' is
-// Backspace, '^' pastes the clipboard.
+// Backspace, '^' pastes the clipboard, '[' and ']' are the Left and Right arrows.
 void Type(const QString& keys)
 {
     for (QChar c : keys) {
@@ -28,6 +28,10 @@ void Type(const QString& keys)
             QTest::keyClick(focus, Qt::Key_Backspace);
         else if (c == QLatin1Char('^'))
             QTest::keyClick(focus, Qt::Key_V, Qt::ControlModifier);
+        else if (c == QLatin1Char('['))
+            QTest::keyClick(focus, Qt::Key_Left);
+        else if (c == QLatin1Char(']'))
+            QTest::keyClick(focus, Qt::Key_Right);
         else
             QTest::keyClick(focus, c.toLatin1());
     }
@@ -57,6 +61,8 @@ void AddressEntryTest::typedAddressIsTheAddressTaken_data()
     QTest::newRow("backspace over a dot after a full field") << "" << "192.<<8.1.1.1" << "198.1.1.1";
     QTest::newRow("extra dot at the end") << "" << "1.2.3.4." << "1.2.3.4";
     QTest::newRow("more than 255 refused") << "" << "256.1.1.1" << "25.1.1.1";
+    QTest::newRow("arrows across the dots") << "" << "10.17.1.1[[[[[0" << "10.107.1.1";
+    QTest::newRow("arrow right into the next field") << "" << "1.2]]3" << "1.2.3.0";
     QTest::newRow("paste a whole address") << "10.77.0.11" << "^" << "10.77.0.11";
     QTest::newRow("paste with blanks") << " 10.1.2.3\n" << "^" << "10.1.2.3";
     QTest::newRow("paste the rest") << "0.11" << "10.77.^" << "10.77.0.11";
