@@ -78,11 +78,14 @@ void CVMR_Capture::DrainRecording()
     // when the source has died.
     if (graphState == Paused && mediaControl && Succeeded(mediaControl->Run()))
         graphState = Running;
-    GstPadRef writerInput = Adopt(gst_element_get_static_pad(fileSink.get(), "sink"));
-    EndOfStreamLatch fileEnd(writerInput.get());
+    // A recording stopped right after its start still gets its first frame, so that the file
+    // is a playable one rather than a header without a stream.
+    if (fileWriterInput)
+        fileWriterInput->WaitForData(kFirstFrameTimeoutMs);
     if (GstPadRef entry = RecordingEntry())
         gst_pad_send_event(entry.get(), gst_event_new_eos());
-    fileEnd.Wait(kDrainTimeoutMs);
+    if (fileWriterInput)
+        fileWriterInput->Wait(kDrainTimeoutMs);
     DetachRecordingBranch();
     recordingPath.clear();
 }
@@ -110,6 +113,7 @@ void CVMR_Capture::TearDown()
     encoder.reset();
     networkTee.reset();
     recordingBranch.clear();
+    fileWriterInput.reset();
     // The watch goes after the graph has shut down: it released every message until then.
     busWatch.reset();
     graphToken.reset();

@@ -64,6 +64,8 @@ public:
     enum State : std::int32_t { Stopped = 0, Paused = 1, Running = 2, Built = 3, NoGraph = 4 };
     // How long the end of a recording may take to reach its file before the graph goes anyway.
     static constexpr int kDrainTimeoutMs = 5000;
+    // How long a recording stopped at once waits for its first frame.
+    static constexpr int kFirstFrameTimeoutMs = 2000;
 
     explicit CVMR_Capture(IFrameServices& frame,
                           std::uint16_t rtspPort = 554);
@@ -191,6 +193,7 @@ private:
     GstElementRef networkTee;  // where a network recording attaches
     std::unique_ptr<NetworkRecording> networkRecording;
     NetworkRecording::Coding networkCoding = NetworkRecording::Coding::Raw;
+    std::unique_ptr<EndOfStreamLatch> fileWriterInput;  // recording graph: what reached the writer
     std::vector<GstElementRef> recordingBranch;  // recording graph: queue, [converter, encoder], mux, writer
     std::string recordingPath;
 };

@@ -164,6 +164,8 @@ VideoResult CVMR_Capture::ConnectCaptureStream(const std::string& filePath)
         return kVideoCannotRender;
     if (!gst_element_link_many(smartTee.get(), previewQueue.get(), convert.get(), renderer->Element(), nullptr))
         return kVideoCannotRender;
+    GstPadRef writerInput = Adopt(gst_element_get_static_pad(fileSink.get(), "sink"));
+    fileWriterInput = std::make_unique<EndOfStreamLatch>(writerInput.get());
     return kVideoOk;
 }
 
@@ -182,12 +184,14 @@ void CVMR_Capture::DetachRecordingBranch()
         gst_element_release_request_pad(smartTee.get(), teePad.get());
     }
     // The finished file is left alone: the branch no longer follows the graph's state, so a run
-    // after this cannot open and empty the file again.
-    for (GstElementRef& element : recordingBranch) {
-        gst_element_set_locked_state(element.get(), TRUE);
-        gst_element_set_state(element.get(), GST_STATE_NULL);
+    // after this cannot open and empty the file again. Downstream first: a thread waiting in the
+    // writer is released before its upstream element is stopped.
+    for (auto element = recordingBranch.rbegin(); element != recordingBranch.rend(); ++element) {
+        gst_element_set_locked_state(element->get(), TRUE);
+        gst_element_set_state(element->get(), GST_STATE_NULL);
     }
     recordingBranch.clear();
+    fileWriterInput.reset();
 }
 
 bool CVMR_Capture::StartNetworkRecording(const std::string& filePath)

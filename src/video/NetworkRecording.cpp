@@ -25,6 +25,28 @@ GstPadProbeReturn NetworkRecording::GateToKeyFrame(GstPad*, GstPadProbeInfo* inf
     return GST_PAD_PROBE_REMOVE;
 }
 
+// Gives a frame that arrives without a presentation time the moment it arrived (some depayloaders
+// leave MPEG-4 frames unstamped), as the muxer drops unstamped frames.
+GstPadProbeReturn NetworkRecording::StampUnstamped(GstPad* pad, GstPadProbeInfo* info, gpointer)
+{
+    GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
+    if (GST_BUFFER_PTS_IS_VALID(buffer))
+        return GST_PAD_PROBE_OK;
+    GstElement* element = GST_PAD_PARENT(pad);
+    GstClock* clock = element ? gst_element_get_clock(element) : nullptr;
+    if (!clock)
+        return GST_PAD_PROBE_OK;
+    const GstClockTime now = gst_clock_get_time(clock);
+    const GstClockTime base = gst_element_get_base_time(element);
+    gst_object_unref(clock);
+    buffer = gst_buffer_make_writable(buffer);
+    GST_BUFFER_PTS(buffer) = now > base ? now - base : 0;
+    if (!GST_BUFFER_DTS_IS_VALID(buffer))
+        GST_BUFFER_DTS(buffer) = GST_BUFFER_PTS(buffer);
+    GST_PAD_PROBE_INFO_DATA(info) = buffer;
+    return GST_PAD_PROBE_OK;
+}
+
 std::unique_ptr<NetworkRecording> NetworkRecording::Start(GstElement* pipeline, GstElement* tee, Coding coding,
                                                           const std::string& path)
 {
@@ -52,6 +74,8 @@ std::unique_ptr<NetworkRecording> NetworkRecording::Start(GstElement* pipeline, 
     recording->fileEnd = std::make_unique<EndOfStreamLatch>(fileSinkPad.get());
     if (coding != Coding::Raw)
         gst_pad_add_probe(queueSink.get(), GST_PAD_PROBE_TYPE_BUFFER, &GateToKeyFrame, nullptr, nullptr);
+    GstPadRef queueSource = Adopt(gst_element_get_static_pad(queue, "src"));
+    gst_pad_add_probe(queueSource.get(), GST_PAD_PROBE_TYPE_BUFFER, &StampUnstamped, nullptr, nullptr);
     // Downstream first, so that nothing reaches an element not yet running.
     for (auto element = recording->branch.rbegin(); element != recording->branch.rend(); ++element)
         if (!gst_element_sync_state_with_parent(element->get()))
@@ -75,9 +99,10 @@ bool NetworkRecording::Stop(int timeoutMs)
         completed = fileEnd->Wait(timeoutMs);
     }
     fileEnd.reset();
-    for (GstElementRef& element : branch) {
-        gst_element_set_state(element.get(), GST_STATE_NULL);
-        gst_bin_remove(GST_BIN(pipeline.get()), element.get());
+    // Downstream first: a thread waiting in the writer is released before its upstream stops.
+    for (auto element = branch.rbegin(); element != branch.rend(); ++element) {
+        gst_element_set_state(element->get(), GST_STATE_NULL);
+        gst_bin_remove(GST_BIN(pipeline.get()), element->get());
     }
     branch.clear();
     if (teePad) {

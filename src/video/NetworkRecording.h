@@ -37,6 +37,7 @@ public:
 private:
     NetworkRecording() = default;
     static GstPadProbeReturn GateToKeyFrame(GstPad*, GstPadProbeInfo* info, gpointer);
+    static GstPadProbeReturn StampUnstamped(GstPad* pad, GstPadProbeInfo* info, gpointer);
 
     GstElementRef pipeline;
     GstElementRef tee;
