@@ -276,8 +276,8 @@ void DialogsTest::folderBrowserOpensAlongThePath()
     QCOMPARE(current->text(0), QStringLiteral("Video"));  // shown in display case, path as on disk
     QVERIFY(browser.okButton()->isEnabled());
     QCOMPARE(browser.label()->text(), video);
-    QTRY_COMPARE(current->childCount(), 1);  // opened and filled
-    QCOMPARE(current->child(0)->text(0), QStringLiteral("deeper"));
+    // Opened and filled (until the listing answers, its one child is the "Reading..." note).
+    QTRY_VERIFY(current->childCount() == 1 && current->child(0)->text(0) == QStringLiteral("deeper"));
 
     // The Network root is no folder: OK goes off.
     for (int i = 0; i < browser.tree()->topLevelItemCount(); ++i)
@@ -311,7 +311,7 @@ void DialogsTest::folderBrowserShowsUnreadableAndHungFolders()
         browser->show();
         QTRY_COMPARE(CDlgGetPath::ItemPath(browser->tree()->currentItem()), top.path());
         QTreeWidgetItem* folder = browser->tree()->currentItem();
-        QTRY_COMPARE(folder->childCount(), 3);
+        QTRY_VERIFY(folder->childCount() == 3);  // the three folders, once listed
         auto child = [&](const char* name) {
             for (int i = 0; i < folder->childCount(); ++i)
                 if (folder->child(i)->text(0) == QLatin1String(name))

@@ -5,7 +5,6 @@
 #include "DeviceRefresh.h"
 #include "FormatBar.h"
 #include "ICameraWriter.h"
-#include "MessageBoxCloser.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -135,11 +134,12 @@ void KeyboardTest::unmarkedRepeatPairsAreRepeats()
 
 void KeyboardTest::tabWithCameraCurrentLeavesFocusInView()
 {
-    MessageBoxCloser closer;  // the camera at this address never plays
     CMainFrame frame(NoWorkers());
     RecordingKeys keys;
     frame.SetCameraKeyHandler(&keys);
-    frame.SelectDevice(frame.refresh().AddManualEntry(0x7F000102));
+    // A camera current, not played (no message of a failed playback comes between the keys).
+    DeviceList& devices = frame.refresh().devices();
+    QVERIFY(devices.SetCurrentDevice(devices.FindByMenuId(frame.refresh().AddManualEntry(0x7F000102))));
     frame.formatBar()->EnableBox(FormatBox::VideoFormat, true);
     frame.formatBar()->EnableBox(FormatBox::FrameRate, true);
     frame.formatBar()->EnableBox(FormatBox::TemperatureFormat, true);
