@@ -2,6 +2,8 @@
 
 #include "CAboutDlg.h"
 #include "CMainFrame.h"
+#include "AppSettings.h"
+#include "CaptureCommands.h"
 #include "LinkPasswordStore.h"
 
 #include <QSettings>
@@ -30,6 +32,12 @@ bool CPyrelle2App::InitInstance(std::vector<std::uint32_t> startupCameras, bool 
                                        videoPath = folders.videoPath;
                                        useArea = folders.useArea;
                                    });
+    mainWindow_->SetCaptureFolderSource([this] {
+        const FolderDefaults desktop = FolderDefaults::FromDesktop();
+        return CaptureFolders{snapshotPath.toStdString(), videoPath.toStdString(),
+                              desktop.pictures.value_or(QString()).toStdString(),
+                              desktop.videos.value_or(QString()).toStdString()};
+    });
 
     // Read after the window exists and before the first selection, which arrives as a posted
     // message once the event loop runs.

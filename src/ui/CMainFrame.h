@@ -29,7 +29,9 @@ class QToolBar;
 class CDevice;
 class CChildView;
 class CVMR_Capture;
+class CaptureCommands;
 class CaptureFrameRates;
+struct CaptureFolders;
 class FrameRateControl;
 class PlaybackController;
 class CTelnetClient;
@@ -101,6 +103,8 @@ public:
 
     // Where the "usearea" setting is read from (the application object).
     void SetUseAreaSource(std::function<bool()> useArea) { useArea_ = std::move(useArea); }
+    // Where the snapshot and video folders are read from (the application object).
+    void SetCaptureFolderSource(std::function<CaptureFolders()> folders);
 
     // Where Image Description and Text Comments read and write the camera's texts: the camera
     // link unless a test puts another here.
@@ -130,6 +134,9 @@ public:
     CChildView* view() const { return view_; }
     CVMR_Capture& capture() { return *capture_; }
     PlaybackController& playback() { return *playback_; }
+    CaptureCommands& captureCommands() { return *captureCommands_; }
+    // The status bar's recording indicator (empty text while nothing records).
+    QLabel* recordingIndicator() const { return recordingIndicator_; }
     FrameRateControl& frameRateControl() { return *frameRates_; }
     QAction* Action(std::uint32_t commandId) const;
     DiscoveryWorkers& workers() { return *workers_; }
@@ -151,6 +158,9 @@ private:
     void InstallCommandHandlers();
     void ConnectFocusButtons();
     void CreatePlayback();
+    void CreateCaptureCommands();
+    // Every half second: the stream watch and the recording indicator.
+    void StartPlaybackTicks();
     void ConnectFormatBar();
     QAction* AddCommand(QMenu* menu, std::uint32_t commandId, const QString& text);
     void OnDevicesPopupAboutToShow();
@@ -175,6 +185,9 @@ private:
     std::unique_ptr<CaptureFrameRates> captureRates_;
     std::unique_ptr<FrameRateControl> frameRates_;
     std::unique_ptr<PlaybackController> playback_;
+    std::unique_ptr<CaptureCommands> captureCommands_;
+    std::function<CaptureFolders()> captureFolders_;
+    QLabel* recordingIndicator_ = nullptr;
     std::function<bool()> useArea_ = [] { return false; };
     ICameraTexts& CameraTexts();
     ICameraTexts* cameraTexts_ = nullptr;

@@ -35,12 +35,14 @@ void CommandStatesTest::commandsWithoutHandlerAreDisabled()
     int checked = 0;
     for (QAction* action : frame.findChildren<QAction*>()) {
         const QVariant id = action->property("commandId");
-        if (!id.isValid() || action->isSeparator() || id.toUInt() >= 32788 && id.toUInt() <= 32808)
+        // Hidden buttons (Start and Stop capture) read as disabled whatever their command.
+        if (!id.isValid() || action->isSeparator() || !action->isVisible()
+            || (id.toUInt() >= 32788 && id.toUInt() <= 32808))
             continue;
         QVERIFY2(action->isEnabled() == frame.IsCommandServed(id.toUInt()), qPrintable(action->text()));
         ++checked;
     }
-    QVERIFY(checked >= 20);
+    QVERIFY(checked >= 15);  // the menus and the visible tool-bar buttons
     for (std::uint32_t id : {CommandId::Settings, CommandId::ImageDescription, CommandId::TextComments})
         QVERIFY(frame.Action(id)->isEnabled());
 }
