@@ -7,11 +7,12 @@
 #include "FrameRateControl.h"
 #include "LinkSettings.h"
 #include "PlaybackController.h"
-#include "CTelnetClient.h"
+#include "CameraLink.h"
+#include "DeviceTextRead.h"
+#include "NodeStatusProber.h"
 #include "CameraCommands.h"
 #include "CameraKeys.h"
 #include "LinkCameraWriter.h"
-#include "LinkResult.h"
 #include "CommandIds.h"
 #include "DeviceRefresh.h"
 #include "DevicesMenu.h"
@@ -50,11 +51,6 @@ CMainFrame::CMainFrame(Options options)
     // Creation sequence. Qt creates every control or throws; there is no partial creation to
     // report, so the window always comes up.
     frameServices_ = std::make_shared<FrameServices>(this);
-    telnet_ = new CTelnetClient(this);
-    cameraWriter_ = std::make_unique<LinkCameraWriter>(*this);
-    cameraKeys_ = std::make_unique<CameraKeys>(*cameraWriter_);
-    cameraCommands_ = std::make_unique<CameraCommands>(*cameraWriter_);
-    keyHandler_ = cameraKeys_.get();
     CreateView();
     CreateMenus();
     CreateToolBar();
@@ -63,6 +59,22 @@ CMainFrame::CMainFrame(Options options)
     setWindowIcon(ToolIcons::Application());
 
     refresh_ = std::make_shared<DeviceRefresh>(devicesMenu_, frameServices_);
+    // The link finds the current device through the device list while that exists (a weak hold:
+    // the list's scan services hold the link).
+    link_ = std::make_shared<CameraLink>([refresh = std::weak_ptr(refresh_)]() -> CDevice* {
+        const auto held = refresh.lock();
+        return held ? held->devices().currentDevice() : nullptr;
+    });
+    cameraWriter_ = std::make_unique<LinkCameraWriter>(*link_);
+    cameraKeys_ = std::make_unique<CameraKeys>(*cameraWriter_);
+    cameraCommands_ = std::make_unique<CameraCommands>(*cameraWriter_);
+    keyHandler_ = cameraKeys_.get();
+    if (options.networkDiscovery) {
+        refresh_->SetScanServices(std::make_shared<NodeStatusProber>(),
+                                  [link = link_](CDevice& device, const std::string& path) {
+                                      return ReadDeviceText(device, *link, path);
+                                  });
+    }
     CreatePlayback();
     refresh_->SetPlayback(this);
     refresh_->SetStartupCameras(std::move(options.startupCameras));
@@ -265,8 +277,6 @@ void CMainFrame::InstallCommandHandlers()
         statusBar()->setVisible(!statusBar()->isVisible());
         Action(CommandId::ViewStatusBar)->setChecked(statusBar()->isVisible());
     };
-    for (std::uint32_t id = DeviceList::kFirstMenuId; id <= DeviceRefresh::kLastSelectableId; ++id)
-        handlers_[id] = [this, id] { SelectDevice(id); };
 }
 
 void CMainFrame::ConnectFocusButtons()
@@ -286,6 +296,10 @@ void CMainFrame::ConnectFocusButtons()
 
 bool CMainFrame::OnCmdMsg(std::uint32_t commandId)
 {
+    if (DeviceRefresh::IsSelectableId(commandId)) {
+        SelectDevice(commandId);
+        return true;
+    }
     const auto handler = handlers_.find(commandId);
     if (handler == handlers_.end())
         return false;
@@ -295,7 +309,7 @@ bool CMainFrame::OnCmdMsg(std::uint32_t commandId)
 
 bool CMainFrame::IsCommandServed(std::uint32_t commandId) const
 {
-    return handlers_.count(commandId) != 0;
+    return handlers_.count(commandId) != 0 || DeviceRefresh::IsSelectableId(commandId);
 }
 
 void CMainFrame::SetAboutHandler(std::function<void()> handler)
@@ -317,12 +331,6 @@ CDevice* CMainFrame::currentDevice() const
 bool CMainFrame::HandleCameraKey(const KeyMessage& message)
 {
     return keyHandler_ != nullptr && keyHandler_->HandleCameraKey(message);
-}
-
-int CMainFrame::LocalResourceExchange(std::uint32_t, std::uint8_t*)
-{
-    // No local capture graph exists yet to carry the exchange.
-    return kLinkGeneralFailure;
 }
 
 void CMainFrame::OnStop()

@@ -4,6 +4,7 @@
 #include "CamsimOptions.h"
 #include "ResourceService.h"
 #include "ResourceTable.h"
+#include "NetBiosResponder.h"
 #include "TelnetService.h"
 
 #include <memory>
@@ -30,4 +31,5 @@ private:
     CamsimLog log;
     std::unique_ptr<ResourceService> resources;
     std::unique_ptr<TelnetService> telnet;
+    std::unique_ptr<NetBiosResponder> netbios;
 };

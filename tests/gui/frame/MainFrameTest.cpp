@@ -71,7 +71,7 @@ private slots:
     void initialStateOfBarsAndTitle();
     void menusHoldTheirCommands();
     void devicesMenuEntriesAndCheckMark();
-    void entriesAboveTheSelectableRangeAreDisabled();
+    void entriesBeyondTheTwentyFirstCanBeChosen();
     void startupCamerasSurviveEnumerationAndFirstIsSelected();
     void addDeviceUntouchedDialogAndCancel();
     void addDeviceSameAddressTwice();
@@ -159,19 +159,21 @@ void MainFrameTest::devicesMenuEntriesAndCheckMark()
     Q_UNUSED(first);
 }
 
-void MainFrameTest::entriesAboveTheSelectableRangeAreDisabled()
+void MainFrameTest::entriesBeyondTheTwentyFirstCanBeChosen()
 {
+    MessageBoxCloser closer;  // nothing answers on the loopback addresses: playback reports it
     CMainFrame frame(NoWorkers());
     for (int i = 0; i < 22; ++i)
-        frame.refresh().AddManualEntry(0x0A000001 + i);
+        frame.refresh().AddManualEntry(0x7F000201 + i);
     QCoreApplication::processEvents();
     const QList<QAction*> entries = frame.devicesPopup()->actions();
     QCOMPARE(entries.size(), 23);
-    QCOMPARE(entries[21]->property("commandId").toUInt(), 32808u);
-    QVERIFY(entries[21]->isEnabled());
     QCOMPARE(entries[22]->property("commandId").toUInt(), 32809u);
-    QVERIFY(!entries[22]->isEnabled());
-    QVERIFY(!frame.OnCmdMsg(32809));
+    QVERIFY(entries[22]->isEnabled());
+    QVERIFY(frame.OnCmdMsg(32809));
+    QVERIFY(frame.currentDevice() != nullptr);
+    QCOMPARE(QString::fromStdString(frame.currentDevice()->address), QStringLiteral("127.0.2.22"));
+    frame.OnStop();
 }
 
 void MainFrameTest::startupCamerasSurviveEnumerationAndFirstIsSelected()
@@ -179,6 +181,7 @@ void MainFrameTest::startupCamerasSurviveEnumerationAndFirstIsSelected()
     MessageBoxCloser closer;
     MainFrameOptions options;
     options.startupCameras = {0x7F000102, 0x7F000103};
+    options.networkDiscovery = false;  // this test runs in the machine's own network namespace
     CMainFrame frame(options);  // workers on: the enumeration pass empties the list first
     QTRY_VERIFY_WITH_TIMEOUT(frame.currentDevice() != nullptr, 5000);
     QCOMPARE(QString::fromStdString(frame.currentDevice()->address), QStringLiteral("127.0.1.2"));
