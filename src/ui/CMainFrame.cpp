@@ -185,6 +185,7 @@ void CMainFrame::CreateMenus()
     devicesMenu_ = std::make_shared<DevicesMenu>(
         devicesPopup_, [this](std::uint32_t id) { OnCmdMsg(id); },
         [](std::uint32_t id) { return DeviceRefresh::IsSelectableId(id); });
+    AddScanAgainCommand();
 
     QMenu* options = menuBar()->addMenu(QStringLiteral("Options"));
     AddCommand(options, CommandId::FullScreen, QStringLiteral("Full screen"));
@@ -202,6 +203,18 @@ void CMainFrame::CreateMenus()
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
     AddCommand(help, CommandId::About, QStringLiteral("&About..."));
+}
+
+void CMainFrame::AddScanAgainCommand()
+{
+    // At the bottom of the Devices popup, below the entries, which the enumeration pass leaves
+    // alone. F5 reaches it when the current camera's keys do not take F5 themselves.
+    QAction* separator = devicesPopup_->addSeparator();
+    separator->setProperty(DevicesMenu::kFixedProperty, true);
+    QAction* scan = AddCommand(devicesPopup_, CommandId::ScanAgain, QStringLiteral("Scan Again"));
+    scan->setProperty(DevicesMenu::kFixedProperty, true);
+    scan->setShortcut(QKeySequence(Qt::Key_F5));
+    addAction(scan);
 }
 
 void CMainFrame::CreateToolBar()
@@ -263,6 +276,7 @@ void CMainFrame::InstallCommandHandlers()
     handlers_[CommandId::Stop] = [this] { OnStop(); };
     handlers_[CommandId::FullScreen] = [this] { OnFullScreen(); };
     handlers_[CommandId::AddDevice] = [this] { OnAddDevice(); };
+    handlers_[CommandId::ScanAgain] = [this] { workers_->ScanAgain(refresh_); };
     handlers_[CommandId::Exit] = [this] { close(); };
     handlers_[CommandId::About] = [this] {
         if (aboutHandler_)

@@ -133,6 +133,7 @@ protected:
 private:
     void CreateView();
     void CreateMenus();
+    void AddScanAgainCommand();
     void CreateToolBar();
     void CreateFormatBar();
     void CreateStatusBar();

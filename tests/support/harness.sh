@@ -96,3 +96,26 @@ harness_wait_log() {
   echo "--- $file" >&2; cat "$file" >&2
   fail "no line matching '$pattern' in $file"
 }
+
+# harness_lan VAR: a namespace holding one bridge (br0) that joins the namespaces attached to it,
+# as one Ethernet segment. Its name is stored in VAR.
+harness_lan() {
+  local _lan
+  harness_namespace _lan vexo-lan
+  ip -n "$_lan" link add br0 type bridge
+  ip -n "$_lan" link set br0 up
+  printf -v "$1" '%s' "$_lan"
+}
+
+# harness_attach NS LAN ADDRESS/PREFIX [HARDWARE ADDRESS]: gives NS an interface eth0 on the
+# LAN's bridge with ADDRESS.
+harness_attach() {
+  local ns=$1 lan=$2 address=$3 hardware=${4:-}
+  local port="p$RANDOM$RANDOM"
+  port=${port:0:15}
+  ip -n "$lan" link add "$port" type veth peer name eth0 netns "$ns"
+  ip -n "$lan" link set "$port" master br0 up
+  [[ -n "$hardware" ]] && ip -n "$ns" link set eth0 address "$hardware"
+  ip -n "$ns" addr add "$address" dev eth0
+  ip -n "$ns" link set eth0 up
+}

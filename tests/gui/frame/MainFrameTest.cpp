@@ -2,6 +2,7 @@
 #include "CChildView.h"
 #include "CIPAddressCtrl.h"
 #include "CMainFrame.h"
+#include "DevicesMenu.h"
 #include "MessageBoxCloser.h"
 #include "CommandIds.h"
 #include "DeviceRefresh.h"
@@ -55,10 +56,20 @@ void ClickInNextDialog(const QString& buttonText, std::function<void(QDialog&)> 
     });
 }
 
+// The popup's items without the window's own commands kept at the bottom of the Devices menu.
+QList<QAction*> Items(QMenu* menu)
+{
+    QList<QAction*> items;
+    for (QAction* action : menu->actions())
+        if (!action->property(DevicesMenu::kFixedProperty).toBool())
+            items << action;
+    return items;
+}
+
 QStringList MenuTexts(QMenu* menu)
 {
     QStringList texts;
-    for (QAction* action : menu->actions())
+    for (QAction* action : Items(menu))
         texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
     return texts;
 }
@@ -128,6 +139,8 @@ void MainFrameTest::menusHoldTheirCommands()
     const QList<QAction*> menus = frame.menuBar()->actions();
     QCOMPARE(MenuTexts(menus[0]->menu()), (QStringList{"Add Device...", "E&xit"}));
     QCOMPARE(MenuTexts(menus[1]->menu()), QStringList{"-"});
+    QCOMPARE(menus[1]->menu()->actions().last(), frame.Action(CommandId::ScanAgain));
+    QCOMPARE(frame.Action(CommandId::ScanAgain)->shortcut(), QKeySequence(Qt::Key_F5));
     QCOMPARE(MenuTexts(menus[2]->menu()),
              (QStringList{"Full screen", "Settings...", "Image Description...", "Text Comments..."}));
     QCOMPARE(MenuTexts(menus[3]->menu()), (QStringList{"&Toolbar", "&Status Bar"}));
@@ -166,7 +179,7 @@ void MainFrameTest::entriesBeyondTheTwentyFirstCanBeChosen()
     for (int i = 0; i < 22; ++i)
         frame.refresh().AddManualEntry(0x7F000201 + i);
     QCoreApplication::processEvents();
-    const QList<QAction*> entries = frame.devicesPopup()->actions();
+    const QList<QAction*> entries = Items(frame.devicesPopup());
     QCOMPARE(entries.size(), 23);
     QCOMPARE(entries[22]->property("commandId").toUInt(), 32809u);
     QVERIFY(entries[22]->isEnabled());
@@ -235,9 +248,9 @@ void MainFrameTest::handledKeysNeverReachShortcuts()
 
     int f11Shortcut = 0, f5Shortcut = 0;
     auto* f11 = new QShortcut(QKeySequence(Qt::Key_F11), &frame);
-    auto* f5 = new QShortcut(QKeySequence(Qt::Key_F5), &frame);
     connect(f11, &QShortcut::activated, [&] { ++f11Shortcut; });
-    connect(f5, &QShortcut::activated, [&] { ++f5Shortcut; });
+    // F5 is the key of the Devices menu's Scan Again.
+    connect(frame.Action(CommandId::ScanAgain), &QAction::triggered, [&] { ++f5Shortcut; });
 
     QTest::keyPress(frame.view(), Qt::Key_F11);
     QTest::keyRelease(frame.view(), Qt::Key_F11);
@@ -292,7 +305,7 @@ void MainFrameTest::currentDeviceRemovedDisablesTheBoxes()
     QCOMPARE(frame.currentDevice(), nullptr);
     QTRY_VERIFY(!frame.formatBar()->IsBoxEnabled(FormatBox::VideoFormat));
     QVERIFY(!frame.formatBar()->IsBoxEnabled(FormatBox::TemperatureFormat));
-    QTRY_COMPARE(frame.devicesPopup()->actions().size(), 1);
+    QTRY_COMPARE(Items(frame.devicesPopup()).size(), 1);
 }
 
 QTEST_MAIN(MainFrameTest)
