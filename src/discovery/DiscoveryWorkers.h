@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -23,9 +24,9 @@ class DiscoveryWorkers {
 public:
     static constexpr std::chrono::milliseconds kBrowseEndWait{1000};
 
-    // The browse loop body, run on DiscoveryWorker while running is set. Until DNS-SD browsing
-    // exists it only waits for the stop request in short slices.
-    using BrowseLoop = void (*)(const std::atomic<bool>& running);
+    // The browse loop body, run on DiscoveryWorker until running is cleared. The default only
+    // waits for the stop request in short slices (no DNS-SD browsing).
+    using BrowseLoop = std::function<void(const std::atomic<bool>& running)>;
 
     DiscoveryWorkers() = default;
     ~DiscoveryWorkers();

@@ -9,7 +9,7 @@
 #include "PlaybackController.h"
 #include "CameraLink.h"
 #include "DeviceTextRead.h"
-#include "NodeStatusProber.h"
+#include "NetworkDiscovery.h"
 #include "CameraCommands.h"
 #include "CameraKeys.h"
 #include "LinkCameraWriter.h"
@@ -70,10 +70,9 @@ CMainFrame::CMainFrame(Options options)
     cameraCommands_ = std::make_unique<CameraCommands>(*cameraWriter_);
     keyHandler_ = cameraKeys_.get();
     if (options.networkDiscovery) {
-        refresh_->SetScanServices(std::make_shared<NodeStatusProber>(),
-                                  [link = link_](CDevice& device, const std::string& path) {
-                                      return ReadDeviceText(device, *link, path);
-                                  });
+        UseSubnetScan(*refresh_, [link = link_](CDevice& device, const std::string& path) {
+            return ReadDeviceText(device, *link, path);
+        });
     }
     CreatePlayback();
     refresh_->SetPlayback(this);
@@ -87,7 +86,9 @@ CMainFrame::CMainFrame(Options options)
     ConnectFocusButtons();
 
     workers_ = std::make_unique<DiscoveryWorkers>();
-    if (options.startWorkers)
+    if (options.startWorkers && options.networkDiscovery)
+        workers_->Start(refresh_, DnsSdBrowseLoop(refresh_));
+    else if (options.startWorkers)
         workers_->Start(refresh_);
     // Plug and unplug notifications of capture devices and camera adapters are registered here
     // once their udev and rtnetlink watchers exist.

@@ -119,3 +119,14 @@ harness_attach() {
   ip -n "$ns" addr add "$address" dev eth0
   ip -n "$ns" link set eth0 up
 }
+
+# harness_mdns_run NS HOST OUT COMMAND...: runs COMMAND in namespace NS with a D-Bus system bus
+# and an avahi-daemon of its own (host name HOST.local), output to OUT, in the background. The
+# daemons end with the namespace.
+harness_mdns_run() {
+  local ns=$1 host=$2 out=$3; shift 3
+  local dir; harness_tempdir dir
+  ip netns exec "$ns" unshare --mount --propagation private \
+    bash "$harness_top/tests/support/mdns-namespace.sh" "$host" "$dir" "$@" >"$out" 2>&1 &
+  harness_pids+=($!)
+}

@@ -38,11 +38,20 @@ int Camsim::Start(std::string& error)
         netbios->Start();
     }
     resources->Start();
+    if (options.dnssdName) {
+        announcement = std::make_unique<DnsSdAnnouncement>(log);
+        if (!announcement->Start(*options.dnssdName, resources->Port())) {
+            error = "cannot announce through avahi (is avahi-daemon running?)";
+            return kCamsimListenError;
+        }
+    }
     return 0;
 }
 
 void Camsim::Stop()
 {
+    if (announcement)
+        announcement->Stop();
     if (resources)
         resources->Stop();
     if (telnet)
@@ -57,5 +66,7 @@ std::string Camsim::ReadyLine() const
     std::string line = "ready resource=" + options.address + ":" + std::to_string(resources->Port()) + " telnet=" + telnetPart;
     if (netbios)
         line += " netbios=" + *options.netbiosName + ":" + std::to_string(netbios->Port());
+    if (announcement)
+        line += " dnssd=" + *options.dnssdName;
     return line;
 }

@@ -4,6 +4,7 @@
 #include "CamsimOptions.h"
 #include "ResourceService.h"
 #include "ResourceTable.h"
+#include "DnsSdAnnouncement.h"
 #include "NetBiosResponder.h"
 #include "TelnetService.h"
 
@@ -32,4 +33,5 @@ private:
     std::unique_ptr<ResourceService> resources;
     std::unique_ptr<TelnetService> telnet;
     std::unique_ptr<NetBiosResponder> netbios;
+    std::unique_ptr<DnsSdAnnouncement> announcement;
 };
