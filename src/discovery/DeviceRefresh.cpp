@@ -50,7 +50,7 @@ void DeviceRefresh::AddScanHit(const CCamera& hit)
     {
         std::lock_guard lock(devices_.deviceLock());
         CDevice* known = devices_.Find([&hit](const CDevice& device) {
-            return strcasecmp(device.address.c_str(), hit.address.c_str()) == 0;
+            return strcasecmp(device.address.get().c_str(), hit.address.c_str()) == 0;
         });
         if (known != nullptr) {
             // Whatever announced it, a camera that answers the NetBIOS probe is of the older

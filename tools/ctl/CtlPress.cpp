@@ -64,7 +64,7 @@ private:
         if (!SetDeviceResource(*value, camera_, path)) {
             ++refused;
             std::fprintf(stderr, "vexo-ctl: the camera at %s did not accept the write of %s\n",
-                         camera_.currentDevice()->address.c_str(), path.c_str());
+                         camera_.currentDevice()->address.get().c_str(), path.c_str());
         }
     }
 
