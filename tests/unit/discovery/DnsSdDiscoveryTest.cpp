@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -15,8 +16,8 @@ class FakeServiceBrowser : public IServiceBrowser {
 public:
     std::vector<std::string> resolves;  // "name/interface"
     std::vector<std::string> ended;
-    int polls = 0;
-    bool browsing = false;
+    std::atomic<int> polls{0};
+    std::atomic<bool> browsing{false};
 
     void SetCallbacks(BrowseCallback, ResolveCallback) override {}
     bool StartBrowsing(const std::string&, const std::string&) override { return browsing = true; }
