@@ -23,13 +23,28 @@ void PutName(std::vector<std::uint8_t>& bytes, const std::string& name, std::uin
     Put16(bytes, flags);
 }
 
-bool IsQueryFor(const std::uint8_t* query, std::size_t length, const std::string& encodedName)
+// "*" padded with zero bytes: the wildcard name that node-status tools such as nbtscan ask for.
+std::string EncodedWildcard()
 {
-    if (length < kNodeStatusQuerySize || (query[2] & 0x80) != 0 || query[4] != 0 || query[5] != 1 || query[12] != 32)
-        return false;
-    if (!std::equal(encodedName.begin(), encodedName.end(), query + 13))
-        return false;
-    return query[45] == 0 && query[46] == 0x00 && query[47] == 0x21;
+    std::string name(16, '\0');
+    name[0] = '*';
+    std::string encoded;
+    for (unsigned char byte : name) {
+        encoded += static_cast<char>('A' + (byte >> 4));
+        encoded += static_cast<char>('A' + (byte & 0x0F));
+    }
+    return encoded;
+}
+
+bool IsNodeStatusQuery(const std::uint8_t* query, std::size_t length)
+{
+    return length >= kNodeStatusQuerySize && (query[2] & 0x80) == 0 && query[4] == 0 && query[5] == 1
+        && query[12] == 32 && query[45] == 0 && query[46] == 0x00 && query[47] == 0x21;
+}
+
+bool AsksFor(const std::uint8_t* query, const std::string& encodedName)
+{
+    return std::equal(encodedName.begin(), encodedName.end(), query + 13);
 }
 
 }  // namespace
@@ -37,10 +52,15 @@ bool IsQueryFor(const std::uint8_t* query, std::size_t length, const std::string
 std::vector<std::uint8_t> BuildNodeStatusAnswer(const std::uint8_t* query, std::size_t length,
                                                 const std::string& netbiosName)
 {
-    if (!IsQueryFor(query, length, EncodeNetBiosName(kScanProbeName)))
+    if (!IsNodeStatusQuery(query, length))
+        return {};
+    const bool scanQuery = AsksFor(query, EncodeNetBiosName(kScanProbeName));
+    if (!scanQuery && !AsksFor(query, EncodedWildcard()))
         return {};
     std::vector<std::uint8_t> answer(query, query + 2);  // transaction id
-    Put16(answer, kNodeStatusAnswerFlags);
+    // The scan's query is answered as a camera answers it; a wildcard query with the broadcast
+    // bit of the query echoed, as NetBIOS hosts do.
+    Put16(answer, scanQuery ? kNodeStatusAnswerFlags : static_cast<std::uint16_t>(0x8400 | (query[3] & 0x10)));
     for (std::uint16_t count : {0, 1, 0, 0})
         Put16(answer, count);
     answer.insert(answer.end(), query + 12, query + 46);  // the question name, 34 bytes

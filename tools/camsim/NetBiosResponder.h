@@ -8,7 +8,7 @@
 #include <string>
 #include <thread>
 
-// Answers NetBIOS node-status queries for "INFRARED" on UDP (port 137 unless told otherwise, all
+// Answers NetBIOS node-status queries for "INFRARED" (and for "*") on UDP (port 137 unless told otherwise, all
 // addresses, broadcasts included) as a camera does, and logs each one it answered ("netbios",
 // with the asker's address).
 //
