@@ -88,7 +88,8 @@ void DevicesMenu::AppendEntry(std::uint32_t commandId, const std::string& label)
     qCDebug(lcDevices).noquote() << "append" << commandId << text;
     Post([this, commandId, text](QMenu& popup) {
         // Entries go after the last entry, before the window's own commands at the bottom.
-        auto* action = new QAction(text, &popup);
+        // A label is shown as it stands: an "&" in a name from the network is no mnemonic.
+        auto* action = new QAction(QString(text).replace(QLatin1Char('&'), QStringLiteral("&&")), &popup);
         popup.insertAction(FirstFixedAction(popup), action);
         action->setProperty("commandId", commandId);
         action->setCheckable(true);

@@ -83,6 +83,7 @@ private slots:
     void menusHoldTheirCommands();
     void devicesMenuEntriesAndCheckMark();
     void entriesBeyondTheTwentyFirstCanBeChosen();
+    void labelsFromTheNetworkHaveNoMnemonics();
     void startupCamerasSurviveEnumerationAndFirstIsSelected();
     void addDeviceUntouchedDialogAndCancel();
     void addDeviceSameAddressTwice();
@@ -187,6 +188,17 @@ void MainFrameTest::entriesBeyondTheTwentyFirstCanBeChosen()
     QVERIFY(frame.currentDevice() != nullptr);
     QCOMPARE(QString::fromStdString(frame.currentDevice()->address), QStringLiteral("127.0.2.22"));
     frame.OnStop();
+}
+
+void MainFrameTest::labelsFromTheNetworkHaveNoMnemonics()
+{
+    CMainFrame frame(NoWorkers());
+    frame.refresh().menu().AppendEntry(32788, "R&D Cam (10.0.0.7)");
+    QCoreApplication::processEvents();
+    const QList<QAction*> entries = Items(frame.devicesPopup());
+    QCOMPARE(entries.size(), 2);
+    // Doubled, the ampersand is shown as itself and no Alt+D shortcut appears.
+    QCOMPARE(entries[1]->text(), QStringLiteral("R&&D Cam (10.0.0.7)"));
 }
 
 void MainFrameTest::startupCamerasSurviveEnumerationAndFirstIsSelected()
