@@ -4,6 +4,11 @@ set -euo pipefail
 harness_top=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 source "$harness_top/scripts/netns.sh"
 
+# A program in a test namespace still sees the machine's files, the D-Bus system bus socket
+# included: through it the machine's avahi-daemon would browse the real networks for the program.
+# Tests run with no system bus unless they give a namespace one of its own (harness_mdns_run).
+export DBUS_SYSTEM_BUS_ADDRESS=unix:path=/nonexistent/vexo-test-has-no-system-bus
+
 harness_pids=()
 harness_namespaces=()
 harness_dirs=()

@@ -6,6 +6,7 @@
 # HOST is the host name avahi announces (HOST.local), DIR a scratch directory of the test.
 set -euo pipefail
 host=$1 dir=$2; shift 2
+unset DBUS_SYSTEM_BUS_ADDRESS  # this namespace's own bus, at its usual place
 
 mkdir -p /run/dbus /run/avahi-daemon
 mount -t tmpfs -o mode=755 tmpfs /run/dbus
