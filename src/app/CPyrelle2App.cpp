@@ -2,6 +2,8 @@
 
 #include "CAboutDlg.h"
 #include "CMainFrame.h"
+#include "AppSettings.h"
+#include "CaptureCommands.h"
 #include "LinkSettings.h"
 
 #include <QSettings>
@@ -24,6 +26,12 @@ bool CPyrelle2App::InitInstance(std::vector<std::uint32_t> startupCameras, bool 
     mainWindow_ = std::make_unique<CMainFrame>(std::move(options));
     mainWindow_->SetAboutHandler([this] { OnAppAbout(); });
     mainWindow_->SetUseAreaSource([this] { return useArea; });
+    mainWindow_->SetCaptureFolderSource([this] {
+        const FolderDefaults desktop = FolderDefaults::FromDesktop();
+        return CaptureFolders{snapshotPath.toStdString(), videoPath.toStdString(),
+                              desktop.pictures.value_or(QString()).toStdString(),
+                              desktop.videos.value_or(QString()).toStdString()};
+    });
 
     // Read after the window exists and before the first selection, which arrives as a posted
     // message once the event loop runs.

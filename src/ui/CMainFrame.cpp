@@ -3,6 +3,7 @@
 #include "CAddDeviceDlg.h"
 #include "CChildView.h"
 #include "CVMR_Capture.h"
+#include "CaptureCommands.h"
 #include "CaptureFrameRates.h"
 #include "FrameRateControl.h"
 #include "LinkSettings.h"
@@ -29,7 +30,10 @@
 #include <QLayout>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
+
+#include <chrono>
 #include <QToolButton>
 
 namespace {
@@ -75,6 +79,7 @@ CMainFrame::CMainFrame(Options options)
         });
     }
     CreatePlayback();
+    CreateCaptureCommands();
     refresh_->SetPlayback(this);
     refresh_->SetStartupCameras(std::move(options.startupCameras));
     refresh_->devices().SetCurrentRemovedHook(
@@ -107,6 +112,7 @@ CMainFrame::CMainFrame(Options options)
 
     keyFilter_ = new KeyPreFilter(this, this);
     qApp->installEventFilter(keyFilter_);
+    StartPlaybackTicks();
 }
 
 CMainFrame::~CMainFrame()
@@ -140,6 +146,36 @@ void CMainFrame::CreatePlayback()
         [this] {
             return ReadMeasurementBox([this](const std::string& path) { return cameraWriter_->ReadIntResource(path); });
         }});
+}
+
+void CMainFrame::CreateCaptureCommands()
+{
+    captureFolders_ = [] {
+        // Until the application object tells its settings: the desktop's folders.
+        return CaptureFolders{};
+    };
+    captureCommands_ = std::make_unique<CaptureCommands>(CaptureCommands::Dependencies{
+        *capture_, view_, *formatBar_, *this, *frameServices_, *cameraWriter_, *frameRates_,
+        [this] { return captureFolders_(); },
+        [this](const std::string& text) { recordingIndicator_->setText(QString::fromStdString(text)); },
+        &CaptureCommands::LocalTimeNow});
+    playback_->SetStreamListener(captureCommands_.get());
+}
+
+void CMainFrame::SetCaptureFolderSource(std::function<CaptureFolders()> folders)
+{
+    captureFolders_ = std::move(folders);
+}
+
+void CMainFrame::StartPlaybackTicks()
+{
+    auto* ticks = new QTimer(this);
+    connect(ticks, &QTimer::timeout, this, [this] {
+        using namespace std::chrono;
+        playback_->OnTick(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+        captureCommands_->OnTick();
+    });
+    ticks->start(500);
 }
 
 void CMainFrame::ConnectFormatBar()
@@ -247,6 +283,10 @@ void CMainFrame::CreateStatusBar()
     QStatusBar* bar = statusBar();
     bar->setObjectName(QStringLiteral("statusBar"));
     bar->setProperty("controlId", kStatusBarId);
+    recordingIndicator_ = new QLabel(bar);
+    recordingIndicator_->setObjectName(QStringLiteral("recordingIndicator"));
+    recordingIndicator_->setTextFormat(Qt::PlainText);
+    bar->addPermanentWidget(recordingIndicator_);
     const std::pair<int, const char*> indicators[] = {{59137, "CAP"}, {59138, "NUM"}, {59139, "SCRL"}};
     for (const auto& [id, text] : indicators) {
         auto* label = new QLabel(QString::fromLatin1(text), bar);
@@ -275,6 +315,9 @@ void CMainFrame::InstallCommandHandlers()
     handlers_[CommandId::Freeze] = [this] { cameraCommands_->OnFreezeToggle(); };
     handlers_[CommandId::SaveImageInCamera] = [this] { cameraKeys_->SaveImageInCamera(); };
     handlers_[CommandId::Stop] = [this] { OnStop(); };
+    handlers_[CommandId::Snapshot] = [this] { captureCommands_->OnSnapshot(); };
+    handlers_[CommandId::StartCapture] = [this] { captureCommands_->OnStartCapture(); };
+    handlers_[CommandId::StopCapture] = [this] { captureCommands_->OnStopCapture(); };
     handlers_[CommandId::FullScreen] = [this] { OnFullScreen(); };
     handlers_[CommandId::AddDevice] = [this] { OnAddDevice(); };
     handlers_[CommandId::ScanAgain] = [this] { workers_->ScanAgain(refresh_); };

@@ -27,7 +27,9 @@ class QToolBar;
 class CDevice;
 class CChildView;
 class CVMR_Capture;
+class CaptureCommands;
 class CaptureFrameRates;
+struct CaptureFolders;
 class FrameRateControl;
 class PlaybackController;
 class CameraLink;
@@ -99,6 +101,8 @@ public:
 
     // Where the "usearea" setting is read from (the application object).
     void SetUseAreaSource(std::function<bool()> useArea) { useArea_ = std::move(useArea); }
+    // Where the snapshot and video folders are read from (the application object).
+    void SetCaptureFolderSource(std::function<CaptureFolders()> folders);
 
     void OnAddDevice();
     void OnFullScreen();
@@ -118,6 +122,9 @@ public:
     CChildView* view() const { return view_; }
     CVMR_Capture& capture() { return *capture_; }
     PlaybackController& playback() { return *playback_; }
+    CaptureCommands& captureCommands() { return *captureCommands_; }
+    // The status bar's recording indicator (empty text while nothing records).
+    QLabel* recordingIndicator() const { return recordingIndicator_; }
     FrameRateControl& frameRateControl() { return *frameRates_; }
     QAction* Action(std::uint32_t commandId) const;
     DiscoveryWorkers& workers() { return *workers_; }
@@ -140,6 +147,9 @@ private:
     void InstallCommandHandlers();
     void ConnectFocusButtons();
     void CreatePlayback();
+    void CreateCaptureCommands();
+    // Every half second: the stream watch and the recording indicator.
+    void StartPlaybackTicks();
     void ConnectFormatBar();
     QAction* AddCommand(QMenu* menu, std::uint32_t commandId, const QString& text);
     void OnDevicesPopupAboutToShow();
@@ -164,6 +174,9 @@ private:
     std::unique_ptr<CaptureFrameRates> captureRates_;
     std::unique_ptr<FrameRateControl> frameRates_;
     std::unique_ptr<PlaybackController> playback_;
+    std::unique_ptr<CaptureCommands> captureCommands_;
+    std::function<CaptureFolders()> captureFolders_;
+    QLabel* recordingIndicator_ = nullptr;
     std::function<bool()> useArea_ = [] { return false; };
 
     CChildView* view_ = nullptr;

@@ -18,7 +18,9 @@ CVMR_Capture::~CVMR_Capture()
 
 void CVMR_Capture::Show(const std::string& text)
 {
-    frame.ShowMessage(text);
+    lastMessage = text;
+    if (!messagesQuiet)
+        frame.ShowMessage(text);
 }
 
 IStreamConfig* CVMR_Capture::FindStreamConfig() const

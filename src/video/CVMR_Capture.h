@@ -75,6 +75,11 @@ public:
 
     // The RTSP port network cameras are described on (link settings, "rtspport").
     void SetRtspPort(std::uint16_t port) { rtspPort = port; }
+    std::uint16_t RtspPort() const { return rtspPort; }
+    // Quiet: the builds keep their failure texts (LastMessage) instead of showing message boxes,
+    // for tries the operator did not ask for.
+    void SetMessagesQuiet(bool quiet) { messagesQuiet = quiet; }
+    const std::string& LastMessage() const { return lastMessage; }
 
     State state() const { return graphState; }
     // Called on the user-interface thread with each error, warning and end of stream of the
@@ -120,6 +125,8 @@ public:
     // Records the running network graph's stream as it arrives into filePath (Matroska);
     // false when there is nothing to record or the file cannot be made.
     bool StartNetworkRecording(const std::string& filePath);
+    // True once the network recording holds its first frame (the camera's next key frame).
+    bool NetworkRecordingHasBegun() const;
     // Ends the network recording (its file complete) while playing goes on.
     void StopNetworkRecording();
     // The file being written, empty when none is.
@@ -186,6 +193,8 @@ private:
     IFrameServices& frame;
     std::uint16_t rtspPort;
     State graphState = NoGraph;
+    bool messagesQuiet = false;
+    std::string lastMessage;
     std::unique_ptr<GraphBusWatch> busWatch;
     std::function<void(const GraphEvent&)> graphEventHandler;
     std::function<void()> videoSizeHandler;

@@ -205,6 +205,11 @@ bool CVMR_Capture::StartNetworkRecording(const std::string& filePath)
     return true;
 }
 
+bool CVMR_Capture::NetworkRecordingHasBegun() const
+{
+    return networkRecording && networkRecording->HasBegun();
+}
+
 void CVMR_Capture::StopNetworkRecording()
 {
     if (!networkRecording)

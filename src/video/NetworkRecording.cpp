@@ -17,11 +17,13 @@ std::vector<const char*> CodingChain(NetworkRecording::Coding coding)
 
 }  // namespace
 
-// Drops coded frames until the first key frame, so that the file starts with a decodable one.
-GstPadProbeReturn NetworkRecording::GateToKeyFrame(GstPad*, GstPadProbeInfo* info, gpointer)
+// Drops coded frames until the first key frame, so that the file starts with a decodable one
+// (raw frames are all key frames), and tells when that frame has come.
+GstPadProbeReturn NetworkRecording::GateToKeyFrame(GstPad*, GstPadProbeInfo* info, gpointer begun)
 {
     if (GST_BUFFER_FLAG_IS_SET(GST_PAD_PROBE_INFO_BUFFER(info), GST_BUFFER_FLAG_DELTA_UNIT))
         return GST_PAD_PROBE_DROP;
+    static_cast<std::shared_ptr<std::atomic<bool>>*>(begun)->get()->store(true);
     return GST_PAD_PROBE_REMOVE;
 }
 
@@ -72,8 +74,9 @@ std::unique_ptr<NetworkRecording> NetworkRecording::Start(GstElement* pipeline, 
     GstPadRef queueSink = Adopt(gst_element_get_static_pad(queue, "sink"));
     GstPadRef fileSinkPad = Adopt(gst_element_get_static_pad(fileSink, "sink"));
     recording->fileEnd = std::make_unique<EndOfStreamLatch>(fileSinkPad.get());
-    if (coding != Coding::Raw)
-        gst_pad_add_probe(queueSink.get(), GST_PAD_PROBE_TYPE_BUFFER, &GateToKeyFrame, nullptr, nullptr);
+    gst_pad_add_probe(queueSink.get(), GST_PAD_PROBE_TYPE_BUFFER, &GateToKeyFrame,
+                      new std::shared_ptr<std::atomic<bool>>(recording->begun),
+                      [](gpointer data) { delete static_cast<std::shared_ptr<std::atomic<bool>>*>(data); });
     GstPadRef queueSource = Adopt(gst_element_get_static_pad(queue, "src"));
     gst_pad_add_probe(queueSource.get(), GST_PAD_PROBE_TYPE_BUFFER, &StampUnstamped, nullptr, nullptr);
     // Downstream first, so that nothing reaches an element not yet running.

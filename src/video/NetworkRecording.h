@@ -3,6 +3,7 @@
 #include "EndOfStreamLatch.h"
 #include "GstRef.h"
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,13 +31,16 @@ public:
     NetworkRecording(const NetworkRecording&) = delete;
     NetworkRecording& operator=(const NetworkRecording&) = delete;
 
+    // True once the first frame the file keeps has arrived (coded video: the first key frame).
+    bool HasBegun() const { return begun->load(); }
+
     // Takes the branch off the tee, lets the end of stream reach the file (at most timeoutMs) and
     // removes the branch. True when the file was completed in time.
     bool Stop(int timeoutMs);
 
 private:
     NetworkRecording() = default;
-    static GstPadProbeReturn GateToKeyFrame(GstPad*, GstPadProbeInfo* info, gpointer);
+    static GstPadProbeReturn GateToKeyFrame(GstPad*, GstPadProbeInfo* info, gpointer begun);
     static GstPadProbeReturn StampUnstamped(GstPad* pad, GstPadProbeInfo* info, gpointer);
 
     GstElementRef pipeline;
@@ -45,4 +49,5 @@ private:
     std::vector<GstElementRef> branch;  // upstream first
     std::unique_ptr<EndOfStreamLatch> fileEnd;
     bool stopped = false;
+    std::shared_ptr<std::atomic<bool>> begun = std::make_shared<std::atomic<bool>>(false);
 };

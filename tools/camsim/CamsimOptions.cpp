@@ -69,6 +69,8 @@ CamsimOptionsResult ParseCamsimOptions(int argc, char** argv)
     const QCommandLineOption video("video", "Serve the camera's video over RTSP (port 554 unless --rtsp-port).");
     const QCommandLineOption rtspPort("rtsp-port", "RTSP port of the video service (0 any); implies --video.",
                                       "port", "554");
+    const QCommandLineOption plainSdp("plain-sdp",
+                                      "Describe the video as an ordinary RTSP camera does: no sizes or rates.");
     const QCommandLineOption misbehave("misbehave", "none, silent, close, garbage, split or slow.", "mode", "none");
     const QCommandLineOption slowMs("slow-ms", "Delay of --misbehave slow in milliseconds (default 1000).", "ms", "1000");
     const QCommandLineOption netbios("netbios", "Answer the scan's NetBIOS node-status query (name: the next "
@@ -78,7 +80,7 @@ CamsimOptionsResult ParseCamsimOptions(int argc, char** argv)
     const QCommandLineOption dnssd("dnssd", "Announce _vexo-rovov._tcp under this service name through avahi.",
                                    "name");
     parser.addOptions({help, address, port, header, login, password, refuse, table, log, telnetPort, noTelnet,
-                       video, rtspPort, misbehave, slowMs, netbios, netbiosName, netbiosPort, dnssd});
+                       video, rtspPort, plainSdp, misbehave, slowMs, netbios, netbiosName, netbiosPort, dnssd});
 
     if (!parser.parse(arguments))
         return Failure(parser.errorText());
@@ -100,6 +102,7 @@ CamsimOptionsResult ParseCamsimOptions(int argc, char** argv)
         if (!options.rtspPort)
             return Failure("a port must be a number from 0 to 65535");
     }
+    options.plainSdp = parser.isSet(plainSdp);
     options.frameHeader = parser.isSet(header);
     options.requireLogin = parser.isSet(login);
     options.password = parser.value(password).toStdString();

@@ -28,6 +28,7 @@ struct CamsimOptions {
     std::optional<std::string> netbiosName;  // answer NetBIOS node-status queries under this name
     std::uint16_t netbiosPort = 137;
     std::optional<std::string> dnssdName;    // announce _vexo-rovov._tcp under this service name
+    bool plainSdp = false;  // the session description without the sizes and rates of the media
     Misbehaviour misbehaviour = Misbehaviour::None;
     int slowMilliseconds = 1000;
 };
