@@ -96,8 +96,15 @@ TEST(DeviceSharing, RemovalsRaceKeyPressesAndPlayback)
     // The user-interface thread: choose the DNS-SD camera, press keys, stop.
     int keys = 0;
     while (!done) {
-        if (CDevice* dnssdRecord = refresh->devices().Find([](const CDevice& device) { return device.name == "Cam"; }))
-            refresh->SelectDevice(dnssdRecord->menuId);
+        // A found record is read under the lock: a record that is not current is not held.
+        std::uint32_t id = 0;
+        {
+            std::lock_guard lock(refresh->devices().deviceLock());
+            if (CDevice* dnssdRecord = refresh->devices().Find([](const CDevice& device) { return device.name == "Cam"; }))
+                id = dnssdRecord->menuId;
+        }
+        if (id != 0)
+            refresh->SelectDevice(id);
         for (int press = 0; press < 5; ++press)
             keys += UseCurrentDevice(link);
         frame->RunPosted();
