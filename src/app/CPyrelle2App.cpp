@@ -4,7 +4,7 @@
 #include "CMainFrame.h"
 #include "AppSettings.h"
 #include "CaptureCommands.h"
-#include "LinkSettings.h"
+#include "LinkPasswordStore.h"
 
 #include <QSettings>
 
@@ -18,7 +18,7 @@ bool CPyrelle2App::InitInstance(std::vector<std::uint32_t> startupCameras, bool 
     // the application object exists and POSIX sockets need no library initialisation, so the
     // socket and OLE failure messages have no cause to be shown on this platform.
     SelectSettingsStore();
-    SetLinkSettings(LinkSettings::LoadUserSettings());
+    SetLinkSettings(LoadUserLinkSettings());
 
     MainFrameOptions options;
     options.startupCameras = std::move(startupCameras);
@@ -26,6 +26,12 @@ bool CPyrelle2App::InitInstance(std::vector<std::uint32_t> startupCameras, bool 
     mainWindow_ = std::make_unique<CMainFrame>(std::move(options));
     mainWindow_->SetAboutHandler([this] { OnAppAbout(); });
     mainWindow_->SetUseAreaSource([this] { return useArea; });
+    mainWindow_->SetSettingsAccess([this] { return ApplicationFolders{snapshotPath, videoPath, useArea}; },
+                                   [this](const ApplicationFolders& folders) {
+                                       snapshotPath = folders.snapshotPath;
+                                       videoPath = folders.videoPath;
+                                       useArea = folders.useArea;
+                                   });
     mainWindow_->SetCaptureFolderSource([this] {
         const FolderDefaults desktop = FolderDefaults::FromDesktop();
         return CaptureFolders{snapshotPath.toStdString(), videoPath.toStdString(),

@@ -21,6 +21,7 @@
 #include "FormatBar.h"
 #include "FrameServices.h"
 #include "KeyPreFilter.h"
+#include "LockIndicators.h"
 #include "StringTable.h"
 #include "ToolIcons.h"
 
@@ -89,6 +90,7 @@ CMainFrame::CMainFrame(Options options)
         });
     InstallCommandHandlers();
     ConnectFocusButtons();
+    UpdateCommandStates();
 
     workers_ = std::make_unique<DiscoveryWorkers>();
     if (options.startWorkers && options.networkDiscovery)
@@ -110,7 +112,7 @@ CMainFrame::CMainFrame(Options options)
     formatBar_->EnableBox(FormatBox::TemperatureFormat, false);
     ConnectFormatBar();
 
-    keyFilter_ = new KeyPreFilter(this, this);
+    keyFilter_ = new KeyPreFilter(this, this, [this] { return currentDevice() != nullptr; });
     qApp->installEventFilter(keyFilter_);
     StartPlaybackTicks();
 }
@@ -288,13 +290,14 @@ void CMainFrame::CreateStatusBar()
     recordingIndicator_->setTextFormat(Qt::PlainText);
     bar->addPermanentWidget(recordingIndicator_);
     const std::pair<int, const char*> indicators[] = {{59137, "CAP"}, {59138, "NUM"}, {59139, "SCRL"}};
-    for (const auto& [id, text] : indicators) {
-        auto* label = new QLabel(QString::fromLatin1(text), bar);
-        label->setObjectName(QStringLiteral("indicator%1").arg(id));
-        // The lock-key states are not tracked; the indicators stay greyed.
-        label->setEnabled(false);
+    std::array<QLabel*, 3> panes{};
+    for (std::size_t i = 0; i < panes.size(); ++i) {
+        auto* label = new QLabel(QString::fromLatin1(indicators[i].second), bar);
+        label->setObjectName(QStringLiteral("indicator%1").arg(indicators[i].first));
         bar->addPermanentWidget(label);
+        panes[i] = label;
     }
+    new LockIndicators(bar, panes, &ReadXLockKeyStates);
     // The message pane shows "Ready" whenever nothing else is shown.
     connect(bar, &QStatusBar::messageChanged, bar, [bar](const QString& message) {
         if (message.isEmpty())
@@ -321,16 +324,17 @@ void CMainFrame::InstallCommandHandlers()
     handlers_[CommandId::FullScreen] = [this] { OnFullScreen(); };
     handlers_[CommandId::AddDevice] = [this] { OnAddDevice(); };
     handlers_[CommandId::ScanAgain] = [this] { workers_->ScanAgain(refresh_); };
+    handlers_[CommandId::Settings] = [this] { OnSettings(); };
+    handlers_[CommandId::ImageDescription] = [this] { OnImageDescription(); };
+    handlers_[CommandId::TextComments] = [this] { OnTextComments(); };
     handlers_[CommandId::Exit] = [this] { close(); };
     handlers_[CommandId::About] = [this] {
         if (aboutHandler_)
             aboutHandler_();
     };
-    handlers_[CommandId::ViewToolBar] = [this] {
-        toolBar_->setVisible(!toolBar_->isVisible());
-        formatBar_->setVisible(toolBar_->isVisible());
-        Action(CommandId::ViewToolBar)->setChecked(toolBar_->isVisible());
-    };
+    handlers_[CommandId::ViewToolBar] = [this] { toolBar_->setHidden(!toolBar_->isHidden()); };  // the format bar stays
+    connect(toolBar_, &QToolBar::visibilityChanged, this,
+            [this] { Action(CommandId::ViewToolBar)->setChecked(!toolBar_->isHidden()); });
     handlers_[CommandId::ViewStatusBar] = [this] {
         statusBar()->setVisible(!statusBar()->isVisible());
         Action(CommandId::ViewStatusBar)->setChecked(statusBar()->isVisible());
@@ -368,6 +372,16 @@ bool CMainFrame::OnCmdMsg(std::uint32_t commandId)
 bool CMainFrame::IsCommandServed(std::uint32_t commandId) const
 {
     return handlers_.count(commandId) != 0 || DeviceRefresh::IsSelectableId(commandId);
+}
+
+void CMainFrame::UpdateCommandStates()
+{
+    // A command nothing serves is shown disabled, in the menus and on the tool bar alike.
+    for (QAction* action : findChildren<QAction*>()) {
+        const QVariant id = action->property("commandId");
+        if (id.isValid() && !DeviceRefresh::IsSelectableId(id.toUInt()) && !action->isSeparator())
+            action->setEnabled(IsCommandServed(id.toUInt()));
+    }
 }
 
 void CMainFrame::SetAboutHandler(std::function<void()> handler)
@@ -441,6 +455,7 @@ void CMainFrame::FitFrameToView(int width, int height)
 void CMainFrame::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
+    UpdateCommandStates();  // handlers installed since creation count too
     if (shownBefore_)
         return;
     shownBefore_ = true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ApplicationFolders.h"
 #include "IPlayback.h"
 #include "IToolBarState.h"
 #include "IViewSizer.h"
@@ -35,6 +36,7 @@ class PlaybackController;
 class CameraLink;
 class CameraCommands;
 class CameraKeys;
+class ICameraTexts;
 class LinkCameraWriter;
 
 struct MainFrameOptions {
@@ -77,6 +79,8 @@ public:
     // False when no handler serves the id.
     bool OnCmdMsg(std::uint32_t commandId);
     bool IsCommandServed(std::uint32_t commandId) const;
+    // Enables the menu entries and tool-bar buttons whose command has a handler, disables the rest.
+    void UpdateCommandStates();
 
     // The About command belongs to the application object, which installs it here.
     void SetAboutHandler(std::function<void()> handler);
@@ -104,7 +108,16 @@ public:
     // Where the snapshot and video folders are read from (the application object).
     void SetCaptureFolderSource(std::function<CaptureFolders()> folders);
 
+    // Where Image Description and Text Comments read and write the camera's texts: the camera
+    // link unless a test puts another here.
+    void SetCameraTexts(ICameraTexts* texts) { cameraTexts_ = texts; }
+    // The application's folders and area option, read and written by the Settings dialog.
+    void SetSettingsAccess(std::function<ApplicationFolders()> read, std::function<void(const ApplicationFolders&)> write);
+
     void OnAddDevice();
+    void OnSettings();
+    void OnImageDescription();
+    void OnTextComments();
     void OnFullScreen();
     void OnDeviceListReady();
     void SelectDevice(std::uint32_t menuId);
@@ -178,6 +191,10 @@ private:
     std::function<CaptureFolders()> captureFolders_;
     QLabel* recordingIndicator_ = nullptr;
     std::function<bool()> useArea_ = [] { return false; };
+    ICameraTexts& CameraTexts();
+    ICameraTexts* cameraTexts_ = nullptr;
+    std::function<ApplicationFolders()> readSettings_;
+    std::function<void(const ApplicationFolders&)> writeSettings_;
 
     CChildView* view_ = nullptr;
     QToolBar* toolBar_ = nullptr;

@@ -4,6 +4,7 @@
 #include "CaptureDevices.h"
 #include "GraphBusWatch.h"
 #include "EndOfStreamLatch.h"
+#include "FileBranchGuard.h"
 #include "GraphEvent.h"
 #include "GstRef.h"
 #include "IMediaControl.h"
@@ -173,6 +174,9 @@ protected:
 
 private:
     void OnGraphEvent(const GraphEvent& event);
+    bool IsInGraph(const std::string& elementName) const;
+    // Ends the recording whose own element reported the error; false for other events.
+    bool EndRecordingThatFailed(const GraphEvent& event);
     void OnFrameSize(std::int32_t width, std::int32_t height);
     void WatchFrameSize();
     // Sends the end of stream through the file writer and waits for it (bounded).
@@ -202,6 +206,8 @@ private:
     GstElementRef networkTee;  // where a network recording attaches
     std::unique_ptr<NetworkRecording> networkRecording;
     NetworkRecording::Coding networkCoding = NetworkRecording::Coding::Raw;
+    // Guards the file branch that runs (either graph) against a writer that fails.
+    void GuardFileBranch(std::shared_ptr<FileBranchGuard> guard);
     std::unique_ptr<EndOfStreamLatch> fileWriterInput;  // recording graph: what reached the writer
     std::vector<GstElementRef> recordingBranch;  // recording graph: queue, [converter, encoder], mux, writer
     std::string recordingPath;

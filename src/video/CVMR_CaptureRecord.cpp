@@ -141,7 +141,8 @@ VideoResult CVMR_Capture::ConnectCaptureStream(const std::string& filePath)
             return kVideoCannotRender;
     // The recording branch may be taken off while the picture goes on.
     g_object_set(smartTee.get(), "allow-not-linked", TRUE, nullptr);
-    g_object_set(fileSink.get(), "location", filePath.c_str(), nullptr);
+    // Every write goes straight to the file: a full disk is heard of at once.
+    g_object_set(fileSink.get(), "location", filePath.c_str(), "buffer-mode", 2, nullptr);
     if (!source->ConnectTo(smartTee.get()))
         return kVideoCannotRender;
 
@@ -166,6 +167,12 @@ VideoResult CVMR_Capture::ConnectCaptureStream(const std::string& filePath)
         return kVideoCannotRender;
     GstPadRef writerInput = Adopt(gst_element_get_static_pad(fileSink.get(), "sink"));
     fileWriterInput = std::make_unique<EndOfStreamLatch>(writerInput.get());
+    GstPadRef entry = RecordingEntry();
+    GstPadRef teePad = Adopt(gst_pad_get_peer(entry.get()));
+    std::vector<GstElement*> elements;
+    for (const GstElementRef& element : recordingBranch)
+        elements.push_back(element.get());
+    GuardFileBranch(std::make_shared<FileBranchGuard>(teePad.get(), entry.get(), elements));
     return kVideoOk;
 }
 
@@ -178,6 +185,7 @@ GstPadRef CVMR_Capture::RecordingEntry() const
 
 void CVMR_Capture::DetachRecordingBranch()
 {
+    GuardFileBranch(nullptr);
     GstPadRef entry = RecordingEntry();
     if (GstPadRef teePad = entry ? Adopt(gst_pad_get_peer(entry.get())) : nullptr) {
         gst_pad_unlink(teePad.get(), entry.get());
@@ -201,6 +209,7 @@ bool CVMR_Capture::StartNetworkRecording(const std::string& filePath)
     networkRecording = NetworkRecording::Start(graph.get(), networkTee.get(), networkCoding, filePath);
     if (!networkRecording)
         return false;
+    GuardFileBranch(networkRecording->MakeGuard());
     recordingPath = filePath;
     return true;
 }
@@ -214,7 +223,8 @@ void CVMR_Capture::StopNetworkRecording()
 {
     if (!networkRecording)
         return;
-    networkRecording->Stop(kDrainTimeoutMs);
-    networkRecording.reset();
+    const std::unique_ptr<NetworkRecording> ending = std::move(networkRecording);
     recordingPath.clear();
+    GuardFileBranch(nullptr);
+    ending->Stop(kDrainTimeoutMs);
 }

@@ -89,6 +89,23 @@ std::unique_ptr<NetworkRecording> NetworkRecording::Start(GstElement* pipeline, 
     return recording;
 }
 
+std::shared_ptr<FileBranchGuard> NetworkRecording::MakeGuard() const
+{
+    std::vector<GstElement*> elements;
+    for (const GstElementRef& element : branch)
+        elements.push_back(element.get());
+    GstPadRef entry = Adopt(gst_element_get_static_pad(branch.front().get(), "sink"));
+    return std::make_shared<FileBranchGuard>(teePad.get(), entry.get(), elements);
+}
+
+bool NetworkRecording::Owns(const std::string& elementName) const
+{
+    for (const GstElementRef& element : branch)
+        if (GST_OBJECT_NAME(element.get()) == elementName)
+            return true;
+    return false;
+}
+
 bool NetworkRecording::Stop(int timeoutMs)
 {
     if (stopped)
@@ -97,9 +114,12 @@ bool NetworkRecording::Stop(int timeoutMs)
     bool completed = false;
     if (teePad && !branch.empty()) {
         GstPadRef queueSink = Adopt(gst_element_get_static_pad(branch.front().get(), "sink"));
-        gst_pad_unlink(teePad.get(), queueSink.get());
-        gst_pad_send_event(queueSink.get(), gst_event_new_eos());
-        completed = fileEnd->Wait(timeoutMs);
+        gst_pad_unlink(teePad.get(), queueSink.get());  // nothing when a guard cut it already
+        // A branch that failed gets no end of stream: it could only fail again.
+        if (timeoutMs > 0) {
+            gst_pad_send_event(queueSink.get(), gst_event_new_eos());
+            completed = fileEnd->Wait(timeoutMs);
+        }
     }
     fileEnd.reset();
     // Downstream first: a thread waiting in the writer is released before its upstream stops.

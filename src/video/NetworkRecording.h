@@ -1,6 +1,7 @@
 #pragma once
 
 #include "EndOfStreamLatch.h"
+#include "FileBranchGuard.h"
 #include "GstRef.h"
 
 #include <atomic>
@@ -34,8 +35,15 @@ public:
     // True once the first frame the file keeps has arrived (coded video: the first key frame).
     bool HasBegun() const { return begun->load(); }
 
+    // A guard that cuts this recording off the tee when one of its elements fails.
+    std::shared_ptr<FileBranchGuard> MakeGuard() const;
+
+    // True when element (by name) is one of the recording's own.
+    bool Owns(const std::string& elementName) const;
+
     // Takes the branch off the tee, lets the end of stream reach the file (at most timeoutMs) and
-    // removes the branch. True when the file was completed in time.
+    // removes the branch. True when the file was completed in time. With no time (a branch that
+    // failed) the branch is only removed.
     bool Stop(int timeoutMs);
 
 private:

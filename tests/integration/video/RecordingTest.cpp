@@ -159,6 +159,35 @@ TEST_P(NetworkRecordingFormat, RecordsWhilePlayingGoesOn)
     EXPECT_TRUE(frame.messages.empty());
 }
 
+// A disk that is full: the recording ends and says why; the picture goes on.
+TEST_F(NetworkRecordingTest, FullDiskEndsTheRecordingAndPlayingGoesOn)
+{
+    ASSERT_NE(server, nullptr);
+    std::vector<GraphEvent> events;
+    capture.SetGraphEventHandler([&](const GraphEvent& event) { events.push_back(event); });
+    capture.SetRtspPort(server->Port());
+    ASSERT_EQ(capture.BuildNetworkGraph("127.0.0.1", &view, false, 3), kVideoOk);
+    ASSERT_TRUE(WaitFor([&] { return capture.FramesArrived() >= 3; }));
+    ASSERT_TRUE(capture.StartNetworkRecording("/dev/full"));
+    ASSERT_TRUE(WaitFor([&] { return !capture.IsRecording(); })) << "the recording goes on writing nowhere";
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.front().kind, GraphEvent::Kind::Error);
+    EXPECT_NE(events.front().text.find("space"), std::string::npos) << events.front().text;
+    const std::uint64_t frames = capture.FramesArrived();
+    ASSERT_TRUE(WaitFor([&] { return capture.FramesArrived() >= frames + 10; })) << "the picture stopped";
+    EXPECT_EQ(capture.state(), CVMR_Capture::Running);
+}
+
+TEST_F(Recording, FullDiskEndsTheLocalRecordingAndThePreviewGoesOn)
+{
+    capture.BuildCaptureGraph("usb#vid_7a3e&pid_1004#1#v0", &view, -1, "/dev/full");
+    ASSERT_TRUE(capture.StartStream());
+    ASSERT_TRUE(WaitFor([&] { return !capture.IsRecording(); }));
+    const std::uint64_t frames = capture.FramesArrived();
+    ASSERT_TRUE(WaitFor([&] { return capture.FramesArrived() >= frames + 10; })) << "the preview stopped";
+    EXPECT_EQ(capture.state(), CVMR_Capture::Running);
+}
+
 INSTANTIATE_TEST_SUITE_P(SimulatorMedia, NetworkRecordingFormat,
                          ::testing::Values(NetworkCase{0, "H264", "I420"}, NetworkCase{1, "Mpeg4", "I420"},
                                            NetworkCase{3, "IrRaw", "GRAY16_LE"}),
