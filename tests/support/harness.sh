@@ -135,3 +135,17 @@ harness_mdns_run() {
     bash "$harness_top/tests/support/mdns-namespace.sh" "$host" "$dir" "$@" >"$out" 2>&1 &
   harness_pids+=($!)
 }
+
+# harness_wait_record_button WINDOW [SECONDS]: waits until the window's tool bar shows the red
+# Start capture button, which a playing network camera shows: the camera has been selected and
+# the tool bar has its final layout. The button is the second of the second group (x + 114).
+harness_wait_record_button() {
+  local window=$1 seconds=${2:-20} X Y WIDTH HEIGHT SCREEN pixel
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  for _ in $(seq $((seconds * 10))); do
+    pixel=$(import -window root -crop 1x1+$((X + 114))+$((Y + 33)) txt:- 2>/dev/null | tail -1)
+    [[ $pixel == *"srgb(200,40,40)"* ]] && return 0
+    sleep 0.1
+  done
+  fail "the tool bar never showed the record button of a playing camera"
+}
