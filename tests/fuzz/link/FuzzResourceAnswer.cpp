@@ -9,7 +9,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const std::span<const std::uint8_t> answer(data, size);
     for (const int headerLength : {0, 8}) {
-        IsAnswerComplete(answer, headerLength);
+        AnswerProgressOf(answer, headerLength);
         ResourceValuePtr value;
         DecodeValueAnswer(answer, headerLength, value);
         DecodeAcceptAnswer(answer, headerLength, kSetAccepted);
