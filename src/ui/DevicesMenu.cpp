@@ -1,5 +1,7 @@
 #include "DevicesMenu.h"
 
+#include "PlainText.h"
+
 #include <QMetaObject>
 
 #include <algorithm>
@@ -62,7 +64,8 @@ void DevicesMenu::AppendEntry(std::uint32_t commandId, const std::string& label)
         std::lock_guard lock(mutex_);
         items_.push_back(commandId);
     }
-    const QString text = QString::fromStdString(label);
+    // Labels carry names from cameras and announcements: shown as they are, no mnemonic.
+    const QString text = PlainMenuText(label);
     Post([this, commandId, text](QMenu& popup) {
         QAction* action = popup.addAction(text);
         action->setProperty("commandId", commandId);
