@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <pty.h>
@@ -43,6 +44,15 @@ void Record(const CtlRow& row, const ProgramResult& result)
         message.resize(end);
     if (message.size() > 100)
         message = message.substr(0, 100) + "...";
+    // The record is read on terminals: the camera's control characters are shown escaped.
+    std::string shown;
+    for (const char byte : message) {
+        const auto code = static_cast<unsigned char>(byte);
+        char escaped[8];
+        std::snprintf(escaped, sizeof escaped, "\\x%02x", code);
+        shown += code < 0x20 || code == 0x7F ? std::string(escaped) : std::string(1, byte);
+    }
+    message = shown;
     std::ofstream(file, std::ios::app) << row.name << '\t' << result.exitStatus << '\t' << result.elapsed.count()
                                        << '\t' << result.peakKilobytes << '\t' << message << '\n';
 }
@@ -107,7 +117,11 @@ INSTANTIATE_TEST_SUITE_P(
         CtlRow{"GetControlTextPiped", "control-text", kGet, kName, 0, "",
                "\x1b[2J\x1b[31mVEXO\x1b]0;owned\x07\r\x7f&<b>IR</b>\n"},
         CtlRow{"SetButtonRefused", "telnet-sound", kSet, {".gui.button", "text", "u", "--header"}, 1,
-               "camera error 160 (resource refused)", ""}),
+               "camera error 160 (resource refused)", ""},
+        CtlRow{"PressButtonRefusedTelnetFlooding", "telnet-flood", {"press"}, {"up", "--header"}, 1,
+               "did not accept the write of .gui.button", ""},
+        CtlRow{"PressLoginForever", "login-forever", {"press"}, {"up", "--header"}, 1,
+               "did not accept the write of .gui.button", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // What a program writes to a terminal: run on a pseudo-terminal, its output read back.
