@@ -98,7 +98,12 @@ TEST_F(TelnetHostile, FloodOfNegotiationKeepsWritesAndMemoryBounded)
 
     // Every (verb, option) is answered once: 4 verbs x 256 options x 3 bytes and one subnegotiation.
     EXPECT_LE(mostPending, 4 * 256 * 3 + 6);
+#ifndef __SANITIZE_ADDRESS__
+    // (AddressSanitizer keeps freed memory in quarantine on purpose: the write bound above holds there.)
     EXPECT_LT(grown, 16 * 1024) << "resident memory grew by " << grown << " KiB in 3 s of flood";
+#else
+    (void)grown;
+#endif
     EXPECT_TRUE(client.connected) << "answers alone never reach the write cap";
     EXPECT_TRUE(TelnetSend(client, "bt -u\r\n")) << "a button still goes out during the flood";
 }
