@@ -33,7 +33,7 @@ void PlaybackController::FitWindowToVideo()
 
 void PlaybackController::StopRunningGraph()
 {
-    if (d_.capture.state == CVMR_Capture::Paused || d_.capture.state == CVMR_Capture::Running)
+    if (d_.capture.state() == CVMR_Capture::Paused || d_.capture.state() == CVMR_Capture::Running)
         d_.capture.StopGraph();
 }
 

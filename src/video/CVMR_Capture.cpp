@@ -1,6 +1,7 @@
 #include "CVMR_Capture.h"
 
 #include "IFrameServices.h"
+#include "NetworkRecording.h"
 
 #include <vector>
 
@@ -25,11 +26,73 @@ IStreamConfig* CVMR_Capture::FindStreamConfig() const
     return source ? source->StreamConfig() : nullptr;
 }
 
+void CVMR_Capture::SetGraphEventHandler(std::function<void(const GraphEvent&)> handler)
+{
+    graphEventHandler = std::move(handler);
+}
+
+void CVMR_Capture::SetVideoSizeHandler(std::function<void()> handler)
+{
+    videoSizeHandler = std::move(handler);
+}
+
+std::uint64_t CVMR_Capture::FramesArrived() const
+{
+    return renderer ? renderer->FramesArrived() : 0;
+}
+
+void CVMR_Capture::OnGraphEvent(const GraphEvent& event)
+{
+    // An error ends the graph's streaming, and an end of stream nobody asked for (the camera
+    // ended its session) leaves nothing to show: either way the graph is stopped.
+    const bool ended = event.kind != GraphEvent::Kind::Warning;
+    if (ended && (graphState == Running || graphState == Paused)) {
+        if (event.kind == GraphEvent::Kind::Error)
+            DrainRecording();
+        StopGraph();
+    }
+    if (graphEventHandler)
+        graphEventHandler(event);
+}
+
+void CVMR_Capture::OnFrameSize(std::int32_t width, std::int32_t height)
+{
+    if (width <= 0 || height <= 0 || (width == videoWidth && height == videoHeight))
+        return;
+    videoWidth = width;
+    videoHeight = height;
+    if (videoSizeHandler)
+        videoSizeHandler();
+}
+
+void CVMR_Capture::DrainRecording()
+{
+    if (networkRecording) {
+        networkRecording->Stop(kDrainTimeoutMs);
+        networkRecording.reset();
+        recordingPath.clear();
+    }
+    if (recordingBranch.empty() || (graphState != Running && graphState != Paused))
+        return;
+    // The end of stream goes into the recording branch itself, so that it reaches the file also
+    // when the source has died.
+    if (graphState == Paused && mediaControl && Succeeded(mediaControl->Run()))
+        graphState = Running;
+    GstPadRef writerInput = Adopt(gst_element_get_static_pad(fileSink.get(), "sink"));
+    EndOfStreamLatch fileEnd(writerInput.get());
+    if (GstPadRef entry = RecordingEntry())
+        gst_pad_send_event(entry.get(), gst_event_new_eos());
+    fileEnd.Wait(kDrainTimeoutMs);
+    DetachRecordingBranch();
+    recordingPath.clear();
+}
+
 void CVMR_Capture::TearDown()
 {
-    if ((state == Paused || state == Running) && mediaControl) {
+    DrainRecording();
+    if ((graphState == Paused || graphState == Running) && mediaControl) {
         mediaControl->Stop();
-        state = Stopped;
+        graphState = Stopped;
     }
     // GStreamer takes elements apart only once they are shut down; this also ends the streaming
     // threads before the renderer they deliver to goes away.
@@ -45,9 +108,15 @@ void CVMR_Capture::TearDown()
     source.reset();
     decoder.reset();
     encoder.reset();
+    networkTee.reset();
+    recordingBranch.clear();
+    // The watch goes after the graph has shut down: it released every message until then.
+    busWatch.reset();
+    graphToken.reset();
     graph.reset();
     imageBuffer.reset();
-    state = NoGraph;
+    recordingPath.clear();
+    graphState = NoGraph;
 }
 
 void CVMR_Capture::RemoveDownstream(GstElement* filter)
@@ -78,9 +147,10 @@ void CVMR_Capture::RemoveDownstream(GstElement* filter)
 
 void CVMR_Capture::StopGraph()
 {
-    if ((state == Paused || state == Running) && mediaControl) {
+    if ((graphState == Paused || graphState == Running) && mediaControl) {
+        DrainRecording();
         mediaControl->Stop();
-        state = Stopped;
+        graphState = Stopped;
     }
 }
 
@@ -88,20 +158,21 @@ bool CVMR_Capture::TogglePause()
 {
     if (!mediaControl)
         return false;
-    switch (state) {
+    switch (graphState) {
     case Running:
         if (Succeeded(mediaControl->Pause()))
-            state = Paused;
+            graphState = Paused;
         break;
     case Paused:
+        DrainRecording();
         mediaControl->Stop();
-        state = Stopped;
+        graphState = Stopped;
         if (Succeeded(mediaControl->Run()))
-            state = Running;
+            graphState = Running;
         break;
     case Stopped:
         if (Succeeded(mediaControl->Run()))
-            state = Running;
+            graphState = Running;
         break;
     default:
         break;
@@ -113,12 +184,12 @@ bool CVMR_Capture::StartStream()
 {
     if (!mediaControl)
         return false;
-    if (state == Built || state == Stopped) {
+    if (graphState == Built || graphState == Stopped) {
         if (Failed(mediaControl->Run())) {
             Show("Cannot start media stream");
             return false;
         }
-        state = Running;
+        graphState = Running;
     }
     return true;
 }

@@ -2,18 +2,24 @@
 
 #include "CVideoRenderer.h"
 #include "CaptureDevices.h"
+#include "GraphBusWatch.h"
+#include "EndOfStreamLatch.h"
+#include "GraphEvent.h"
 #include "GstRef.h"
 #include "IMediaControl.h"
 #include "IVideoSource.h"
 #include "IVideoView.h"
 #include "MediaSubtype.h"
 #include "MeasurementBox.h"
+#include "NetworkRecording.h"
+#include "SnapshotBitmap.h"
 #include "UvcTopology.h"
 #include "VideoResult.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,20 +41,29 @@ constexpr std::uint32_t kNodeTypeDevSpecific = 0x06;
 // video size and the snapshot buffer.
 //
 // Network graph: rtspsrc "Video Capture" -> [depayloader -> parser -> "Video Decoder" (libav) |
-//   decodebin] -> frame converter -> appsink "Video Renderer" (BGRx, renders each frame on arrival).
+//   decodebin] -> tee "Smart Tee" -> frame converter -> appsink "Video Renderer" (BGRx, renders
+//   each frame on arrival). A recording (NetworkRecording) hangs off the tee while the graph runs:
+//   before the decoder for H.264 and MPEG-4, after decodebin for raw video.
 // Preview graph: "Video Capture" bin (v4l2src or test pattern, capsfilter) -> frame converter ->
 //   appsink "Video Renderer" (on the pipeline clock).
+// Recording graph: "Video Capture" bin -> tee "Smart Tee" -> queue -> [encoder "ffdshow Video
+//   Decoder - m4v" (libav MPEG-4)] -> avimux -> filesink; and tee -> queue -> frame converter ->
+//   "Video Renderer".
 //
 // Threading: every operation runs on the user-interface thread and the object has no lock.
-// GStreamer's streaming threads only hand frames to the renderer (see CVideoRenderer) and
-// never call into this class. The pipeline's bus messages are dropped as they come: runtime
-// errors (a lost stream) are not handled; the view simply stops changing.
+// GStreamer's streaming threads hand frames to the renderer (see CVideoRenderer); the bus of
+// every graph is read by a GraphBusWatch, which posts errors, warnings and the end of stream to
+// the user-interface thread, where the state follows them before the graph-event handler hears
+// of them. A graph that writes a file is always drained (end of stream through the file writer,
+// bounded by kDrainTimeoutMs) before it is stopped or torn down, so every file is complete.
 //
 // States map to the pipeline as NoGraph = none, Built/Stopped = READY, Running = PLAYING,
 // Paused = PAUSED.
 class CVMR_Capture {
 public:
     enum State : std::int32_t { Stopped = 0, Paused = 1, Running = 2, Built = 3, NoGraph = 4 };
+    // How long the end of a recording may take to reach its file before the graph goes anyway.
+    static constexpr int kDrainTimeoutMs = 5000;
 
     explicit CVMR_Capture(IFrameServices& frame,
                           std::uint16_t rtspPort = 554);
@@ -58,6 +73,16 @@ public:
 
     // The RTSP port network cameras are described on (link settings, "rtspport").
     void SetRtspPort(std::uint16_t port) { rtspPort = port; }
+
+    State state() const { return graphState; }
+    // Called on the user-interface thread with each error, warning and end of stream of the
+    // graph that runs, after the state has followed it.
+    void SetGraphEventHandler(std::function<void(const GraphEvent&)> handler);
+    // Called on the user-interface thread when the first frame of a stream has another size than
+    // the one guessed before (videoWidth and videoHeight are then the frame's).
+    void SetVideoSizeHandler(std::function<void()> handler);
+    // Frames that reached the renderer of the current graph (0 without one).
+    std::uint64_t FramesArrived() const;
 
     // Stop, pause, run and tear down.
     void TearDown();
@@ -81,6 +106,23 @@ public:
     VideoResult InitVideoWindow(IVideoView* view);
     bool FindCaptureDevice(const std::string& devicePath);
     static bool FindNodeOfType(ITopology& topology, std::uint32_t nodeType, std::uint32_t& nodeIndex);
+
+    // Snapshots and recording.
+    std::int64_t GrabImage(BitmapInfoHeader& header);
+    std::size_t SaveSnapshot(const std::string& path);
+    // The snapshot file of the image shown, or none when no image can be taken.
+    std::optional<std::vector<std::uint8_t>> SnapshotFile();
+    void BuildCaptureGraph(const std::string& devicePath, IVideoView* view, std::int32_t formatIndex,
+                           const std::string& filePath);
+    bool AddCompressor();
+    // Records the running network graph's stream as it arrives into filePath (Matroska);
+    // false when there is nothing to record or the file cannot be made.
+    bool StartNetworkRecording(const std::string& filePath);
+    // Ends the network recording (its file complete) while playing goes on.
+    void StopNetworkRecording();
+    // The file being written, empty when none is.
+    const std::string& RecordingPath() const { return recordingPath; }
+    bool IsRecording() const { return !recordingPath.empty(); }
 
     // Painting, placing and the measurement-area overlay.
     VideoResult PaintVideo(IVideoView* view, QPainter& painter);
@@ -111,13 +153,26 @@ public:
     std::unique_ptr<CVideoRenderer> renderer;
     std::unique_ptr<IVideoSource> source;
     GstElementRef decoder;
-    std::int32_t state = NoGraph;
     std::int32_t videoWidth = 0;
     std::int32_t videoHeight = 0;
     std::unique_ptr<std::uint8_t[]> imageBuffer;
     std::size_t imageBufferSize = 0;
 
+protected:
+    // For tests of the state machine that drive a fake run control.
+    void SetState(State state) { graphState = state; }
+
 private:
+    void OnGraphEvent(const GraphEvent& event);
+    void OnFrameSize(std::int32_t width, std::int32_t height);
+    void WatchFrameSize();
+    // Sends the end of stream through the file writer and waits for it (bounded).
+    void DrainRecording();
+    // The sink pad of the first element of the recording graph's file branch.
+    GstPadRef RecordingEntry() const;
+    VideoResult ConnectCaptureStream(const std::string& filePath);
+    // Takes the finished file branch of the recording graph off its tee, for good.
+    void DetachRecordingBranch();
     IStreamConfig* FindStreamConfig() const;
     void StartBuild();
     bool AddToGraph(GstElement* element);
@@ -128,4 +183,14 @@ private:
 
     IFrameServices& frame;
     std::uint16_t rtspPort;
+    State graphState = NoGraph;
+    std::unique_ptr<GraphBusWatch> busWatch;
+    std::function<void(const GraphEvent&)> graphEventHandler;
+    std::function<void()> videoSizeHandler;
+    std::shared_ptr<int> graphToken;  // lives as long as the graph; posts of older graphs are dropped
+    GstElementRef networkTee;  // where a network recording attaches
+    std::unique_ptr<NetworkRecording> networkRecording;
+    NetworkRecording::Coding networkCoding = NetworkRecording::Coding::Raw;
+    std::vector<GstElementRef> recordingBranch;  // recording graph: queue, [converter, encoder], mux, writer
+    std::string recordingPath;
 };

@@ -8,6 +8,7 @@
 #include "FrameConverter.h"
 #include "GstMediaControl.h"
 #include "IFrameServices.h"
+#include "NetworkRecording.h"
 
 #include <arpa/inet.h>
 
@@ -15,11 +16,6 @@
 #include <new>
 
 namespace {
-
-GstBusSyncReply DropBusMessage(GstBus*, GstMessage*, gpointer)
-{
-    return GST_BUS_DROP;
-}
 
 void LinkDecodedPad(GstElement*, GstPad* pad, gpointer convert)
 {
@@ -56,11 +52,23 @@ bool Contains(const std::string& text, const char* part)
 
 void CVMR_Capture::StartBuild()
 {
-    if (state != NoGraph || graph || source)
+    if (graphState != NoGraph || graph || source)
         TearDown();
     graph = MakeElement("pipeline", "graph");
-    GstBusRef bus = Adopt(gst_element_get_bus(graph.get()));
-    gst_bus_set_sync_handler(bus.get(), &DropBusMessage, nullptr, nullptr);
+    graphToken = std::make_shared<int>(0);
+    busWatch = std::make_unique<GraphBusWatch>(graph.get(), frame,
+                                               [this](const GraphEvent& event) { OnGraphEvent(event); });
+}
+
+void CVMR_Capture::WatchFrameSize()
+{
+    std::weak_ptr<int> token = graphToken;
+    renderer->SetFrameSizeObserver([this, token](std::int32_t width, std::int32_t height) {
+        frame.PostToUiThread([this, token, width, height] {
+            if (!token.expired())
+                OnFrameSize(width, height);
+        });
+    });
 }
 
 bool CVMR_Capture::AddToGraph(GstElement* element)
@@ -127,7 +135,7 @@ VideoResult CVMR_Capture::BuildNetworkGraph(const std::string& address, IVideoVi
     renderer->SetSync(false);
     InitVideoWindow(view);
     AllocateImageBuffer();
-    state = Built;
+    graphState = Built;
     ReadFrameRates();
 
     if (VideoResult result = mediaControl->Run(); Failed(result)) {
@@ -137,30 +145,39 @@ VideoResult CVMR_Capture::BuildNetworkGraph(const std::string& address, IVideoVi
         Show(text);
         return result;
     }
-    state = Running;
+    graphState = Running;
     return kVideoOk;
 }
 
 VideoResult CVMR_Capture::ConnectNetworkStream()
 {
     GstElementRef convert = MakeFrameConverter();
-    if (!convert || !AddToGraph(convert.get()))
+    GstElementRef tee = MakeElement("tee", "Stream Tee");
+    if (!convert || !tee || !AddToGraph(convert.get()) || !AddToGraph(tee.get()))
         return kVideoCannotRender;
+    // A recording attached later must not stop the picture when it goes.
+    g_object_set(tee.get(), "allow-not-linked", TRUE, nullptr);
     GstElementRef head;
     if (const NetworkDecoder* entry = DecoderFor(currentSubtype); entry && decoder) {
+        // The tee sits before the decoder: recordings keep the coded stream.
         GstElementRef depayloader = MakeElement(entry->depayloader);
         GstElementRef parser = MakeElement(entry->parser);
         if (!depayloader || !parser || !AddToGraph(depayloader.get()) || !AddToGraph(parser.get()) ||
-            !gst_element_link_many(depayloader.get(), parser.get(), decoder.get(), convert.get(), nullptr))
+            !gst_element_link_many(depayloader.get(), parser.get(), tee.get(), decoder.get(), convert.get(),
+                                   nullptr))
             return kVideoCannotRender;
         head = std::move(depayloader);
+        networkCoding = currentSubtype == MediaSubtype::FromFourCC("H264") ? NetworkRecording::Coding::H264
+                                                                          : NetworkRecording::Coding::Mpeg4;
     } else {
-        // No decoder named: GStreamer chooses the path itself.
+        // No decoder named: GStreamer chooses the path itself; recordings take the decoded video.
         head = MakeElement("decodebin");
-        if (!head || !AddToGraph(head.get()))
+        if (!head || !AddToGraph(head.get()) || !gst_element_link(tee.get(), convert.get()))
             return kVideoCannotRender;
-        g_signal_connect(head.get(), "pad-added", G_CALLBACK(&LinkDecodedPad), convert.get());
+        g_signal_connect(head.get(), "pad-added", G_CALLBACK(&LinkDecodedPad), tee.get());
+        networkCoding = NetworkRecording::Coding::Raw;
     }
+    networkTee = std::move(tee);
     if (!gst_element_link(convert.get(), renderer->Element()) || !source->ConnectTo(head.get()))
         return kVideoCannotRender;
     if (auto* network = dynamic_cast<CNetworkStreamSource*>(source.get())) {
@@ -199,13 +216,13 @@ void CVMR_Capture::BuildPreviewGraph(const std::string& devicePath, IVideoView* 
     }
     mediaControl = std::make_unique<GstMediaControl>(graph.get());
     AllocateImageBuffer();
-    state = Built;
+    graphState = Built;
     ReadFrameRates();
     if (Failed(mediaControl->Run())) {
         Show("Cannot play media");
         return;
     }
-    state = Running;
+    graphState = Running;
 }
 
 VideoResult CVMR_Capture::ConnectPreviewStream()
@@ -228,6 +245,7 @@ VideoResult CVMR_Capture::CreateRenderer(IVideoView* view)
     made->SetSync(true);
     made->SetClippingWindow(view);
     renderer = std::move(made);
+    WatchFrameSize();
     return kVideoOk;
 }
 

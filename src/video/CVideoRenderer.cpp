@@ -146,8 +146,27 @@ GstFlowReturn CVideoRenderer::OnNewSample(GstAppSink* appSink, gpointer self)
     // The replaced sample is released here, outside the lock.
     sample.reset();
     renderer->framesArrived.fetch_add(1);
+    renderer->TellFrameSize(frame.get());
     renderer->Show(frame.get());
     return GST_FLOW_OK;
+}
+
+void CVideoRenderer::SetFrameSizeObserver(std::function<void(std::int32_t, std::int32_t)> observer)
+{
+    frameSizeObserver = std::move(observer);
+}
+
+void CVideoRenderer::TellFrameSize(GstSample* sample)
+{
+    GstVideoInfo info;
+    GstCaps* caps = gst_sample_get_caps(sample);
+    if (!frameSizeObserver || !caps || !gst_video_info_from_caps(&info, caps))
+        return;
+    if (GST_VIDEO_INFO_WIDTH(&info) == lastFrameWidth && GST_VIDEO_INFO_HEIGHT(&info) == lastFrameHeight)
+        return;
+    lastFrameWidth = GST_VIDEO_INFO_WIDTH(&info);
+    lastFrameHeight = GST_VIDEO_INFO_HEIGHT(&info);
+    frameSizeObserver(lastFrameWidth, lastFrameHeight);
 }
 
 void CVideoRenderer::Show(GstSample* sample)

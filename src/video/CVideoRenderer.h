@@ -55,6 +55,9 @@ public:
     // streaming thread when a video surface shows the frames, else the user-interface thread.
     // The image wraps the frame's own memory and is valid during the call only.
     void SetPaintObserver(std::function<void(const QImage&)> observer);
+    // Called on the streaming thread with the size of the first frame and of every frame whose
+    // size differs from the one before. Set before the graph runs.
+    void SetFrameSizeObserver(std::function<void(std::int32_t width, std::int32_t height)> observer);
     // A copy of the newest frame (null image when none arrived).
     QImage CurrentImage() const;
 
@@ -93,4 +96,8 @@ private:
     RelativeRect overlayRect;
     float overlayAlpha = 0;
     std::function<void(const QImage&)> paintObserver;
+    std::function<void(std::int32_t, std::int32_t)> frameSizeObserver;
+    std::int32_t lastFrameWidth = 0;   // streaming thread only
+    std::int32_t lastFrameHeight = 0;  // streaming thread only
+    void TellFrameSize(GstSample* sample);
 };

@@ -106,7 +106,7 @@ void PlaybackTest::playStopAndPlayAgain()
     Window window;
     window.Select(camera.Address());
     CVMR_Capture& capture = window.frame->capture();
-    QCOMPARE(capture.state, std::int32_t{CVMR_Capture::Running});
+    QCOMPARE(capture.state(), std::int32_t{CVMR_Capture::Running});
     QVERIFY(!window.frame->IsStopped());
     QTRY_VERIFY_WITH_TIMEOUT(window.frame->view()->FramesPainted() > 3, 10000);
     QCOMPARE(window.Entries(FormatBox::VideoFormat),
@@ -116,16 +116,16 @@ void PlaybackTest::playStopAndPlayAgain()
     QCOMPARE(window.frame->view()->contentsRect().size(), QSize(640, 480));
 
     window.frame->OnPlay();  // playing already: nothing happens
-    QCOMPARE(capture.state, std::int32_t{CVMR_Capture::Running});
+    QCOMPARE(capture.state(), std::int32_t{CVMR_Capture::Running});
 
     window.frame->OnStop();
-    QCOMPARE(capture.state, std::int32_t{CVMR_Capture::NoGraph});
+    QCOMPARE(capture.state(), std::int32_t{CVMR_Capture::NoGraph});
     QVERIFY(window.frame->IsStopped());
     QCOMPARE(window.Entries(FormatBox::VideoFormat).size(), 4);  // the bar keeps what it shows
 
     const auto painted = window.frame->view()->FramesPainted();
     window.frame->OnPlay();
-    QCOMPARE(capture.state, std::int32_t{CVMR_Capture::Running});
+    QCOMPARE(capture.state(), std::int32_t{CVMR_Capture::Running});
     QCOMPARE(capture.selectedFormat, 0);  // the source's default again
     QTRY_VERIFY_WITH_TIMEOUT(window.frame->view()->FramesPainted() > painted + 3, 10000);
     QVERIFY(window.closer.texts.isEmpty());

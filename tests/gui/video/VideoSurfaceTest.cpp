@@ -183,7 +183,7 @@ TEST_F(PlayingView, FramesArePresentedOnTheSurfaceNotPaintedByTheView)
     if (DisplayWithoutSharedMemory())
         GTEST_SKIP() << "the display has no shared memory";
     capture.BuildPreviewGraph("test#1", &view, -1);
-    ASSERT_EQ(capture.state, CVMR_Capture::Running);
+    ASSERT_EQ(capture.state(), CVMR_Capture::Running);
     std::shared_ptr<IVideoSurface> surface = view.VideoSurface();
     ASSERT_TRUE(surface);
     const int paintsBefore = paints.count;
@@ -205,7 +205,7 @@ TEST_F(PlayingView, FramesOfTheViewsSizeAreShownFromTheDecodersBuffersOthersStre
     if (DisplayWithoutSharedMemory())
         GTEST_SKIP() << "the display has no shared memory";
     capture.BuildPreviewGraph("test#1", &view, -1);  // 320 x 240, the size of the view's client area
-    ASSERT_EQ(capture.state, CVMR_Capture::Running);
+    ASSERT_EQ(capture.state(), CVMR_Capture::Running);
     ASSERT_EQ(view.ClientSize(), QSize(320, 240));
     auto* surface = dynamic_cast<XcbVideoSurface*>(view.VideoSurface().get());
     ASSERT_TRUE(surface);
@@ -232,7 +232,7 @@ TEST_F(PlayingView, WithoutSharedMemoryTheViewPaintsTheFrames)
         GTEST_SKIP() << "the display has shared memory";
     EXPECT_FALSE(XcbVideoSurface::Open());
     capture.BuildPreviewGraph("test#1", &view, -1);
-    ASSERT_EQ(capture.state, CVMR_Capture::Running);
+    ASSERT_EQ(capture.state(), CVMR_Capture::Running);
     EXPECT_FALSE(view.VideoSurface());
     QTRY_VERIFY_WITH_TIMEOUT(view.FramesPainted() >= 10, 10000);
     EXPECT_GE(paints.count, 10);

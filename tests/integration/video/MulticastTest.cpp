@@ -120,7 +120,7 @@ ChildResult PlayMulticastInNamespace(const std::string& name)
             std::this_thread::sleep_for(100ms);
         built = capture.BuildNetworkGraph(kServerAddress, &view, true, 0);
     }
-    if (built != kVideoOk || capture.state != CVMR_Capture::Running)
+    if (built != kVideoOk || capture.state() != CVMR_Capture::Running)
         return kBuildFailed;
 
     const auto deadline = std::chrono::steady_clock::now() + 15s;

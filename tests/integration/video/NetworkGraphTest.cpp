@@ -111,7 +111,7 @@ TEST_F(NetworkGraph, DefaultBuildListsTheFormatsAndShowsTheScene)
                                         "IR raw (320 x 240)"}));
     EXPECT_EQ(capture.selectedFormat, 0);
     EXPECT_EQ(capture.currentSubtype, MediaSubtype::FromFourCC("H264"));
-    EXPECT_EQ(capture.state, CVMR_Capture::Running);
+    EXPECT_EQ(capture.state(), CVMR_Capture::Running);
     EXPECT_EQ(capture.videoWidth, 640);
     EXPECT_EQ(capture.videoHeight, 480);
     EXPECT_EQ(capture.imageBufferSize, 640u * 480u * 3u);
@@ -137,7 +137,7 @@ TEST_F(NetworkGraph, SecondBuildTearsTheFirstDownAndPlaysAgain)
     const int firstViewFrames = view.repaints.load();
     ASSERT_TRUE(WaitFor([&] { return next.repaints.load() >= 5; }));
     EXPECT_EQ(view.repaints.load(), firstViewFrames) << "the first graph still delivers";
-    EXPECT_EQ(capture.state, CVMR_Capture::Running);
+    EXPECT_EQ(capture.state(), CVMR_Capture::Running);
     EXPECT_TRUE(frame.messages.empty());
 }
 
@@ -204,7 +204,7 @@ TEST_F(NetworkGraph, LowerFrameRateLetsFewerFramesThroughWithoutStopping)
     const int frames = FramesAfter(before);
     EXPECT_GT(frames, 0);
     EXPECT_LT(frames, 30) << "about 15 frames expected in 2 s at 7.5 Hz, the stream sends 60";
-    EXPECT_EQ(capture.state, CVMR_Capture::Running);
+    EXPECT_EQ(capture.state(), CVMR_Capture::Running);
 }
 
 TEST_F(NetworkGraph, CameraThatDoesNotAnswerFailsTheScan)
@@ -214,7 +214,7 @@ TEST_F(NetworkGraph, CameraThatDoesNotAnswerFailsTheScan)
     EXPECT_TRUE(Failed(capture.BuildNetworkGraph("127.0.0.1", &view, false, -1)));
     EXPECT_LT(std::chrono::steady_clock::now() - started, 10s);
     EXPECT_EQ(frame.messages, std::vector<std::string>{"Failed to scan RTSP source"});
-    EXPECT_EQ(capture.state, CVMR_Capture::NoGraph);
+    EXPECT_EQ(capture.state(), CVMR_Capture::NoGraph);
     EXPECT_FALSE(capture.graph);
 }
 
@@ -274,7 +274,7 @@ TEST_F(PreviewGraph, TestPatternDevicePlaysWithItsFormats)
 {
     capture.BuildPreviewGraph("USB#VID_7A3E&PID_1004#0001#VIDEO99", &view, -1);  // found ignoring case
     EXPECT_TRUE(frame.messages.empty());
-    EXPECT_EQ(capture.state, CVMR_Capture::Running);
+    EXPECT_EQ(capture.state(), CVMR_Capture::Running);
     EXPECT_EQ(capture.formatNames,
               (std::vector<std::string>{"Video (320 x 240)", "Video (640 x 480)", "Mono video (320 x 240)"}));
     EXPECT_EQ(capture.videoWidth, 320);
@@ -285,14 +285,14 @@ TEST_F(PreviewGraph, TestPatternDevicePlaysWithItsFormats)
     capture.BuildPreviewGraph("usb#vid_7a3e&pid_1004#0001#video99", &view, 1);
     EXPECT_TRUE(capture.hasExtensionUnit);
     EXPECT_EQ(capture.videoWidth, 640);
-    EXPECT_EQ(capture.state, CVMR_Capture::Running);
+    EXPECT_EQ(capture.state(), CVMR_Capture::Running);
 }
 
 TEST_F(PreviewGraph, AbsentDeviceEndsSilently)
 {
     capture.BuildPreviewGraph("usb#vid_7a3e&pid_1004#0002#video98", &view, -1);
     EXPECT_TRUE(frame.messages.empty());
-    EXPECT_EQ(capture.state, CVMR_Capture::NoGraph);
+    EXPECT_EQ(capture.state(), CVMR_Capture::NoGraph);
     EXPECT_FALSE(capture.source);
     EXPECT_EQ(view.repaints.load(), 0);
 }

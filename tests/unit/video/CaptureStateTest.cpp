@@ -8,16 +8,23 @@ namespace {
 
 using State = CVMR_Capture::State;
 
+// The video object with its state set the way a build or a run would leave it.
+class CaptureInState : public CVMR_Capture {
+public:
+    using CVMR_Capture::CVMR_Capture;
+    using CVMR_Capture::SetState;
+};
+
 class CaptureStates : public ::testing::Test {
 protected:
     void WithGraph(State state)
     {
         capture.mediaControl = std::make_unique<FakeMediaControl>(log);
-        capture.state = state;
+        capture.SetState(state);
     }
     RecordingFrame frame;
     MediaControlLog log;
-    CVMR_Capture capture{frame};
+    CaptureInState capture{frame};
 };
 
 TEST_F(CaptureStates, TogglePauseMovesThroughTheStates)
@@ -44,7 +51,7 @@ TEST_F(CaptureStates, TogglePauseMovesThroughTheStates)
         log.runResult = c.runResult;
         WithGraph(c.from);
         EXPECT_TRUE(capture.TogglePause()) << c.from;
-        EXPECT_EQ(capture.state, c.to) << c.from;
+        EXPECT_EQ(capture.state(), c.to) << c.from;
         EXPECT_EQ(log.calls, c.calls) << c.from;
     }
     EXPECT_TRUE(frame.messages.empty());
@@ -52,9 +59,9 @@ TEST_F(CaptureStates, TogglePauseMovesThroughTheStates)
 
 TEST_F(CaptureStates, TogglePauseWithoutRunControlReportsFalse)
 {
-    capture.state = State::Running;
+    capture.SetState(State::Running);
     EXPECT_FALSE(capture.TogglePause());
-    EXPECT_EQ(capture.state, State::Running);
+    EXPECT_EQ(capture.state(), State::Running);
 }
 
 TEST_F(CaptureStates, StartStreamRunsOnlyABuiltOrStoppedGraph)
@@ -65,14 +72,14 @@ TEST_F(CaptureStates, StartStreamRunsOnlyABuiltOrStoppedGraph)
         log = MediaControlLog{};
         WithGraph(from);
         EXPECT_TRUE(capture.StartStream());
-        EXPECT_EQ(capture.state, State::Running);
+        EXPECT_EQ(capture.state(), State::Running);
         EXPECT_EQ(log.calls, std::vector<std::string>{"Run"});
     }
     for (State from : {State::Running, State::Paused}) {
         log = MediaControlLog{};
         WithGraph(from);
         EXPECT_TRUE(capture.StartStream());
-        EXPECT_EQ(capture.state, from);
+        EXPECT_EQ(capture.state(), from);
         EXPECT_TRUE(log.calls.empty());
     }
     EXPECT_TRUE(frame.messages.empty());
@@ -83,7 +90,7 @@ TEST_F(CaptureStates, StartStreamThatCannotRunSaysSoAndKeepsTheState)
     log.runResult = kVideoFail;
     WithGraph(State::Stopped);
     EXPECT_FALSE(capture.StartStream());
-    EXPECT_EQ(capture.state, State::Stopped);
+    EXPECT_EQ(capture.state(), State::Stopped);
     EXPECT_EQ(frame.messages, std::vector<std::string>{"Cannot start media stream"});
 }
 
@@ -95,7 +102,7 @@ TEST_F(CaptureStates, StopGraphStopsOnlyAPlayingOrPausedGraph)
         log = MediaControlLog{};
         WithGraph(from);
         capture.StopGraph();
-        EXPECT_EQ(capture.state, to) << from;
+        EXPECT_EQ(capture.state(), to) << from;
         EXPECT_EQ(log.calls.size(), from == to ? 0u : 1u) << from;
     }
 }
@@ -103,7 +110,7 @@ TEST_F(CaptureStates, StopGraphStopsOnlyAPlayingOrPausedGraph)
 TEST_F(CaptureStates, TearDownWithoutGraphReleasesNothing)
 {
     capture.TearDown();
-    EXPECT_EQ(capture.state, State::NoGraph);
+    EXPECT_EQ(capture.state(), State::NoGraph);
     EXPECT_FALSE(capture.graph);
 }
 
@@ -117,7 +124,7 @@ TEST_F(CaptureStates, TearDownStopsAndReleasesEverything)
 
     capture.TearDown();
     EXPECT_EQ(log.calls, std::vector<std::string>{"Stop"});
-    EXPECT_EQ(capture.state, State::NoGraph);
+    EXPECT_EQ(capture.state(), State::NoGraph);
     EXPECT_FALSE(capture.mediaControl);
     EXPECT_FALSE(capture.source);
     EXPECT_FALSE(capture.imageBuffer);
@@ -128,7 +135,7 @@ TEST(CaptureCreation, StartsWithoutGraph)
 {
     RecordingFrame frame;
     CVMR_Capture capture{frame};
-    EXPECT_EQ(capture.state, CVMR_Capture::NoGraph);
+    EXPECT_EQ(capture.state(), CVMR_Capture::NoGraph);
     EXPECT_EQ(capture.selectedFormat, 0);
     EXPECT_EQ(capture.extensionNode, 0);
     EXPECT_FALSE(capture.hasExtensionUnit);

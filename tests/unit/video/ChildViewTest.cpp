@@ -51,7 +51,7 @@ TEST(ChildView, PaintsTheNewestFrameStretchedOverTheView)
     view.resize(642, 482);
     view.show();
     capture.BuildPreviewGraph("test#1", &view, -1);
-    ASSERT_EQ(capture.state, CVMR_Capture::Running);
+    ASSERT_EQ(capture.state(), CVMR_Capture::Running);
     QElapsedTimer timer;
     timer.start();
     while (view.FramesPainted() < 5 && timer.elapsed() < 10000)

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Writes bytes to path through a temporary file in the same folder that is renamed over path
+// once everything is written: path holds either the old file or the whole new one, never a part.
+// Empty on success, else the reason, as the system says it.
+std::string WriteFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes);

@@ -1,0 +1,211 @@
+// Snapshots and recordings of CVMR_Capture: the image grab, the snapshot file, the recording
+// graph of a local camera and the recording of a network camera's stream.
+
+#include "CVMR_Capture.h"
+
+#include "AtomicFile.h"
+#include "FrameConverter.h"
+#include "GstMediaControl.h"
+#include "IFrameServices.h"
+
+#include <QImage>
+
+#include <cstring>
+
+namespace {
+
+// Compressors by the name a recording asks for, and the GStreamer element that does the work.
+struct Compressor {
+    const char* friendlyName;
+    const char* factory;
+};
+constexpr Compressor kCompressors[] = {{"ffdshow Video Codec", "avenc_mpeg4"}};
+constexpr const char* kWantedCompressor = "ffdshow Video Codec";
+
+bool EqualNoCase(const char* a, const char* b)
+{
+    return g_ascii_strcasecmp(a, b) == 0;
+}
+
+// The shown frame as a renderer delivers it: a 32-bit bitmap of positive height, bottom row first.
+DeliveredImage DeliveredFrom(const QImage& shown)
+{
+    const QImage image = shown.convertToFormat(QImage::Format_RGB32);
+    DeliveredImage delivered;
+    delivered.header.width = image.width();
+    delivered.header.height = image.height();
+    delivered.header.bitCount = 32;
+    const std::size_t rowBytes = static_cast<std::size_t>(image.width()) * 4;
+    delivered.header.sizeImage = static_cast<std::uint32_t>(rowBytes * image.height());
+    delivered.pixels.resize(rowBytes * image.height());
+    for (int y = 0; y < image.height(); ++y)
+        std::memcpy(&delivered.pixels[(image.height() - 1 - y) * rowBytes], image.constScanLine(y), rowBytes);
+    return delivered;
+}
+
+}  // namespace
+
+std::int64_t CVMR_Capture::GrabImage(BitmapInfoHeader& header)
+{
+    if (!renderer)
+        return -1;
+    const QImage shown = renderer->CurrentImage();
+    if (shown.isNull())
+        return -1;
+    const DeliveredImage delivered = DeliveredFrom(shown);
+    header = delivered.header;
+    const std::size_t size = static_cast<std::size_t>(header.width) * std::abs(header.height) * 3;
+    if (!imageBuffer || imageBufferSize != size) {
+        imageBufferSize = size;
+        imageBuffer.reset(new (std::nothrow) std::uint8_t[size]);
+        if (!imageBuffer)
+            return -1;
+    }
+    if (const std::optional<DeliveredImage> converted = ToTwentyFourBits(delivered)) {
+        header = converted->header;
+        std::memcpy(imageBuffer.get(), converted->pixels.data(), std::min(size, converted->pixels.size()));
+    }
+    return static_cast<std::int64_t>(imageBufferSize);
+}
+
+std::optional<std::vector<std::uint8_t>> CVMR_Capture::SnapshotFile()
+{
+    BitmapInfoHeader header;
+    if (GrabImage(header) < 0 || header.bitCount != 24)
+        return std::nullopt;
+    DeliveredImage image;
+    image.header = header;
+    image.pixels.assign(imageBuffer.get(), imageBuffer.get() + imageBufferSize);
+    return SnapshotFileBytes(image);
+}
+
+std::size_t CVMR_Capture::SaveSnapshot(const std::string& path)
+{
+    // Without an image nothing is written: a file must never hold pixels from anywhere else.
+    const std::optional<std::vector<std::uint8_t>> file = SnapshotFile();
+    if (!file || !WriteFileAtomically(path, *file).empty())
+        return 0;
+    return file->size();
+}
+
+bool CVMR_Capture::AddCompressor()
+{
+    for (const Compressor& compressor : kCompressors) {
+        if (!EqualNoCase(compressor.friendlyName, kWantedCompressor))
+            continue;
+        GstElementRef made = MakeElement(compressor.factory, "ffdshow Video Decoder - m4v");
+        if (!made || !AddToGraph(made.get()))
+            return false;
+        encoder = std::move(made);
+        return true;
+    }
+    return false;
+}
+
+void CVMR_Capture::BuildCaptureGraph(const std::string& devicePath, IVideoView* view, std::int32_t formatIndex,
+                                     const std::string& filePath)
+{
+    StartBuild();
+    if (Failed(CreateRenderer(view))) {
+        Show("Cannot create Video Renderer");
+        TearDown();
+        return;
+    }
+    if (!FindCaptureDevice(devicePath) || !source || !AddToGraph(source->Element())) {
+        TearDown();
+        return;
+    }
+    EnumerateFormats(formatIndex);
+    InitVideoWindow(view);
+    if (Failed(ConnectCaptureStream(filePath))) {
+        TearDown();
+        return;
+    }
+    mediaControl = std::make_unique<GstMediaControl>(graph.get());
+    AllocateImageBuffer();
+    recordingPath = filePath;
+    graphState = Built;
+    ReadFrameRates();
+}
+
+VideoResult CVMR_Capture::ConnectCaptureStream(const std::string& filePath)
+{
+    smartTee = MakeElement("tee", "Smart Tee");
+    GstElementRef queue = MakeElement("queue");
+    aviMux = MakeElement("avimux", "AVI Mux");
+    fileSink = MakeElement("filesink", "File Writer");
+    GstElementRef previewQueue = MakeElement("queue");
+    GstElementRef convert = MakeFrameConverter();
+    for (const GstElementRef* element : {&smartTee, &queue, &aviMux, &fileSink, &previewQueue, &convert})
+        if (!*element || !AddToGraph(element->get()))
+            return kVideoCannotRender;
+    // The recording branch may be taken off while the picture goes on.
+    g_object_set(smartTee.get(), "allow-not-linked", TRUE, nullptr);
+    g_object_set(fileSink.get(), "location", filePath.c_str(), nullptr);
+    if (!source->ConnectTo(smartTee.get()))
+        return kVideoCannotRender;
+
+    recordingBranch.push_back(AddRef(queue.get()));
+    GstElement* last = queue.get();
+    if (AddCompressor()) {
+        // The compressor takes planar 4:2:0; the camera's own layout is converted on the way.
+        GstElementRef toEncoder = MakeElement("videoconvert");
+        if (!toEncoder || !AddToGraph(toEncoder.get()) ||
+            !gst_element_link_many(last, toEncoder.get(), encoder.get(), nullptr))
+            return kVideoCannotRender;
+        recordingBranch.push_back(AddRef(toEncoder.get()));
+        recordingBranch.push_back(AddRef(encoder.get()));
+        last = encoder.get();
+    }
+    recordingBranch.push_back(AddRef(aviMux.get()));
+    recordingBranch.push_back(AddRef(fileSink.get()));
+    if (!gst_element_link_many(smartTee.get(), queue.get(), nullptr) ||
+        !gst_element_link_many(last, aviMux.get(), fileSink.get(), nullptr))
+        return kVideoCannotRender;
+    if (!gst_element_link_many(smartTee.get(), previewQueue.get(), convert.get(), renderer->Element(), nullptr))
+        return kVideoCannotRender;
+    return kVideoOk;
+}
+
+GstPadRef CVMR_Capture::RecordingEntry() const
+{
+    if (recordingBranch.empty())
+        return nullptr;
+    return Adopt(gst_element_get_static_pad(recordingBranch.front().get(), "sink"));
+}
+
+void CVMR_Capture::DetachRecordingBranch()
+{
+    GstPadRef entry = RecordingEntry();
+    if (GstPadRef teePad = entry ? Adopt(gst_pad_get_peer(entry.get())) : nullptr) {
+        gst_pad_unlink(teePad.get(), entry.get());
+        gst_element_release_request_pad(smartTee.get(), teePad.get());
+    }
+    // The finished file is left alone: the branch no longer follows the graph's state, so a run
+    // after this cannot open and empty the file again.
+    for (GstElementRef& element : recordingBranch) {
+        gst_element_set_locked_state(element.get(), TRUE);
+        gst_element_set_state(element.get(), GST_STATE_NULL);
+    }
+    recordingBranch.clear();
+}
+
+bool CVMR_Capture::StartNetworkRecording(const std::string& filePath)
+{
+    if (!networkTee || networkRecording || (graphState != Running && graphState != Paused))
+        return false;
+    networkRecording = NetworkRecording::Start(graph.get(), networkTee.get(), networkCoding, filePath);
+    if (!networkRecording)
+        return false;
+    recordingPath = filePath;
+    return true;
+}
+
+void CVMR_Capture::StopNetworkRecording()
+{
+    if (!networkRecording)
+        return;
+    networkRecording->Stop(kDrainTimeoutMs);
+    networkRecording.reset();
+    recordingPath.clear();
+}

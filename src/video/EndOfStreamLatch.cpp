@@ -1,0 +1,45 @@
+#include "EndOfStreamLatch.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+struct EndOfStreamLatch::State {
+    std::mutex mutex;
+    std::condition_variable passed;
+    bool ended = false;
+};
+
+namespace {
+
+GstPadProbeReturn OnEvent(GstPad*, GstPadProbeInfo* info, gpointer data)
+{
+    if (GST_EVENT_TYPE(GST_PAD_PROBE_INFO_EVENT(info)) != GST_EVENT_EOS)
+        return GST_PAD_PROBE_OK;
+    auto& state = **static_cast<std::shared_ptr<EndOfStreamLatch::State>*>(data);
+    std::lock_guard lock(state.mutex);
+    state.ended = true;
+    state.passed.notify_all();
+    return GST_PAD_PROBE_OK;
+}
+
+}  // namespace
+
+EndOfStreamLatch::EndOfStreamLatch(GstPad* watched) : pad(AddRef(watched)), state(std::make_shared<State>())
+{
+    probe = gst_pad_add_probe(pad.get(), GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, &OnEvent,
+                              new std::shared_ptr<State>(state),
+                              [](gpointer data) { delete static_cast<std::shared_ptr<State>*>(data); });
+}
+
+EndOfStreamLatch::~EndOfStreamLatch()
+{
+    if (probe)
+        gst_pad_remove_probe(pad.get(), probe);
+}
+
+bool EndOfStreamLatch::Wait(int timeoutMs)
+{
+    std::unique_lock lock(state->mutex);
+    return state->passed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return state->ended; });
+}

@@ -1,0 +1,96 @@
+#include "GraphBusWatch.h"
+
+#include "IFrameServices.h"
+
+
+// What the synchronous handler and the watch share. The handler reaches it through a weak
+// reference only, so that a graph outliving its watch posts nothing.
+struct GraphBusWatch::Shared {
+    IFrameServices* frame = nullptr;
+    Handler handler;
+};
+
+namespace {
+
+struct HandlerData {
+    std::weak_ptr<GraphBusWatch::Shared> shared;
+};
+
+std::string NameOf(GstObject* object)
+{
+    if (!object)
+        return {};
+    gchar* name = gst_object_get_name(object);
+    std::string text = name ? name : "";
+    g_free(name);
+    return text;
+}
+
+GraphEvent FromErrorOrWarning(GraphEvent::Kind kind, GError* error, gchar* debug)
+{
+    GraphEvent event;
+    event.kind = kind;
+    event.text = error && error->message ? error->message : "";
+    event.debug = debug ? debug : "";
+    if (error)
+        g_error_free(error);
+    g_free(debug);
+    return event;
+}
+
+GstBusSyncReply OnBusMessage(GstBus*, GstMessage* message, gpointer data)
+{
+    std::optional<GraphEvent> event = GraphBusWatch::EventOf(message);
+    gst_message_unref(message);  // a dropped message is the handler's to release
+    if (!event)
+        return GST_BUS_DROP;
+    const std::shared_ptr<GraphBusWatch::Shared> shared = static_cast<HandlerData*>(data)->shared.lock();
+    if (!shared)
+        return GST_BUS_DROP;
+    std::weak_ptr<GraphBusWatch::Shared> target = shared;
+    shared->frame->PostToUiThread([target, event = std::move(*event)] {
+        if (const std::shared_ptr<GraphBusWatch::Shared> alive = target.lock(); alive && alive->handler)
+            alive->handler(event);
+    });
+    return GST_BUS_DROP;
+}
+
+}  // namespace
+
+std::optional<GraphEvent> GraphBusWatch::EventOf(GstMessage* message)
+{
+    GError* error = nullptr;
+    gchar* debug = nullptr;
+    std::optional<GraphEvent> event;
+    switch (GST_MESSAGE_TYPE(message)) {
+    case GST_MESSAGE_ERROR:
+        gst_message_parse_error(message, &error, &debug);
+        event = FromErrorOrWarning(GraphEvent::Kind::Error, error, debug);
+        break;
+    case GST_MESSAGE_WARNING:
+        gst_message_parse_warning(message, &error, &debug);
+        event = FromErrorOrWarning(GraphEvent::Kind::Warning, error, debug);
+        break;
+    case GST_MESSAGE_EOS:
+        event = GraphEvent{GraphEvent::Kind::EndOfStream, {}, {}, {}};
+        break;
+    default:
+        return std::nullopt;
+    }
+    event->source = NameOf(GST_MESSAGE_SRC(message));
+    return event;
+}
+
+GraphBusWatch::GraphBusWatch(GstElement* pipeline, IFrameServices& frame, Handler handler)
+    : bus(Adopt(gst_element_get_bus(pipeline))), shared(std::make_shared<Shared>())
+{
+    shared->frame = &frame;
+    shared->handler = std::move(handler);
+    auto* data = new HandlerData{shared};
+    gst_bus_set_sync_handler(bus.get(), &OnBusMessage, data,
+                             [](gpointer gone) { delete static_cast<HandlerData*>(gone); });
+}
+
+// The handler stays on the bus: it keeps releasing what the graph still posts while it shuts
+// down, and reaches what goes with the watch only through a weak reference.
+GraphBusWatch::~GraphBusWatch() = default;

@@ -1,0 +1,93 @@
+#include "NetworkRecording.h"
+
+namespace {
+
+constexpr gint64 kClusterNs = 1'000'000'000;
+constexpr int kFileSinkUnbuffered = 2;
+
+std::vector<const char*> CodingChain(NetworkRecording::Coding coding)
+{
+    switch (coding) {
+    case NetworkRecording::Coding::H264: return {"queue", "h264parse", "matroskamux", "filesink"};
+    case NetworkRecording::Coding::Mpeg4: return {"queue", "mpeg4videoparse", "matroskamux", "filesink"};
+    case NetworkRecording::Coding::Raw: return {"queue", "videoconvert", "avenc_ffv1", "matroskamux", "filesink"};
+    }
+    return {};
+}
+
+}  // namespace
+
+// Drops coded frames until the first key frame, so that the file starts with a decodable one.
+GstPadProbeReturn NetworkRecording::GateToKeyFrame(GstPad*, GstPadProbeInfo* info, gpointer)
+{
+    if (GST_BUFFER_FLAG_IS_SET(GST_PAD_PROBE_INFO_BUFFER(info), GST_BUFFER_FLAG_DELTA_UNIT))
+        return GST_PAD_PROBE_DROP;
+    return GST_PAD_PROBE_REMOVE;
+}
+
+std::unique_ptr<NetworkRecording> NetworkRecording::Start(GstElement* pipeline, GstElement* tee, Coding coding,
+                                                          const std::string& path)
+{
+    std::unique_ptr<NetworkRecording> recording(new NetworkRecording);
+    recording->pipeline = AddRef(pipeline);
+    recording->tee = AddRef(tee);
+    for (const char* factory : CodingChain(coding)) {
+        GstElementRef element = MakeElement(factory);
+        if (!element || !gst_bin_add(GST_BIN(pipeline), element.get()))
+            return nullptr;  // the destructor takes away what was added
+        recording->branch.push_back(std::move(element));
+    }
+    GstElement* queue = recording->branch.front().get();
+    GstElement* muxer = recording->branch[recording->branch.size() - 2].get();
+    GstElement* fileSink = recording->branch.back().get();
+    g_object_set(queue, "max-size-time", 2 * kClusterNs, "max-size-bytes", 0u, "max-size-buffers", 0u, nullptr);
+    g_object_set(muxer, "max-cluster-duration", kClusterNs, "offset-to-zero", TRUE, nullptr);
+    g_object_set(fileSink, "location", path.c_str(), "buffer-mode", kFileSinkUnbuffered, "async", FALSE,
+                 "sync", FALSE, nullptr);
+    for (std::size_t i = 0; i + 1 < recording->branch.size(); ++i)
+        if (!gst_element_link(recording->branch[i].get(), recording->branch[i + 1].get()))
+            return nullptr;
+    GstPadRef queueSink = Adopt(gst_element_get_static_pad(queue, "sink"));
+    GstPadRef fileSinkPad = Adopt(gst_element_get_static_pad(fileSink, "sink"));
+    recording->fileEnd = std::make_unique<EndOfStreamLatch>(fileSinkPad.get());
+    if (coding != Coding::Raw)
+        gst_pad_add_probe(queueSink.get(), GST_PAD_PROBE_TYPE_BUFFER, &GateToKeyFrame, nullptr, nullptr);
+    // Downstream first, so that nothing reaches an element not yet running.
+    for (auto element = recording->branch.rbegin(); element != recording->branch.rend(); ++element)
+        if (!gst_element_sync_state_with_parent(element->get()))
+            return nullptr;
+    recording->teePad = Adopt(gst_element_request_pad_simple(tee, "src_%u"));
+    if (!recording->teePad || gst_pad_link(recording->teePad.get(), queueSink.get()) != GST_PAD_LINK_OK)
+        return nullptr;
+    return recording;
+}
+
+bool NetworkRecording::Stop(int timeoutMs)
+{
+    if (stopped)
+        return true;
+    stopped = true;
+    bool completed = false;
+    if (teePad && !branch.empty()) {
+        GstPadRef queueSink = Adopt(gst_element_get_static_pad(branch.front().get(), "sink"));
+        gst_pad_unlink(teePad.get(), queueSink.get());
+        gst_pad_send_event(queueSink.get(), gst_event_new_eos());
+        completed = fileEnd->Wait(timeoutMs);
+    }
+    fileEnd.reset();
+    for (GstElementRef& element : branch) {
+        gst_element_set_state(element.get(), GST_STATE_NULL);
+        gst_bin_remove(GST_BIN(pipeline.get()), element.get());
+    }
+    branch.clear();
+    if (teePad) {
+        gst_element_release_request_pad(tee.get(), teePad.get());
+        teePad.reset();
+    }
+    return completed;
+}
+
+NetworkRecording::~NetworkRecording()
+{
+    Stop(0);
+}

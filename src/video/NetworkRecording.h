@@ -1,0 +1,47 @@
+#pragma once
+
+#include "EndOfStreamLatch.h"
+#include "GstRef.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+// A recording of a network camera's stream as it arrives, hung off the tee of the running graph
+// and taken off again while the graph plays on.
+//
+// Element chain: tee request pad -> queue -> [h264parse | mpeg4videoparse | videoconvert ->
+// avenc_ffv1] -> matroskamux -> filesink. Coded video is kept as the camera sent it, from its
+// first key frame; raw video (the 16-bit thermal picture among it) is compressed without loss.
+// Matroska because a file cut off by a crash stays readable up to its last cluster: clusters
+// close at least every second and every write goes straight to the file, so a recording killed
+// at any moment plays up to about its last second.
+//
+// Threading: made and stopped on the user-interface thread; buffers flow on the graph's
+// streaming thread (the key-frame gate runs there).
+class NetworkRecording {
+public:
+    enum class Coding { H264, Mpeg4, Raw };
+
+    // None when an element is missing or the branch cannot be linked.
+    static std::unique_ptr<NetworkRecording> Start(GstElement* pipeline, GstElement* tee, Coding coding,
+                                                   const std::string& path);
+    ~NetworkRecording();
+    NetworkRecording(const NetworkRecording&) = delete;
+    NetworkRecording& operator=(const NetworkRecording&) = delete;
+
+    // Takes the branch off the tee, lets the end of stream reach the file (at most timeoutMs) and
+    // removes the branch. True when the file was completed in time.
+    bool Stop(int timeoutMs);
+
+private:
+    NetworkRecording() = default;
+    static GstPadProbeReturn GateToKeyFrame(GstPad*, GstPadProbeInfo* info, gpointer);
+
+    GstElementRef pipeline;
+    GstElementRef tee;
+    GstPadRef teePad;
+    std::vector<GstElementRef> branch;  // upstream first
+    std::unique_ptr<EndOfStreamLatch> fileEnd;
+    bool stopped = false;
+};
