@@ -6,9 +6,19 @@
 
 #include <QLoggingCategory>
 #include <QTcpSocket>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
 
 namespace {
 Q_LOGGING_CATEGORY(telnetLog, "vexo.link.telnet")
+
+std::int64_t MonotonicMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
 }  // namespace
 
 CTelnetClient::CTelnetClient(QObject* parent) : QObject(parent) {}
@@ -61,14 +71,35 @@ std::int64_t CTelnetClient::PendingWriteBytes() const
 
 void CTelnetClient::ReceiveAvailable()
 {
-    // One receive reads at most 4096 bytes; what is left is taken as the next receive. Bytes
-    // still buffered from a connection that is gone are dropped unanswered.
+    // One receive reads at most 4096 bytes; what is left is taken as the next receive, within
+    // the budget of the current window. Bytes still buffered from a connection that is gone are
+    // dropped unanswered.
     while (socket && socket->bytesAvailable() > 0) {
         if (!connected) {
             socket->readAll();
             return;
         }
+        const std::int64_t nowMs = MonotonicMs();
+        if (nowMs - windowStartMs >= kTelnetReceiveWindowMs) {
+            windowStartMs = nowMs;
+            receivedInWindow = 0;
+        }
+        if (receivedInWindow >= kTelnetReceiveBudget) {
+            if (!resumeScheduled) {
+                resumeScheduled = true;
+                const auto wait = static_cast<int>(windowStartMs + kTelnetReceiveWindowMs - nowMs);
+                QTimer::singleShot(std::max(wait, 1), this, [this] {
+                    resumeScheduled = false;
+                    ReceiveAvailable();
+                });
+            }
+            return;
+        }
+        const std::int64_t before = socket->bytesAvailable();
         OnReceive(0);
+        const std::int64_t taken = before - (socket ? socket->bytesAvailable() : 0);
+        receivedInWindow += taken;
+        receivedTotal += taken;
     }
 }
 
@@ -117,6 +148,7 @@ void CTelnetClient::OnConnect(int error)
     if (error != 0)
         return;
     answered.Forget();
+    receivedTotal = 0;
     connected = 1;
 }
 

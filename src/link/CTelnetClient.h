@@ -18,6 +18,11 @@ inline constexpr std::size_t kTelnetReceiveSize = 4096;
 // connection. Also the most received bytes buffered before they are read.
 inline constexpr std::int64_t kTelnetWriteBufferCap = 64 * 1024;
 inline constexpr std::int64_t kTelnetReadBufferSize = 64 * 1024;
+// Most bytes taken from the camera per kTelnetReceiveWindow; the rest waits in the socket, so a
+// flooding camera is slowed by TCP's own flow control instead of keeping the thread busy. A
+// camera's negotiation and prompts are far below this.
+inline constexpr std::int64_t kTelnetReceiveBudget = 64 * 1024;
+inline constexpr int kTelnetReceiveWindowMs = 100;
 
 // The telnet command channel to a camera that takes its buttons as "bt" command lines.
 // It answers the camera's option negotiation and sends lines; it neither logs in nor reads the
@@ -27,7 +32,8 @@ inline constexpr std::int64_t kTelnetReadBufferSize = 64 * 1024;
 // answers to one receive leave in one write, and what waits to be written is capped
 // (kTelnetWriteBufferCap): past the cap the connection is dropped. When the connection is lost
 // (dropped, closed or reset by the camera) `connected` goes back to false, nothing more is
-// written to it, and the next button press connects again.
+// written to it, and the next button press connects again. What is taken from the camera is
+// limited to kTelnetReceiveBudget bytes per kTelnetReceiveWindowMs.
 //
 // Threading: lives on the user-interface thread; socket events arrive through its event loop.
 class CTelnetClient : public QObject {
@@ -43,6 +49,8 @@ public:
     std::int64_t Send(std::string_view bytes);
     // Bytes waiting to be written to the camera.
     std::int64_t PendingWriteBytes() const;
+    // Bytes taken from the camera on this connection.
+    std::int64_t ReceivedBytes() const { return receivedTotal; }
 
     // Event handlers, called from the socket's signals.
     virtual void OnReceive(int error);
@@ -64,6 +72,10 @@ private:
 
     QTcpSocket* socket = nullptr;
     TelnetAnswerMemory answered;
+    std::int64_t receivedTotal = 0;
+    std::int64_t receivedInWindow = 0;
+    std::int64_t windowStartMs = 0;
+    bool resumeScheduled = false;
 };
 
 // Starts the channel to the current device's address, port 23, unless it is up or under way.

@@ -38,6 +38,7 @@ window=$(harness_wait_window "VEXO IR Camera Player version 2.1.4")
 sleep 2
 xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
 
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$player_pid/stat"; }
 resident() { sed -n 's/^VmRSS:[[:space:]]*\([0-9]*\).*/\1/p' "/proc/$player_pid/status"; }
 visible() { xdotool search --onlyvisible --pid "$player_pid" 2>/dev/null | wc -l; }
 now_ms() { date +%s%3N; }
@@ -69,6 +70,7 @@ ip netns exec "$ns" bash -c "for _ in \$(seq 100); do ss -tn state established '
 
 peak=$baseline
 worst_menu=0
+ticks_before=$(cpu_ticks)
 for ((second = 1; second <= seconds; second++)); do
   sleep 1
   [[ -d /proc/$player_pid ]] || fail "the player ended during the flood"
@@ -82,6 +84,8 @@ for ((second = 1; second <= seconds; second++)); do
   echo "$second $rss $latency" >>"$report"
 done
 growth=$((peak - baseline))
-echo "flood ${seconds}s: resident ${baseline} KiB before, peak ${peak} KiB (+${growth} KiB); slowest menu ${worst_menu} ms"
+cpu_percent=$(( ($(cpu_ticks) - ticks_before) * 100 / $(getconf CLK_TCK) / seconds ))
+echo "flood ${seconds}s: resident ${baseline} KiB before, peak ${peak} KiB (+${growth} KiB);" \
+  "slowest menu ${worst_menu} ms; player CPU ${cpu_percent}% of one core"
 [[ $bounds == off ]] || (( growth < max_growth_kib )) || fail "memory grew by ${growth} KiB during the flood"
 echo "1 passed, 0 failed"

@@ -105,6 +105,10 @@ TEST_F(TelnetHostile, FloodOfNegotiationKeepsWritesAndMemoryBounded)
     (void)grown;
 #endif
     EXPECT_TRUE(client.connected) << "answers alone never reach the write cap";
+    // What is taken from the flood is limited, so the flood cannot keep the thread busy; the
+    // camera is slowed by the socket's flow control. (3 s of events, one window of slack.)
+    EXPECT_GT(client.ReceivedBytes(), 0);
+    EXPECT_LE(client.ReceivedBytes(), (3000 / kTelnetReceiveWindowMs + 2) * (kTelnetReceiveBudget + 4096));
     EXPECT_TRUE(TelnetSend(client, "bt -u\r\n")) << "a button still goes out during the flood";
 }
 
