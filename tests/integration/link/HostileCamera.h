@@ -9,6 +9,8 @@
 // vexo-hostilecam serving one case of its table on an address 127.0.0.x of its own (resource
 // port 22136; telnet on port 23, or any free port when `telnetAnyPort` is set). Ended by pid and
 // its folder removed when the object goes.
+//
+// Threading: owned and used by one test thread.
 class HostileCamera {
 public:
     explicit HostileCamera(const std::string& caseName, bool telnetAnyPort = false);
