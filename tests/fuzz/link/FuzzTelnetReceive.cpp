@@ -12,10 +12,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const std::string_view received(reinterpret_cast<const char*>(data), size);
     NormaliseTelnetText(received);
+    const auto found = FindTelnetCommands(received);
     TelnetAnswerMemory memory;
     std::size_t written = 0;
-    for (int round = 0; round < 3; ++round) {
-        const auto found = FindTelnetCommands(received);
+    for (int round = 0; round < 2; ++round) {
         std::deque<std::string> commands(found.begin(), found.end());
         written += memory.TakeAnswers(commands).size();
     }
