@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Runs every libFuzzer target for a given time and prints the executions each reached.
-# Usage: scripts/fuzz.sh SECONDS [BUILD_DIR] [JOBS]
+# Usage: scripts/fuzz.sh SECONDS [BUILD_DIR] [JOBS] [PATTERN]
 #   SECONDS    time per target (CI runs each for a few seconds through CTest; use more here)
 #   BUILD_DIR  the fuzz build tree, made with clang when missing (default: build-fuzz)
 #   JOBS       targets run side by side (default: 1)
+#   PATTERN    run only the targets whose name matches this extended regular expression
 # Each target starts from its seeds in the repository plus the corpus it grew before in the build
 # tree; findings (crash-*, leak-*, timeout-*) are left in BUILD_DIR/fuzz-findings/<target>.
 set -euo pipefail
@@ -11,17 +12,25 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:?usage: scripts/fuzz.sh SECONDS [BUILD_DIR] [JOBS]}
 build=${2:-$top/build-fuzz}
 jobs=${3:-1}
+pattern=${4:-.}
 
 CC=clang CXX=clang++ "$top/scripts/build.sh" "$build" -DVEXO_BUILD_FUZZ=ON -DVEXO_BUILD_GUI=OFF -- fuzz_tests >/dev/null
 
 # target binary, seed folder in the repository
-targets=(
+all_targets=(
   "tests/fuzz/link/link_FuzzResourceAnswer  tests/fuzz/link/seeds/resource-answer"
   "tests/fuzz/link/link_FuzzTelnetReceive   tests/fuzz/link/seeds/telnet-receive"
   "tests/fuzz/link/link_FuzzCamsimRequest   tests/fuzz/link/seeds/camsim-request"
   "tests/fuzz/link/link_FuzzTerminalText    tests/fuzz/link/seeds/terminal-text"
   "tests/fuzz/video/video_sdp_fuzz          tests/fuzz/video/seeds"
 )
+
+targets=()
+for entry in "${all_targets[@]}"; do
+  read -r binary _ <<<"$entry"
+  [[ $(basename "$binary") =~ $pattern ]] && targets+=("$entry")
+done
+((${#targets[@]} > 0)) || { echo "no target matches $pattern" >&2; exit 2; }
 
 logs=$(mktemp -d /tmp/vexo-fuzz.XXXXXX)
 trap 'rm -rf "$logs"' EXIT
