@@ -2,7 +2,9 @@
 
 #include "CAboutDlg.h"
 #include "CMainFrame.h"
-#include "LinkSettings.h"
+#include "AppSettings.h"
+#include "CaptureCommands.h"
+#include "LinkPasswordStore.h"
 
 #include <QSettings>
 
@@ -16,7 +18,7 @@ bool CPyrelle2App::InitInstance(std::vector<std::uint32_t> startupCameras, bool 
     // the application object exists and POSIX sockets need no library initialisation, so the
     // socket and OLE failure messages have no cause to be shown on this platform.
     SelectSettingsStore();
-    SetLinkSettings(LinkSettings::LoadUserSettings());
+    SetLinkSettings(LoadUserLinkSettings());
 
     MainFrameOptions options;
     options.startupCameras = std::move(startupCameras);
@@ -24,6 +26,18 @@ bool CPyrelle2App::InitInstance(std::vector<std::uint32_t> startupCameras, bool 
     mainWindow_ = std::make_unique<CMainFrame>(std::move(options));
     mainWindow_->SetAboutHandler([this] { OnAppAbout(); });
     mainWindow_->SetUseAreaSource([this] { return useArea; });
+    mainWindow_->SetSettingsAccess([this] { return ApplicationFolders{snapshotPath, videoPath, useArea}; },
+                                   [this](const ApplicationFolders& folders) {
+                                       snapshotPath = folders.snapshotPath;
+                                       videoPath = folders.videoPath;
+                                       useArea = folders.useArea;
+                                   });
+    mainWindow_->SetCaptureFolderSource([this] {
+        const FolderDefaults desktop = FolderDefaults::FromDesktop();
+        return CaptureFolders{snapshotPath.toStdString(), videoPath.toStdString(),
+                              desktop.pictures.value_or(QString()).toStdString(),
+                              desktop.videos.value_or(QString()).toStdString()};
+    });
 
     // Read after the window exists and before the first selection, which arrives as a posted
     // message once the event loop runs.

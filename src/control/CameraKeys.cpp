@@ -47,7 +47,9 @@ bool CameraKeys::OnKeyDown(CDevice&, const KeyMessage& message, const ButtonProf
             return false;
         if (const auto press = KeyDownPress(message.virtualKey, profile))
             Send(*press);
-        lastButtonTime = now;
+        // Taken after the write: repeats that queued up while a slow camera held the write are
+        // then inside the interval and dropped, rather than each starting another write.
+        lastButtonTime = tick_();
         return false;
     }
     if (message.virtualKey == kAutoFocusKey || message.virtualKey == kFocusFarKey
@@ -67,8 +69,16 @@ bool CameraKeys::OnFocusKeyDown(const KeyMessage& message, const ButtonProfile& 
         return true;
     }
     focusKeyPressedSinceCheck_ = true;
+    // Each repeat writes the value again, but not the repeats that queued up while a slow camera
+    // held the last write: they would each wait for it once more.
+    if (message.autoRepeat && message.time != 0 && focusWriteKeyTime_ != 0
+        && message.time - focusWriteKeyTime_ < focusWriteDuration_)
+        return true;
+    const std::uint32_t start = tick_();
     writer_.SetIntResource(FocusPath(profile.newer),
                            message.virtualKey == kFocusFarKey ? kFocusFar : kFocusNear);
+    focusWriteDuration_ = tick_() - start;
+    focusWriteKeyTime_ = message.time;
     return true;
 }
 

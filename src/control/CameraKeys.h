@@ -42,4 +42,8 @@ private:
     TickSource tick_;
     // Set when F11 or F12 goes down, read and cleared by the next key-up that may stop the motor.
     bool focusKeyPressedSinceCheck_ = false;
+    // The key time of the last focus write and how long that write took: repeats the key made
+    // while the write waited for the camera are stale once it returns.
+    std::uint32_t focusWriteKeyTime_ = 0;
+    std::uint32_t focusWriteDuration_ = 0;
 };

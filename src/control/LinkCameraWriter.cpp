@@ -3,6 +3,8 @@
 #include "DeviceLinkHost.h"
 #include "DeviceResourceAccess.h"
 #include "ResourceValue.h"
+#include "TextResource.h"
+#include "WideText.h"
 
 CDevice* LinkCameraWriter::currentDevice() const
 {
@@ -41,5 +43,22 @@ bool LinkCameraWriter::WriteByteResource(const std::string& path, std::int8_t va
 bool LinkCameraWriter::WriteIntResource(const std::string& path, std::int32_t value)
 {
     ResourceValuePtr made(MakeIntValue(value));
+    return SetDeviceResource(*made, frame_, path);
+}
+
+std::optional<std::string> LinkCameraWriter::ReadTextResource(const std::string& path)
+{
+    CDevice* device = frame_.currentDevice();
+    if (device == nullptr)
+        return std::nullopt;
+    ResourceValuePtr value = GetDeviceResource(device, frame_, path);
+    return TextOfResource(value.get());
+}
+
+bool LinkCameraWriter::WriteWideTextResource(const std::string& path, const std::string& text)
+{
+    if (frame_.currentDevice() == nullptr)
+        return false;
+    ResourceValuePtr made(MakeWideStringValue(WideTextForCamera(text)));
     return SetDeviceResource(*made, frame_, path);
 }

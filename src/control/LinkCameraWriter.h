@@ -1,13 +1,14 @@
 #pragma once
 
 #include "ICameraResources.h"
+#include "ICameraTexts.h"
 #include "ICameraWriter.h"
 
 class DeviceLinkHost;
 
 // Camera control's reads and writes carried by the camera link on the window's current device:
 // the write shortcuts for buttons and commands, the general resource access for the rest.
-class LinkCameraWriter : public ICameraWriter, public ICameraResources {
+class LinkCameraWriter : public ICameraWriter, public ICameraResources, public ICameraTexts {
 public:
     explicit LinkCameraWriter(DeviceLinkHost& frame) : frame_(frame) {}
 
@@ -19,6 +20,9 @@ public:
     std::optional<std::int32_t> ReadIntResource(const std::string& path) override;
     bool WriteByteResource(const std::string& path, std::int8_t value) override;
     bool WriteIntResource(const std::string& path, std::int32_t value) override;
+
+    std::optional<std::string> ReadTextResource(const std::string& path) override;
+    bool WriteWideTextResource(const std::string& path, const std::string& text) override;
 
 private:
     DeviceLinkHost& frame_;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 // A key-down or key-up of the main window, as the camera-button mapping sees it. Keys are named by
 // their virtual-key codes (letters and digits by their upper-case character, VK_F1 = 0x70 ...),
 // so the key tables read the same whatever the toolkit.
@@ -7,6 +9,9 @@ struct KeyMessage {
     bool keyDown = true;
     int virtualKey = 0;
     bool autoRepeat = false;  // key-down only: the key was already down
+    // When the key went down or up, in milliseconds of the window system's clock (which may
+    // wrap); 0 when unknown.
+    std::uint32_t time = 0;
 };
 
 namespace VirtualKey {

@@ -3,6 +3,7 @@
 #include "CAddDeviceDlg.h"
 #include "CChildView.h"
 #include "CVMR_Capture.h"
+#include "CaptureCommands.h"
 #include "CaptureFrameRates.h"
 #include "FrameRateControl.h"
 #include "LinkSettings.h"
@@ -19,6 +20,7 @@
 #include "FormatBar.h"
 #include "FrameServices.h"
 #include "KeyPreFilter.h"
+#include "LockIndicators.h"
 #include "StringTable.h"
 #include "ToolIcons.h"
 
@@ -28,7 +30,10 @@
 #include <QLayout>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
+
+#include <chrono>
 #include <QToolButton>
 
 namespace {
@@ -64,6 +69,7 @@ CMainFrame::CMainFrame(Options options)
 
     refresh_ = std::make_shared<DeviceRefresh>(devicesMenu_, frameServices_);
     CreatePlayback();
+    CreateCaptureCommands();
     refresh_->SetPlayback(this);
     refresh_->SetStartupCameras(std::move(options.startupCameras));
     refresh_->devices().SetCurrentRemovedHook(
@@ -73,6 +79,7 @@ CMainFrame::CMainFrame(Options options)
         });
     InstallCommandHandlers();
     ConnectFocusButtons();
+    UpdateCommandStates();
 
     workers_ = std::make_unique<DiscoveryWorkers>();
     if (options.startWorkers)
@@ -92,8 +99,9 @@ CMainFrame::CMainFrame(Options options)
     formatBar_->EnableBox(FormatBox::TemperatureFormat, false);
     ConnectFormatBar();
 
-    keyFilter_ = new KeyPreFilter(this, this);
+    keyFilter_ = new KeyPreFilter(this, this, [this] { return currentDevice() != nullptr; });
     qApp->installEventFilter(keyFilter_);
+    StartPlaybackTicks();
 }
 
 CMainFrame::~CMainFrame()
@@ -127,6 +135,36 @@ void CMainFrame::CreatePlayback()
         [this] {
             return ReadMeasurementBox([this](const std::string& path) { return cameraWriter_->ReadIntResource(path); });
         }});
+}
+
+void CMainFrame::CreateCaptureCommands()
+{
+    captureFolders_ = [] {
+        // Until the application object tells its settings: the desktop's folders.
+        return CaptureFolders{};
+    };
+    captureCommands_ = std::make_unique<CaptureCommands>(CaptureCommands::Dependencies{
+        *capture_, view_, *formatBar_, *this, *frameServices_, *cameraWriter_, *frameRates_,
+        [this] { return captureFolders_(); },
+        [this](const std::string& text) { recordingIndicator_->setText(QString::fromStdString(text)); },
+        &CaptureCommands::LocalTimeNow});
+    playback_->SetStreamListener(captureCommands_.get());
+}
+
+void CMainFrame::SetCaptureFolderSource(std::function<CaptureFolders()> folders)
+{
+    captureFolders_ = std::move(folders);
+}
+
+void CMainFrame::StartPlaybackTicks()
+{
+    auto* ticks = new QTimer(this);
+    connect(ticks, &QTimer::timeout, this, [this] {
+        using namespace std::chrono;
+        playback_->OnTick(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+        captureCommands_->OnTick();
+    });
+    ticks->start(500);
 }
 
 void CMainFrame::ConnectFormatBar()
@@ -221,14 +259,19 @@ void CMainFrame::CreateStatusBar()
     QStatusBar* bar = statusBar();
     bar->setObjectName(QStringLiteral("statusBar"));
     bar->setProperty("controlId", kStatusBarId);
+    recordingIndicator_ = new QLabel(bar);
+    recordingIndicator_->setObjectName(QStringLiteral("recordingIndicator"));
+    recordingIndicator_->setTextFormat(Qt::PlainText);
+    bar->addPermanentWidget(recordingIndicator_);
     const std::pair<int, const char*> indicators[] = {{59137, "CAP"}, {59138, "NUM"}, {59139, "SCRL"}};
-    for (const auto& [id, text] : indicators) {
-        auto* label = new QLabel(QString::fromLatin1(text), bar);
-        label->setObjectName(QStringLiteral("indicator%1").arg(id));
-        // The lock-key states are not tracked; the indicators stay greyed.
-        label->setEnabled(false);
+    std::array<QLabel*, 3> panes{};
+    for (std::size_t i = 0; i < panes.size(); ++i) {
+        auto* label = new QLabel(QString::fromLatin1(indicators[i].second), bar);
+        label->setObjectName(QStringLiteral("indicator%1").arg(indicators[i].first));
         bar->addPermanentWidget(label);
+        panes[i] = label;
     }
+    new LockIndicators(bar, panes, &ReadXLockKeyStates);
     // The message pane shows "Ready" whenever nothing else is shown.
     connect(bar, &QStatusBar::messageChanged, bar, [bar](const QString& message) {
         if (message.isEmpty())
@@ -249,18 +292,22 @@ void CMainFrame::InstallCommandHandlers()
     handlers_[CommandId::Freeze] = [this] { cameraCommands_->OnFreezeToggle(); };
     handlers_[CommandId::SaveImageInCamera] = [this] { cameraKeys_->SaveImageInCamera(); };
     handlers_[CommandId::Stop] = [this] { OnStop(); };
+    handlers_[CommandId::Snapshot] = [this] { captureCommands_->OnSnapshot(); };
+    handlers_[CommandId::StartCapture] = [this] { captureCommands_->OnStartCapture(); };
+    handlers_[CommandId::StopCapture] = [this] { captureCommands_->OnStopCapture(); };
     handlers_[CommandId::FullScreen] = [this] { OnFullScreen(); };
     handlers_[CommandId::AddDevice] = [this] { OnAddDevice(); };
+    handlers_[CommandId::Settings] = [this] { OnSettings(); };
+    handlers_[CommandId::ImageDescription] = [this] { OnImageDescription(); };
+    handlers_[CommandId::TextComments] = [this] { OnTextComments(); };
     handlers_[CommandId::Exit] = [this] { close(); };
     handlers_[CommandId::About] = [this] {
         if (aboutHandler_)
             aboutHandler_();
     };
-    handlers_[CommandId::ViewToolBar] = [this] {
-        toolBar_->setVisible(!toolBar_->isVisible());
-        formatBar_->setVisible(toolBar_->isVisible());
-        Action(CommandId::ViewToolBar)->setChecked(toolBar_->isVisible());
-    };
+    handlers_[CommandId::ViewToolBar] = [this] { toolBar_->setHidden(!toolBar_->isHidden()); };  // the format bar stays
+    connect(toolBar_, &QToolBar::visibilityChanged, this,
+            [this] { Action(CommandId::ViewToolBar)->setChecked(!toolBar_->isHidden()); });
     handlers_[CommandId::ViewStatusBar] = [this] {
         statusBar()->setVisible(!statusBar()->isVisible());
         Action(CommandId::ViewStatusBar)->setChecked(statusBar()->isVisible());
@@ -296,6 +343,16 @@ bool CMainFrame::OnCmdMsg(std::uint32_t commandId)
 bool CMainFrame::IsCommandServed(std::uint32_t commandId) const
 {
     return handlers_.count(commandId) != 0;
+}
+
+void CMainFrame::UpdateCommandStates()
+{
+    // A command nothing serves is shown disabled, in the menus and on the tool bar alike.
+    for (QAction* action : findChildren<QAction*>()) {
+        const QVariant id = action->property("commandId");
+        if (id.isValid() && !DeviceRefresh::IsSelectableId(id.toUInt()) && !action->isSeparator())
+            action->setEnabled(IsCommandServed(id.toUInt()));
+    }
 }
 
 void CMainFrame::SetAboutHandler(std::function<void()> handler)
@@ -375,6 +432,7 @@ void CMainFrame::FitFrameToView(int width, int height)
 void CMainFrame::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
+    UpdateCommandStates();  // handlers installed since creation count too
     if (shownBefore_)
         return;
     shownBefore_ = true;

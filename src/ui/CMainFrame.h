@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ApplicationFolders.h"
 #include "DeviceLinkHost.h"
 #include "IPlayback.h"
 #include "IToolBarState.h"
@@ -28,12 +29,15 @@ class QToolBar;
 class CDevice;
 class CChildView;
 class CVMR_Capture;
+class CaptureCommands;
 class CaptureFrameRates;
+struct CaptureFolders;
 class FrameRateControl;
 class PlaybackController;
 class CTelnetClient;
 class CameraCommands;
 class CameraKeys;
+class ICameraTexts;
 class LinkCameraWriter;
 
 struct MainFrameOptions {
@@ -73,6 +77,8 @@ public:
     // False when no handler serves the id.
     bool OnCmdMsg(std::uint32_t commandId);
     bool IsCommandServed(std::uint32_t commandId) const;
+    // Enables the menu entries and tool-bar buttons whose command has a handler, disables the rest.
+    void UpdateCommandStates();
 
     // The About command belongs to the application object, which installs it here.
     void SetAboutHandler(std::function<void()> handler);
@@ -97,8 +103,19 @@ public:
 
     // Where the "usearea" setting is read from (the application object).
     void SetUseAreaSource(std::function<bool()> useArea) { useArea_ = std::move(useArea); }
+    // Where the snapshot and video folders are read from (the application object).
+    void SetCaptureFolderSource(std::function<CaptureFolders()> folders);
+
+    // Where Image Description and Text Comments read and write the camera's texts: the camera
+    // link unless a test puts another here.
+    void SetCameraTexts(ICameraTexts* texts) { cameraTexts_ = texts; }
+    // The application's folders and area option, read and written by the Settings dialog.
+    void SetSettingsAccess(std::function<ApplicationFolders()> read, std::function<void(const ApplicationFolders&)> write);
 
     void OnAddDevice();
+    void OnSettings();
+    void OnImageDescription();
+    void OnTextComments();
     void OnFullScreen();
     void OnDeviceListReady();
     void SelectDevice(std::uint32_t menuId);
@@ -117,6 +134,9 @@ public:
     CChildView* view() const { return view_; }
     CVMR_Capture& capture() { return *capture_; }
     PlaybackController& playback() { return *playback_; }
+    CaptureCommands& captureCommands() { return *captureCommands_; }
+    // The status bar's recording indicator (empty text while nothing records).
+    QLabel* recordingIndicator() const { return recordingIndicator_; }
     FrameRateControl& frameRateControl() { return *frameRates_; }
     QAction* Action(std::uint32_t commandId) const;
     DiscoveryWorkers& workers() { return *workers_; }
@@ -138,6 +158,9 @@ private:
     void InstallCommandHandlers();
     void ConnectFocusButtons();
     void CreatePlayback();
+    void CreateCaptureCommands();
+    // Every half second: the stream watch and the recording indicator.
+    void StartPlaybackTicks();
     void ConnectFormatBar();
     QAction* AddCommand(QMenu* menu, std::uint32_t commandId, const QString& text);
     void OnDevicesPopupAboutToShow();
@@ -162,7 +185,14 @@ private:
     std::unique_ptr<CaptureFrameRates> captureRates_;
     std::unique_ptr<FrameRateControl> frameRates_;
     std::unique_ptr<PlaybackController> playback_;
+    std::unique_ptr<CaptureCommands> captureCommands_;
+    std::function<CaptureFolders()> captureFolders_;
+    QLabel* recordingIndicator_ = nullptr;
     std::function<bool()> useArea_ = [] { return false; };
+    ICameraTexts& CameraTexts();
+    ICameraTexts* cameraTexts_ = nullptr;
+    std::function<ApplicationFolders()> readSettings_;
+    std::function<void(const ApplicationFolders&)> writeSettings_;
 
     CChildView* view_ = nullptr;
     QToolBar* toolBar_ = nullptr;

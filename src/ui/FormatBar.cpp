@@ -44,6 +44,9 @@ FormatCombo* FormatBar::MakeBox(FormatBox box, int widthInDialogUnits)
     // video-format box grow with them so no name is cut.
     combo->setSizeAdjustPolicy(box == FormatBox::VideoFormat ? QComboBox::AdjustToContents
                                                              : QComboBox::AdjustToContentsOnFirstShow);
+    // The boxes work with the mouse and never take the keyboard focus: the keys belong to the
+    // camera, and a list opened with the mouse takes its keys while it is open.
+    combo->setFocusPolicy(Qt::NoFocus);
     combo->setToolTip(StringTable::ToolTip(static_cast<std::uint32_t>(id)));
     combo->setStatusTip(StringTable::Prompt(static_cast<std::uint32_t>(id)));
     connect(combo, &QComboBox::activated, this, [this, box] { emit selectionChanged(box); });

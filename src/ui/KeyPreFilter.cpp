@@ -4,9 +4,12 @@
 #include <QKeyEvent>
 #include <QWidget>
 
-KeyPreFilter::KeyPreFilter(QWidget* mainWindow, ICameraKeyHandler* handler)
-    : QObject(mainWindow), mainWindow_(mainWindow), handler_(handler)
+KeyPreFilter::KeyPreFilter(QWidget* mainWindow, ICameraKeyHandler* handler, std::function<bool()> cameraCurrent)
+    : QObject(mainWindow), mainWindow_(mainWindow), handler_(handler), cameraCurrent_(std::move(cameraCurrent))
 {
+    releaseTimer_.setSingleShot(true);
+    releaseTimer_.setInterval(kReleaseWaitMs);
+    connect(&releaseTimer_, &QTimer::timeout, this, &KeyPreFilter::FlushRelease);
 }
 
 int KeyPreFilter::VirtualKeyOf(int qtKey)
@@ -48,6 +51,7 @@ std::optional<KeyMessage> KeyPreFilter::ToKeyMessage(const QKeyEvent& event)
     message.keyDown = event.type() != QEvent::KeyRelease;
     message.virtualKey = virtualKey;
     message.autoRepeat = message.keyDown && event.isAutoRepeat();
+    message.time = static_cast<std::uint32_t>(event.timestamp());
     return message;
 }
 
@@ -59,8 +63,50 @@ bool KeyPreFilter::IsForMainWindow(QObject* watched) const
 
 bool KeyPreFilter::Offer(const QKeyEvent& event)
 {
-    const std::optional<KeyMessage> message = ToKeyMessage(event);
-    return message && handler_ != nullptr && handler_->HandleCameraKey(*message);
+    std::optional<KeyMessage> message = ToKeyMessage(event);
+    if (!message)
+        return false;
+    if (event.type() != QEvent::KeyRelease && TakeRepeatRelease(event))
+        message->autoRepeat = true;
+    return handler_ != nullptr && handler_->HandleCameraKey(*message);
+}
+
+bool KeyPreFilter::TakeRepeatRelease(const QKeyEvent& press)
+{
+    if (pendingRelease_ && pendingRelease_->key == press.key() && pendingRelease_->timestamp == press.timestamp()) {
+        pendingRelease_.reset();
+        releaseTimer_.stop();
+        return true;
+    }
+    FlushRelease();  // a real release: it goes first
+    return false;
+}
+
+void KeyPreFilter::HoldRelease(const QKeyEvent& release)
+{
+    FlushRelease();
+    const std::optional<KeyMessage> message = ToKeyMessage(release);
+    if (!message)
+        return;
+    pendingRelease_ = PendingRelease{*message, release.key(), release.timestamp()};
+    releaseTimer_.start();
+}
+
+void KeyPreFilter::FlushRelease()
+{
+    if (!pendingRelease_)
+        return;
+    const KeyMessage message = pendingRelease_->message;
+    pendingRelease_.reset();
+    releaseTimer_.stop();
+    if (handler_ != nullptr)
+        handler_->HandleCameraKey(message);
+}
+
+bool KeyPreFilter::KeepsFocusInView(const QKeyEvent& event) const
+{
+    const bool movesFocus = event.key() == Qt::Key_Tab || event.key() == Qt::Key_Backtab;
+    return movesFocus && cameraCurrent_ && cameraCurrent_();
 }
 
 bool KeyPreFilter::eventFilter(QObject* watched, QEvent* event)
@@ -77,6 +123,12 @@ bool KeyPreFilter::eventFilter(QObject* watched, QEvent* event)
     if (!IsForMainWindow(watched))
         return false;
     auto* key = static_cast<QKeyEvent*>(event);
+    // The release X sends before each repeated press of a held key: the key is still down.
+    if (type == QEvent::KeyRelease && key->isAutoRepeat())
+        return false;
+    // Keys held with Alt belong to the menus (Alt+F opens File), not to the camera.
+    if (key->modifiers() & Qt::AltModifier)
+        return false;
 
     if (type == QEvent::ShortcutOverride) {
         const bool handled = Offer(*key);
@@ -89,8 +141,14 @@ bool KeyPreFilter::eventFilter(QObject* watched, QEvent* event)
         && offered_->scanCode == key->nativeScanCode() && offered_->autoRepeat == key->isAutoRepeat()) {
         const bool handled = offered_->handled;
         offered_.reset();
-        return handled;
+        return handled || KeepsFocusInView(*key);
     }
     offered_.reset();
-    return Offer(*key);
+    if (type == QEvent::KeyRelease) {
+        // Offered once it is sure to be no auto-repeat release that X failed to mark.
+        HoldRelease(*key);
+        return false;
+    }
+    const bool handled = Offer(*key);
+    return handled || KeepsFocusInView(*key);
 }

@@ -1,6 +1,7 @@
 #include "PlaybackController.h"
 
 #include "CDevice.h"
+#include "CNetworkStreamSource.h"
 #include "CVMR_Capture.h"
 #include "CommandIds.h"
 #include "FrameRateControl.h"
@@ -10,14 +11,43 @@
 #include "IToolBarState.h"
 #include "IViewSizer.h"
 
+#include <arpa/inet.h>
+
+#include <chrono>
+
 namespace {
 
 constexpr const char* kSupervisorPath = ".appl.supv.exec";
 constexpr const char* kBeginLocalStream = "bt -b";
+constexpr std::int64_t kProbeTimeoutUs = 2'000'000;
+
+std::string Seconds(std::int64_t ms)
+{
+    return std::to_string((ms + 500) / 1000) + " s";
+}
 
 }  // namespace
 
-PlaybackController::PlaybackController(Dependencies dependencies) : d_(std::move(dependencies)) {}
+PlaybackController::PlaybackController(Dependencies dependencies) : d_(std::move(dependencies))
+{
+    d_.capture.SetGraphEventHandler([this](const GraphEvent& event) { OnGraphEvent(event); });
+    d_.capture.SetVideoSizeHandler([this] { OnVideoSize(); });
+}
+
+PlaybackController::~PlaybackController()
+{
+    d_.capture.SetGraphEventHandler({});
+    d_.capture.SetVideoSizeHandler({});
+    alive_.reset();
+    if (probe_.joinable())
+        probe_.join();
+}
+
+std::int64_t PlaybackController::Now()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
 
 std::pair<int, int> PlaybackController::ScaleForView(int videoWidth, int videoHeight)
 {
@@ -58,10 +88,14 @@ void PlaybackController::PlayLocal(const CDevice& device)
     RefillFormatBox();
     d_.frameRates.FillFrameRateBox();
     FitWindowToVideo();
+    WatchIfRunning();
 }
 
 void PlaybackController::PlayNetwork(const CDevice& device)
 {
+    // Network cameras record their stream as it arrives.
+    d_.toolBar.SetButtonState(CommandId::StartCapture, ButtonState::Enabled);
+    d_.toolBar.SetButtonState(CommandId::StopCapture, ButtonState::Hidden);
     StopRunningGraph();
     // A failed build has shown its own message; the bar and the sizes follow what it left.
     d_.capture.BuildNetworkGraph(device.address, d_.view, d_.useMulticast(), -1);
@@ -69,14 +103,17 @@ void PlaybackController::PlayNetwork(const CDevice& device)
     d_.frameRates.FillFrameRateBox();
     ApplyOverlayIfWanted();
     FitWindowToVideo();
+    WatchIfRunning();
 }
 
 void PlaybackController::ApplyOverlayIfWanted()
 {
+    box_.reset();
     if (!d_.useArea())
         return;
-    if (const std::optional<MeasurementBox> box = d_.readMeasurementBox())
-        d_.capture.ShowAreaOverlay(d_.view, *box);
+    box_ = d_.readMeasurementBox();
+    if (box_)
+        d_.capture.ShowAreaOverlay(d_.view, *box_);
 }
 
 void PlaybackController::RefillFormatBox()
@@ -105,6 +142,7 @@ void PlaybackController::OnPlay()
 void PlaybackController::OnStop()
 {
     stopped_ = true;
+    watch_.Idle();
     if (d_.camera.currentDevice() == nullptr)
         return;
     d_.capture.TogglePause();
@@ -115,6 +153,7 @@ void PlaybackController::OnStop()
 void PlaybackController::StopAfterRemoval()
 {
     stopped_ = true;
+    watch_.Idle();
     StopRunningGraph();
     d_.capture.TearDown();
 }
@@ -142,9 +181,142 @@ void PlaybackController::OnFormatSelected()
         FitWindowToVideo();
     }
     d_.frameRates.FillFrameRateBox();
+    WatchIfRunning();
 }
 
 void PlaybackController::OnComboCloseUp()
 {
     d_.frame.FocusMainWindow();
+}
+
+void PlaybackController::WatchIfRunning()
+{
+    if (d_.capture.state() == CVMR_Capture::Running)
+        watch_.Playing(Now(), d_.capture.GetFrameRate());
+    else
+        watch_.Idle();
+}
+
+void PlaybackController::OnGraphEvent(const GraphEvent& event)
+{
+    switch (event.kind) {
+    case GraphEvent::Kind::Error:
+        d_.frame.SetStatusText("Video error: " + event.text);
+        watch_.Ended();
+        break;
+    case GraphEvent::Kind::Warning:
+        d_.frame.SetStatusText("Video warning: " + event.text);
+        break;
+    case GraphEvent::Kind::EndOfStream:
+        watch_.Ended();
+        break;
+    }
+    if (listener_)
+        listener_->OnGraphEvent(event);
+}
+
+void PlaybackController::OnVideoSize()
+{
+    // The first frame tells the size the guess before it may have missed: the overlay and the
+    // window follow the frames.
+    if (box_)
+        d_.capture.ShowAreaOverlay(d_.view, *box_);
+    FitWindowToVideo();
+}
+
+void PlaybackController::OnTick(std::int64_t nowMs)
+{
+    if (d_.capture.state() == CVMR_Capture::Paused)
+        return;
+    switch (watch_.Tick(nowMs, d_.capture.FramesArrived())) {
+    case StreamWatch::Action::None:
+        return;
+    case StreamWatch::Action::ReportLost:
+        d_.frame.SetStatusText("Stream lost: no picture for " + Seconds(watch_.SilenceMs()) +
+                               "; trying the camera again");
+        if (listener_)
+            listener_->OnStreamLost();
+        return;
+    case StreamWatch::Action::Retry:
+        TryAgain(nowMs);
+        return;
+    }
+}
+
+void PlaybackController::TryAgain(std::int64_t nowMs)
+{
+    const CDevice* device = d_.camera.currentDevice();
+    if (device == nullptr || stopped_) {
+        watch_.Idle();
+        return;
+    }
+    if (probing_)
+        return;
+    if (!device->isLocal) {
+        AskCameraThenRebuild(device->address);
+        return;
+    }
+    if (RebuildQuietly())
+        return;
+    ReportStillLost(nowMs);
+}
+
+void PlaybackController::AskCameraThenRebuild(const std::string& address)
+{
+    if (probe_.joinable())
+        probe_.join();
+    probing_ = true;
+    const std::string url = RtspUrlFor(inet_addr(address.c_str()), d_.capture.RtspPort());
+    std::weak_ptr<int> alive = alive_;
+    IFrameServices* frame = &d_.frame;
+    probe_ = std::thread([this, alive, frame, url, address] {
+        std::string description;
+        const bool answered = Succeeded(DescribeRtspSource(url, kProbeTimeoutUs, description));
+        if (alive.expired())
+            return;
+        frame->PostToUiThread([this, alive, address, answered] {
+            if (!alive.expired())
+                OnCameraAnswer(address, answered);
+        });
+    });
+}
+
+void PlaybackController::OnCameraAnswer(const std::string& address, bool answered)
+{
+    probing_ = false;
+    const CDevice* device = d_.camera.currentDevice();
+    if (!watch_.IsLost() || device == nullptr || device->address != address || stopped_)
+        return;
+    if (answered && RebuildQuietly())
+        return;
+    ReportStillLost(Now());
+}
+
+bool PlaybackController::RebuildQuietly()
+{
+    const CDevice* device = d_.camera.currentDevice();
+    const std::int32_t format = d_.capture.selectedFormat;
+    d_.capture.SetMessagesQuiet(true);
+    if (device->isLocal)
+        d_.capture.BuildPreviewGraph(device->devicePath, d_.view, format);
+    else
+        d_.capture.BuildNetworkGraph(device->address, d_.view, d_.useMulticast(), format);
+    d_.capture.SetMessagesQuiet(false);
+    if (d_.capture.state() != CVMR_Capture::Running)
+        return false;
+    if (box_)
+        d_.capture.ShowAreaOverlay(d_.view, *box_);
+    watch_.Playing(Now(), d_.capture.GetFrameRate());
+    d_.frame.SetStatusText("Stream resumed");
+    if (listener_)
+        listener_->OnStreamResumed();
+    return true;
+}
+
+void PlaybackController::ReportStillLost(std::int64_t nowMs)
+{
+    watch_.RetryFailed(nowMs);
+    const std::string reason = d_.capture.LastMessage().empty() ? "the camera does not answer"
+                                                                : d_.capture.LastMessage();
+    d_.frame.SetStatusText("Stream lost: " + reason + "; trying the camera again");
 }

@@ -1,10 +1,16 @@
 #pragma once
 
+#include "GraphEvent.h"
 #include "IPlayback.h"
 #include "MeasurementBox.h"
+#include "StreamWatch.h"
 
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <string>
+#include <thread>
 #include <utility>
 
 class CDevice;
@@ -19,9 +25,14 @@ class IViewSizer;
 
 // Turns the choice of a camera into live video: builds the graph of the current device, fills
 // the format box, sizes the view and the window, applies the measurement-area overlay, and
-// serves Play, Stop and the change of video format.
+// serves Play, Stop and the change of video format. It also hears the graph's events: errors and
+// warnings go to the status bar, the window is fitted again to the size the first frame has,
+// and a stream that stops (no frames, or the camera ended its session) is said in the status
+// bar and tried again with a growing pause until it plays, without any message box.
 //
-// User-interface thread only; the graph builds and the camera reads block it.
+// Threading: user-interface thread only; the graph builds and the camera reads block it. Before
+// a network camera is built again, a worker thread asks it for its stream description, so that a
+// camera that does not answer never blocks the window; the answer is posted back.
 class PlaybackController : public IPlayback {
 public:
     struct Dependencies {
@@ -38,7 +49,17 @@ public:
         std::function<std::optional<MeasurementBox>()> readMeasurementBox;
     };
 
+    // What else wants to hear of the stream: a recording to end or to take up again.
+    class IStreamListener {
+    public:
+        virtual ~IStreamListener() = default;
+        virtual void OnGraphEvent(const GraphEvent& event) = 0;
+        virtual void OnStreamLost() = 0;
+        virtual void OnStreamResumed() = 0;
+    };
+
     explicit PlaybackController(Dependencies dependencies);
+    ~PlaybackController() override;
 
     // The size of the view for a video: four times up to 160 pixels wide, twice up to 320,
     // as it is above that. The height plays no part in the choice.
@@ -55,6 +76,11 @@ public:
     // The current device went away and its source asked for playback to stop: the graph goes
     // although no device is current any more.
     void StopAfterRemoval();
+    // Called regularly (every half second) with a steady clock's milliseconds: watches the
+    // stream and tries a lost one again when its time has come.
+    void OnTick(std::int64_t nowMs);
+    void SetStreamListener(IStreamListener* listener) { listener_ = listener; }
+    bool IsStreamLost() const { return watch_.IsLost(); }
 
 private:
     void PlayLocal(const CDevice& device);
@@ -64,7 +90,24 @@ private:
     void ApplyOverlayIfWanted();
     // Sizes the window so the view shows the video at ScaleForView of its size.
     void FitWindowToVideo();
+    void OnGraphEvent(const GraphEvent& event);
+    void OnVideoSize();
+    // Starts watching the stream of a graph just built, when it runs.
+    void WatchIfRunning();
+    void TryAgain(std::int64_t nowMs);
+    void AskCameraThenRebuild(const std::string& address);
+    void OnCameraAnswer(const std::string& address, bool answered);
+    // Builds the current device's graph again without message boxes; true when it plays.
+    bool RebuildQuietly();
+    void ReportStillLost(std::int64_t nowMs);
+    static std::int64_t Now();
 
     Dependencies d_;
     bool stopped_ = true;
+    std::optional<MeasurementBox> box_;
+    StreamWatch watch_;
+    IStreamListener* listener_ = nullptr;
+    std::thread probe_;
+    bool probing_ = false;
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // for answers posted back
 };

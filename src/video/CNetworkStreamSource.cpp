@@ -17,7 +17,9 @@ VideoResult FromRtspResult(GstRTSPResult result)
     }
 }
 
-std::string UrlFor(std::uint32_t address, std::uint16_t port)
+}  // namespace
+
+std::string RtspUrlFor(std::uint32_t address, std::uint16_t port)
 {
     in_addr inAddress{};
     inAddress.s_addr = address;
@@ -25,8 +27,6 @@ std::string UrlFor(std::uint32_t address, std::uint16_t port)
     inet_ntop(AF_INET, &inAddress, text, sizeof text);
     return "rtsp://" + std::string(text) + ":" + std::to_string(port) + "/";
 }
-
-}  // namespace
 
 VideoResult DescribeRtspSource(const std::string& url, std::int64_t timeoutUs, std::string& sdpText)
 {
@@ -88,7 +88,7 @@ CNetworkStreamSource::~CNetworkStreamSource()
 
 VideoResult CNetworkStreamSource::Scan(std::uint32_t address)
 {
-    const std::string url = UrlFor(address, port);
+    const std::string url = RtspUrlFor(address, port);
     std::string sdp;
     if (VideoResult result = DescribeRtspSource(url, kScanTimeoutUs, sdp); Failed(result))
         return result;

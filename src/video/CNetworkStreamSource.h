@@ -64,3 +64,6 @@ private:
 
 // RTSP DESCRIBE of url; the session description text of the answer.
 VideoResult DescribeRtspSource(const std::string& url, std::int64_t timeoutUs, std::string& sdpText);
+
+// The stream address of a camera: rtsp://<IPv4 address>:<port>/ (address in network byte order).
+std::string RtspUrlFor(std::uint32_t address, std::uint16_t port);

@@ -18,7 +18,9 @@ CVMR_Capture::~CVMR_Capture()
 
 void CVMR_Capture::Show(const std::string& text)
 {
-    frame.ShowMessage(text);
+    lastMessage = text;
+    if (!messagesQuiet)
+        frame.ShowMessage(text);
 }
 
 IStreamConfig* CVMR_Capture::FindStreamConfig() const
@@ -41,8 +43,60 @@ std::uint64_t CVMR_Capture::FramesArrived() const
     return renderer ? renderer->FramesArrived() : 0;
 }
 
+void CVMR_Capture::GuardFileBranch(std::shared_ptr<FileBranchGuard> guard)
+{
+    if (!busWatch)
+        return;
+    if (!guard) {
+        busWatch->SetErrorHook({});
+        return;
+    }
+    busWatch->SetErrorHook([guard](GstObject* source) { guard->CutIfFrom(source); });
+}
+
+bool CVMR_Capture::EndRecordingThatFailed(const GraphEvent& event)
+{
+    if (event.kind != GraphEvent::Kind::Error)
+        return false;
+    if (networkRecording && networkRecording->Owns(event.source)) {
+        const std::unique_ptr<NetworkRecording> ending = std::move(networkRecording);
+        recordingPath.clear();
+        GuardFileBranch(nullptr);
+        ending->Stop(0);
+        return true;
+    }
+    for (const GstElementRef& element : recordingBranch) {
+        if (GST_OBJECT_NAME(element.get()) != event.source)
+            continue;
+        // The file keeps what was written; the picture goes on without the recording.
+        GuardFileBranch(nullptr);
+        DetachRecordingBranch();
+        recordingPath.clear();
+        return true;
+    }
+    return false;
+}
+
+// Events of elements already taken out of the graph (a recording that ended) are history.
+bool CVMR_Capture::IsInGraph(const std::string& elementName) const
+{
+    if (!graph)
+        return false;
+    if (elementName.empty() || elementName == GST_OBJECT_NAME(graph.get()))
+        return true;
+    return Adopt(gst_bin_get_by_name(GST_BIN(graph.get()), elementName.c_str())) != nullptr;
+}
+
 void CVMR_Capture::OnGraphEvent(const GraphEvent& event)
 {
+    if (!IsInGraph(event.source))
+        return;
+    // A recording that cannot write (the disk is full) ends alone; the picture goes on.
+    if (EndRecordingThatFailed(event)) {
+        if (graphEventHandler)
+            graphEventHandler(event);
+        return;
+    }
     // An error ends the graph's streaming, and an end of stream nobody asked for (the camera
     // ended its session) leaves nothing to show: either way the graph is stopped.
     const bool ended = event.kind != GraphEvent::Kind::Warning;
@@ -68,9 +122,10 @@ void CVMR_Capture::OnFrameSize(std::int32_t width, std::int32_t height)
 void CVMR_Capture::DrainRecording()
 {
     if (networkRecording) {
-        networkRecording->Stop(kDrainTimeoutMs);
-        networkRecording.reset();
+        const std::unique_ptr<NetworkRecording> ending = std::move(networkRecording);
         recordingPath.clear();
+        GuardFileBranch(nullptr);
+        ending->Stop(kDrainTimeoutMs);
     }
     if (recordingBranch.empty() || (graphState != Running && graphState != Paused))
         return;
@@ -78,11 +133,14 @@ void CVMR_Capture::DrainRecording()
     // when the source has died.
     if (graphState == Paused && mediaControl && Succeeded(mediaControl->Run()))
         graphState = Running;
-    GstPadRef writerInput = Adopt(gst_element_get_static_pad(fileSink.get(), "sink"));
-    EndOfStreamLatch fileEnd(writerInput.get());
+    // A recording stopped right after its start still gets its first frame, so that the file
+    // is a playable one rather than a header without a stream.
+    if (fileWriterInput)
+        fileWriterInput->WaitForData(kFirstFrameTimeoutMs);
     if (GstPadRef entry = RecordingEntry())
         gst_pad_send_event(entry.get(), gst_event_new_eos());
-    fileEnd.Wait(kDrainTimeoutMs);
+    if (fileWriterInput)
+        fileWriterInput->Wait(kDrainTimeoutMs);
     DetachRecordingBranch();
     recordingPath.clear();
 }
@@ -110,6 +168,7 @@ void CVMR_Capture::TearDown()
     encoder.reset();
     networkTee.reset();
     recordingBranch.clear();
+    fileWriterInput.reset();
     // The watch goes after the graph has shut down: it released every message until then.
     busWatch.reset();
     graphToken.reset();

@@ -4,6 +4,7 @@
 #include "CaptureDevices.h"
 #include "GraphBusWatch.h"
 #include "EndOfStreamLatch.h"
+#include "FileBranchGuard.h"
 #include "GraphEvent.h"
 #include "GstRef.h"
 #include "IMediaControl.h"
@@ -64,6 +65,8 @@ public:
     enum State : std::int32_t { Stopped = 0, Paused = 1, Running = 2, Built = 3, NoGraph = 4 };
     // How long the end of a recording may take to reach its file before the graph goes anyway.
     static constexpr int kDrainTimeoutMs = 5000;
+    // How long a recording stopped at once waits for its first frame.
+    static constexpr int kFirstFrameTimeoutMs = 2000;
 
     explicit CVMR_Capture(IFrameServices& frame,
                           std::uint16_t rtspPort = 554);
@@ -73,6 +76,11 @@ public:
 
     // The RTSP port network cameras are described on (link settings, "rtspport").
     void SetRtspPort(std::uint16_t port) { rtspPort = port; }
+    std::uint16_t RtspPort() const { return rtspPort; }
+    // Quiet: the builds keep their failure texts (LastMessage) instead of showing message boxes,
+    // for tries the operator did not ask for.
+    void SetMessagesQuiet(bool quiet) { messagesQuiet = quiet; }
+    const std::string& LastMessage() const { return lastMessage; }
 
     State state() const { return graphState; }
     // Called on the user-interface thread with each error, warning and end of stream of the
@@ -118,6 +126,8 @@ public:
     // Records the running network graph's stream as it arrives into filePath (Matroska);
     // false when there is nothing to record or the file cannot be made.
     bool StartNetworkRecording(const std::string& filePath);
+    // True once the network recording holds its first frame (the camera's next key frame).
+    bool NetworkRecordingHasBegun() const;
     // Ends the network recording (its file complete) while playing goes on.
     void StopNetworkRecording();
     // The file being written, empty when none is.
@@ -164,6 +174,9 @@ protected:
 
 private:
     void OnGraphEvent(const GraphEvent& event);
+    bool IsInGraph(const std::string& elementName) const;
+    // Ends the recording whose own element reported the error; false for other events.
+    bool EndRecordingThatFailed(const GraphEvent& event);
     void OnFrameSize(std::int32_t width, std::int32_t height);
     void WatchFrameSize();
     // Sends the end of stream through the file writer and waits for it (bounded).
@@ -184,6 +197,8 @@ private:
     IFrameServices& frame;
     std::uint16_t rtspPort;
     State graphState = NoGraph;
+    bool messagesQuiet = false;
+    std::string lastMessage;
     std::unique_ptr<GraphBusWatch> busWatch;
     std::function<void(const GraphEvent&)> graphEventHandler;
     std::function<void()> videoSizeHandler;
@@ -191,6 +206,9 @@ private:
     GstElementRef networkTee;  // where a network recording attaches
     std::unique_ptr<NetworkRecording> networkRecording;
     NetworkRecording::Coding networkCoding = NetworkRecording::Coding::Raw;
+    // Guards the file branch that runs (either graph) against a writer that fails.
+    void GuardFileBranch(std::shared_ptr<FileBranchGuard> guard);
+    std::unique_ptr<EndOfStreamLatch> fileWriterInput;  // recording graph: what reached the writer
     std::vector<GstElementRef> recordingBranch;  // recording graph: queue, [converter, encoder], mux, writer
     std::string recordingPath;
 };

@@ -141,7 +141,8 @@ VideoResult CVMR_Capture::ConnectCaptureStream(const std::string& filePath)
             return kVideoCannotRender;
     // The recording branch may be taken off while the picture goes on.
     g_object_set(smartTee.get(), "allow-not-linked", TRUE, nullptr);
-    g_object_set(fileSink.get(), "location", filePath.c_str(), nullptr);
+    // Every write goes straight to the file: a full disk is heard of at once.
+    g_object_set(fileSink.get(), "location", filePath.c_str(), "buffer-mode", 2, nullptr);
     if (!source->ConnectTo(smartTee.get()))
         return kVideoCannotRender;
 
@@ -164,6 +165,14 @@ VideoResult CVMR_Capture::ConnectCaptureStream(const std::string& filePath)
         return kVideoCannotRender;
     if (!gst_element_link_many(smartTee.get(), previewQueue.get(), convert.get(), renderer->Element(), nullptr))
         return kVideoCannotRender;
+    GstPadRef writerInput = Adopt(gst_element_get_static_pad(fileSink.get(), "sink"));
+    fileWriterInput = std::make_unique<EndOfStreamLatch>(writerInput.get());
+    GstPadRef entry = RecordingEntry();
+    GstPadRef teePad = Adopt(gst_pad_get_peer(entry.get()));
+    std::vector<GstElement*> elements;
+    for (const GstElementRef& element : recordingBranch)
+        elements.push_back(element.get());
+    GuardFileBranch(std::make_shared<FileBranchGuard>(teePad.get(), entry.get(), elements));
     return kVideoOk;
 }
 
@@ -176,18 +185,21 @@ GstPadRef CVMR_Capture::RecordingEntry() const
 
 void CVMR_Capture::DetachRecordingBranch()
 {
+    GuardFileBranch(nullptr);
     GstPadRef entry = RecordingEntry();
     if (GstPadRef teePad = entry ? Adopt(gst_pad_get_peer(entry.get())) : nullptr) {
         gst_pad_unlink(teePad.get(), entry.get());
         gst_element_release_request_pad(smartTee.get(), teePad.get());
     }
     // The finished file is left alone: the branch no longer follows the graph's state, so a run
-    // after this cannot open and empty the file again.
-    for (GstElementRef& element : recordingBranch) {
-        gst_element_set_locked_state(element.get(), TRUE);
-        gst_element_set_state(element.get(), GST_STATE_NULL);
+    // after this cannot open and empty the file again. Downstream first: a thread waiting in the
+    // writer is released before its upstream element is stopped.
+    for (auto element = recordingBranch.rbegin(); element != recordingBranch.rend(); ++element) {
+        gst_element_set_locked_state(element->get(), TRUE);
+        gst_element_set_state(element->get(), GST_STATE_NULL);
     }
     recordingBranch.clear();
+    fileWriterInput.reset();
 }
 
 bool CVMR_Capture::StartNetworkRecording(const std::string& filePath)
@@ -197,15 +209,22 @@ bool CVMR_Capture::StartNetworkRecording(const std::string& filePath)
     networkRecording = NetworkRecording::Start(graph.get(), networkTee.get(), networkCoding, filePath);
     if (!networkRecording)
         return false;
+    GuardFileBranch(networkRecording->MakeGuard());
     recordingPath = filePath;
     return true;
+}
+
+bool CVMR_Capture::NetworkRecordingHasBegun() const
+{
+    return networkRecording && networkRecording->HasBegun();
 }
 
 void CVMR_Capture::StopNetworkRecording()
 {
     if (!networkRecording)
         return;
-    networkRecording->Stop(kDrainTimeoutMs);
-    networkRecording.reset();
+    const std::unique_ptr<NetworkRecording> ending = std::move(networkRecording);
     recordingPath.clear();
+    GuardFileBranch(nullptr);
+    ending->Stop(kDrainTimeoutMs);
 }

@@ -8,17 +8,19 @@ struct EndOfStreamLatch::State {
     std::mutex mutex;
     std::condition_variable passed;
     bool ended = false;
+    bool data = false;
 };
 
 namespace {
 
-GstPadProbeReturn OnEvent(GstPad*, GstPadProbeInfo* info, gpointer data)
+GstPadProbeReturn OnPassing(GstPad*, GstPadProbeInfo* info, gpointer data)
 {
-    if (GST_EVENT_TYPE(GST_PAD_PROBE_INFO_EVENT(info)) != GST_EVENT_EOS)
+    const bool buffer = (GST_PAD_PROBE_INFO_TYPE(info) & GST_PAD_PROBE_TYPE_BUFFER) != 0;
+    if (!buffer && GST_EVENT_TYPE(GST_PAD_PROBE_INFO_EVENT(info)) != GST_EVENT_EOS)
         return GST_PAD_PROBE_OK;
     auto& state = **static_cast<std::shared_ptr<EndOfStreamLatch::State>*>(data);
     std::lock_guard lock(state.mutex);
-    state.ended = true;
+    (buffer ? state.data : state.ended) = true;
     state.passed.notify_all();
     return GST_PAD_PROBE_OK;
 }
@@ -27,7 +29,9 @@ GstPadProbeReturn OnEvent(GstPad*, GstPadProbeInfo* info, gpointer data)
 
 EndOfStreamLatch::EndOfStreamLatch(GstPad* watched) : pad(AddRef(watched)), state(std::make_shared<State>())
 {
-    probe = gst_pad_add_probe(pad.get(), GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, &OnEvent,
+    probe = gst_pad_add_probe(pad.get(),
+                              static_cast<GstPadProbeType>(GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM | GST_PAD_PROBE_TYPE_BUFFER),
+                              &OnPassing,
                               new std::shared_ptr<State>(state),
                               [](gpointer data) { delete static_cast<std::shared_ptr<State>*>(data); });
 }
@@ -42,4 +46,10 @@ bool EndOfStreamLatch::Wait(int timeoutMs)
 {
     std::unique_lock lock(state->mutex);
     return state->passed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return state->ended; });
+}
+
+bool EndOfStreamLatch::WaitForData(int timeoutMs)
+{
+    std::unique_lock lock(state->mutex);
+    return state->passed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return state->data; });
 }

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-// Watches one pad for the end of stream, so that the user-interface thread can wait until a file
+// Watches one pad for its first buffer and for the end of stream, so that the user-interface thread can wait until a file
 // writer has been given everything before its graph is stopped.
 //
 // Threading: the event passes the pad on a streaming thread, which opens the latch; Wait blocks
@@ -18,6 +18,8 @@ public:
 
     // True once the end of stream has passed the pad, waiting at most timeoutMs for it.
     bool Wait(int timeoutMs);
+    // True once a buffer has passed the pad, waiting at most timeoutMs for one.
+    bool WaitForData(int timeoutMs);
 
     struct State;
 

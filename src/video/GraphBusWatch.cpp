@@ -2,12 +2,16 @@
 
 #include "IFrameServices.h"
 
+#include <mutex>
+
 
 // What the synchronous handler and the watch share. The handler reaches it through a weak
 // reference only, so that a graph outliving its watch posts nothing.
 struct GraphBusWatch::Shared {
     IFrameServices* frame = nullptr;
     Handler handler;
+    std::mutex hookMutex;  // guards errorHook
+    std::function<void(GstObject*)> errorHook;
 };
 
 namespace {
@@ -41,11 +45,14 @@ GraphEvent FromErrorOrWarning(GraphEvent::Kind kind, GError* error, gchar* debug
 GstBusSyncReply OnBusMessage(GstBus*, GstMessage* message, gpointer data)
 {
     std::optional<GraphEvent> event = GraphBusWatch::EventOf(message);
-    gst_message_unref(message);  // a dropped message is the handler's to release
-    if (!event)
-        return GST_BUS_DROP;
     const std::shared_ptr<GraphBusWatch::Shared> shared = static_cast<HandlerData*>(data)->shared.lock();
-    if (!shared)
+    if (shared && event && event->kind == GraphEvent::Kind::Error) {
+        std::lock_guard lock(shared->hookMutex);
+        if (shared->errorHook)
+            shared->errorHook(GST_MESSAGE_SRC(message));
+    }
+    gst_message_unref(message);  // a dropped message is the handler's to release
+    if (!event || !shared)
         return GST_BUS_DROP;
     std::weak_ptr<GraphBusWatch::Shared> target = shared;
     shared->frame->PostToUiThread([target, event = std::move(*event)] {
@@ -94,3 +101,9 @@ GraphBusWatch::GraphBusWatch(GstElement* pipeline, IFrameServices& frame, Handle
 // The handler stays on the bus: it keeps releasing what the graph still posts while it shuts
 // down, and reaches what goes with the watch only through a weak reference.
 GraphBusWatch::~GraphBusWatch() = default;
+
+void GraphBusWatch::SetErrorHook(std::function<void(GstObject* source)> hook)
+{
+    std::lock_guard lock(shared->hookMutex);
+    shared->errorHook = std::move(hook);
+}

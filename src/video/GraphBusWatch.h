@@ -26,6 +26,10 @@ public:
     GraphBusWatch(const GraphBusWatch&) = delete;
     GraphBusWatch& operator=(const GraphBusWatch&) = delete;
 
+    // Called with the source of every error, on the thread that reports it, before the error
+    // goes on to the user-interface thread. None removes it.
+    void SetErrorHook(std::function<void(GstObject* source)> hook);
+
     // The value a bus message stands for; none for the messages nobody needs.
     static std::optional<GraphEvent> EventOf(GstMessage* message);
 

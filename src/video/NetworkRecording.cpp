@@ -17,12 +17,36 @@ std::vector<const char*> CodingChain(NetworkRecording::Coding coding)
 
 }  // namespace
 
-// Drops coded frames until the first key frame, so that the file starts with a decodable one.
-GstPadProbeReturn NetworkRecording::GateToKeyFrame(GstPad*, GstPadProbeInfo* info, gpointer)
+// Drops coded frames until the first key frame, so that the file starts with a decodable one
+// (raw frames are all key frames), and tells when that frame has come.
+GstPadProbeReturn NetworkRecording::GateToKeyFrame(GstPad*, GstPadProbeInfo* info, gpointer begun)
 {
     if (GST_BUFFER_FLAG_IS_SET(GST_PAD_PROBE_INFO_BUFFER(info), GST_BUFFER_FLAG_DELTA_UNIT))
         return GST_PAD_PROBE_DROP;
+    static_cast<std::shared_ptr<std::atomic<bool>>*>(begun)->get()->store(true);
     return GST_PAD_PROBE_REMOVE;
+}
+
+// Gives a frame that arrives without a presentation time the moment it arrived (some depayloaders
+// leave MPEG-4 frames unstamped), as the muxer drops unstamped frames.
+GstPadProbeReturn NetworkRecording::StampUnstamped(GstPad* pad, GstPadProbeInfo* info, gpointer)
+{
+    GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
+    if (GST_BUFFER_PTS_IS_VALID(buffer))
+        return GST_PAD_PROBE_OK;
+    GstElement* element = GST_PAD_PARENT(pad);
+    GstClock* clock = element ? gst_element_get_clock(element) : nullptr;
+    if (!clock)
+        return GST_PAD_PROBE_OK;
+    const GstClockTime now = gst_clock_get_time(clock);
+    const GstClockTime base = gst_element_get_base_time(element);
+    gst_object_unref(clock);
+    buffer = gst_buffer_make_writable(buffer);
+    GST_BUFFER_PTS(buffer) = now > base ? now - base : 0;
+    if (!GST_BUFFER_DTS_IS_VALID(buffer))
+        GST_BUFFER_DTS(buffer) = GST_BUFFER_PTS(buffer);
+    GST_PAD_PROBE_INFO_DATA(info) = buffer;
+    return GST_PAD_PROBE_OK;
 }
 
 std::unique_ptr<NetworkRecording> NetworkRecording::Start(GstElement* pipeline, GstElement* tee, Coding coding,
@@ -50,8 +74,11 @@ std::unique_ptr<NetworkRecording> NetworkRecording::Start(GstElement* pipeline, 
     GstPadRef queueSink = Adopt(gst_element_get_static_pad(queue, "sink"));
     GstPadRef fileSinkPad = Adopt(gst_element_get_static_pad(fileSink, "sink"));
     recording->fileEnd = std::make_unique<EndOfStreamLatch>(fileSinkPad.get());
-    if (coding != Coding::Raw)
-        gst_pad_add_probe(queueSink.get(), GST_PAD_PROBE_TYPE_BUFFER, &GateToKeyFrame, nullptr, nullptr);
+    gst_pad_add_probe(queueSink.get(), GST_PAD_PROBE_TYPE_BUFFER, &GateToKeyFrame,
+                      new std::shared_ptr<std::atomic<bool>>(recording->begun),
+                      [](gpointer data) { delete static_cast<std::shared_ptr<std::atomic<bool>>*>(data); });
+    GstPadRef queueSource = Adopt(gst_element_get_static_pad(queue, "src"));
+    gst_pad_add_probe(queueSource.get(), GST_PAD_PROBE_TYPE_BUFFER, &StampUnstamped, nullptr, nullptr);
     // Downstream first, so that nothing reaches an element not yet running.
     for (auto element = recording->branch.rbegin(); element != recording->branch.rend(); ++element)
         if (!gst_element_sync_state_with_parent(element->get()))
@@ -62,6 +89,23 @@ std::unique_ptr<NetworkRecording> NetworkRecording::Start(GstElement* pipeline, 
     return recording;
 }
 
+std::shared_ptr<FileBranchGuard> NetworkRecording::MakeGuard() const
+{
+    std::vector<GstElement*> elements;
+    for (const GstElementRef& element : branch)
+        elements.push_back(element.get());
+    GstPadRef entry = Adopt(gst_element_get_static_pad(branch.front().get(), "sink"));
+    return std::make_shared<FileBranchGuard>(teePad.get(), entry.get(), elements);
+}
+
+bool NetworkRecording::Owns(const std::string& elementName) const
+{
+    for (const GstElementRef& element : branch)
+        if (GST_OBJECT_NAME(element.get()) == elementName)
+            return true;
+    return false;
+}
+
 bool NetworkRecording::Stop(int timeoutMs)
 {
     if (stopped)
@@ -70,14 +114,18 @@ bool NetworkRecording::Stop(int timeoutMs)
     bool completed = false;
     if (teePad && !branch.empty()) {
         GstPadRef queueSink = Adopt(gst_element_get_static_pad(branch.front().get(), "sink"));
-        gst_pad_unlink(teePad.get(), queueSink.get());
-        gst_pad_send_event(queueSink.get(), gst_event_new_eos());
-        completed = fileEnd->Wait(timeoutMs);
+        gst_pad_unlink(teePad.get(), queueSink.get());  // nothing when a guard cut it already
+        // A branch that failed gets no end of stream: it could only fail again.
+        if (timeoutMs > 0) {
+            gst_pad_send_event(queueSink.get(), gst_event_new_eos());
+            completed = fileEnd->Wait(timeoutMs);
+        }
     }
     fileEnd.reset();
-    for (GstElementRef& element : branch) {
-        gst_element_set_state(element.get(), GST_STATE_NULL);
-        gst_bin_remove(GST_BIN(pipeline.get()), element.get());
+    // Downstream first: a thread waiting in the writer is released before its upstream stops.
+    for (auto element = branch.rbegin(); element != branch.rend(); ++element) {
+        gst_element_set_state(element->get(), GST_STATE_NULL);
+        gst_bin_remove(GST_BIN(pipeline.get()), element->get());
     }
     branch.clear();
     if (teePad) {

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "EndOfStreamLatch.h"
+#include "FileBranchGuard.h"
 #include "GstRef.h"
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,13 +32,24 @@ public:
     NetworkRecording(const NetworkRecording&) = delete;
     NetworkRecording& operator=(const NetworkRecording&) = delete;
 
+    // True once the first frame the file keeps has arrived (coded video: the first key frame).
+    bool HasBegun() const { return begun->load(); }
+
+    // A guard that cuts this recording off the tee when one of its elements fails.
+    std::shared_ptr<FileBranchGuard> MakeGuard() const;
+
+    // True when element (by name) is one of the recording's own.
+    bool Owns(const std::string& elementName) const;
+
     // Takes the branch off the tee, lets the end of stream reach the file (at most timeoutMs) and
-    // removes the branch. True when the file was completed in time.
+    // removes the branch. True when the file was completed in time. With no time (a branch that
+    // failed) the branch is only removed.
     bool Stop(int timeoutMs);
 
 private:
     NetworkRecording() = default;
-    static GstPadProbeReturn GateToKeyFrame(GstPad*, GstPadProbeInfo* info, gpointer);
+    static GstPadProbeReturn GateToKeyFrame(GstPad*, GstPadProbeInfo* info, gpointer begun);
+    static GstPadProbeReturn StampUnstamped(GstPad* pad, GstPadProbeInfo* info, gpointer);
 
     GstElementRef pipeline;
     GstElementRef tee;
@@ -44,4 +57,5 @@ private:
     std::vector<GstElementRef> branch;  // upstream first
     std::unique_ptr<EndOfStreamLatch> fileEnd;
     bool stopped = false;
+    std::shared_ptr<std::atomic<bool>> begun = std::make_shared<std::atomic<bool>>(false);
 };

@@ -4,21 +4,20 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
-#include <QThread>
 
 #include <functional>
 #include <string>
 #include <vector>
 
-// Records the message boxes shown. Work posted from the application's thread runs at once; work
-// posted from another thread (a streaming thread) is queued to the application's thread and runs
-// when the test lets events be processed, as on the user-interface thread of the program.
+// Records the message boxes shown. Posted work is queued to the application's thread and runs
+// when the test lets events be processed, after what was posted before, as on the program's
+// user-interface thread; without an application object it runs at once.
 class RecordingFrameServices : public IFrameServices {
 public:
     void PostToUiThread(std::function<void()> work) override
     {
         QCoreApplication* app = QCoreApplication::instance();
-        if (!app || QThread::currentThread() == app->thread()) {
+        if (!app) {
             work();
             return;
         }

@@ -68,6 +68,7 @@ std::string LaunchLine(const std::vector<std::size_t>& media)
 // Makes the scene at its frame rate on the media's streaming thread.
 struct SceneFeeder {
     std::atomic<std::uint64_t>* framesMade = nullptr;
+    const std::atomic<bool>* paused = nullptr;
     int width = 0;
     int height = 0;
     std::uint64_t frameNumber = 0;
@@ -90,6 +91,9 @@ void OnNeedData(GstAppSrc* source, guint, gpointer data)
         std::this_thread::sleep_until(feeder->nextDue);
     const auto due = feeder->nextDue;
     feeder->nextDue += period;
+    // A stalled sensor: the stream stays open and carries nothing until it goes on.
+    while (feeder->paused->load())
+        std::this_thread::sleep_for(period);
 
     GstBuffer* buffer = gst_buffer_new_allocate(nullptr, static_cast<gsize>(feeder->width) * feeder->height, nullptr);
     GstMapInfo map;
@@ -168,9 +172,11 @@ struct CamsimVideoServer::Impl {
     guint sourceId = 0;
     std::thread thread;
     std::atomic<std::uint64_t> framesMade{0};
+    std::atomic<bool> paused{false};
 
     ~Impl()
     {
+        paused.store(false);  // a stalled scene lets its media stop
         if (loop) {
             g_main_loop_quit(loop);
             if (thread.joinable())
@@ -200,7 +206,8 @@ struct CamsimVideoServer::Impl {
         // One media per client: a shared media being taken down after one client leaves can be
         // handed to the next client that describes it, which then never gets a stream.
         gst_rtsp_media_factory_set_shared(factory, FALSE);
-        gst_rtsp_media_factory_set_media_gtype(factory, camsim_media_get_type());
+        if (options.describeStreams)
+            gst_rtsp_media_factory_set_media_gtype(factory, camsim_media_get_type());
         gst_rtsp_media_factory_set_protocols(
             factory, static_cast<GstRTSPLowerTrans>(GST_RTSP_LOWER_TRANS_UDP | GST_RTSP_LOWER_TRANS_UDP_MCAST |
                                                     GST_RTSP_LOWER_TRANS_TCP));
@@ -222,6 +229,7 @@ struct CamsimVideoServer::Impl {
         if (GstElement* scene = gst_bin_get_by_name(GST_BIN(element), "scene")) {
             auto* feeder = new SceneFeeder;
             feeder->framesMade = &impl->framesMade;
+            feeder->paused = &impl->paused;
             feeder->width = kSceneWidth;
             feeder->height = kSceneHeight;
             g_object_set_data_full(G_OBJECT(media), "vexo-scene", feeder,
@@ -299,4 +307,9 @@ std::uint16_t CamsimVideoServer::Port() const
 std::uint64_t CamsimVideoServer::FramesMade() const
 {
     return impl->framesMade.load();
+}
+
+void CamsimVideoServer::SetStalled(bool stalled)
+{
+    impl->paused.store(stalled);
 }

@@ -25,6 +25,9 @@ struct VideoServerOptions {
     // The media the root path "/" serves, by the names of their own paths ("h264", "mpeg4",
     // "raw422", "ir16"); empty: all of them.
     std::vector<std::string> rootMedia;
+    // Describe each medium's size and rates in the session description, as the maker's cameras
+    // do; false: only what any RTSP camera says (no size).
+    bool describeStreams = true;
 };
 
 // Threading: the RTSP service runs its own GLib main loop on a thread started by Start; the
@@ -41,6 +44,8 @@ public:
     std::uint16_t Port() const;
     // Frames made so far (all media share one scene).
     std::uint64_t FramesMade() const;
+    // Stalled: the sessions stay open but no frame is sent, as a camera whose sensor hangs.
+    void SetStalled(bool stalled);
 
     struct Impl;
 

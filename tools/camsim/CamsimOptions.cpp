@@ -60,10 +60,12 @@ CamsimOptionsResult ParseCamsimOptions(int argc, char** argv)
     const QCommandLineOption video("video", "Serve the camera's video over RTSP (port 554 unless --rtsp-port).");
     const QCommandLineOption rtspPort("rtsp-port", "RTSP port of the video service (0 any); implies --video.",
                                       "port", "554");
+    const QCommandLineOption plainSdp("plain-sdp",
+                                      "Describe the video as an ordinary RTSP camera does: no sizes or rates.");
     const QCommandLineOption misbehave("misbehave", "none, silent, close, garbage, split or slow.", "mode", "none");
     const QCommandLineOption slowMs("slow-ms", "Delay of --misbehave slow in milliseconds (default 1000).", "ms", "1000");
     parser.addOptions({help, address, port, header, login, password, refuse, table, log, telnetPort, noTelnet,
-                       video, rtspPort, misbehave, slowMs});
+                       video, rtspPort, plainSdp, misbehave, slowMs});
 
     if (!parser.parse(arguments))
         return Failure(parser.errorText());
@@ -85,6 +87,7 @@ CamsimOptionsResult ParseCamsimOptions(int argc, char** argv)
         if (!options.rtspPort)
             return Failure("a port must be a number from 0 to 65535");
     }
+    options.plainSdp = parser.isSet(plainSdp);
     options.frameHeader = parser.isSet(header);
     options.requireLogin = parser.isSet(login);
     options.password = parser.value(password).toStdString();

@@ -25,6 +25,7 @@ struct CamsimOptions {
     std::string logFile;               // JSON lines of every decoded request; empty: none
     std::optional<std::uint16_t> telnetPort = 23;  // none: no telnet service; 0: any free port
     std::optional<std::uint16_t> rtspPort;  // none: no video service; 0: any free port
+    bool plainSdp = false;  // the session description without the sizes and rates of the media
     Misbehaviour misbehaviour = Misbehaviour::None;
     int slowMilliseconds = 1000;
 };

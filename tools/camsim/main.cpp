@@ -43,6 +43,7 @@ int main(int argc, char** argv)
         VideoServerOptions videoOptions;
         videoOptions.address = parsed.options->address;
         videoOptions.port = *rtspPort;
+        videoOptions.describeStreams = !parsed.options->plainSdp;
         video = CamsimVideoServer::Start(videoOptions, &error);
         if (!video) {
             camera.Stop();

@@ -3,6 +3,10 @@
 int RunGet(const std::vector<std::string>& arguments);
 int RunSet(const std::vector<std::string>& arguments);
 int RunPress(const std::vector<std::string>& arguments);
+#ifdef VEXO_CTL_VIDEO
+int RunSnapshot(const std::vector<std::string>& arguments);
+int RunRecord(const std::vector<std::string>& arguments);
+#endif
 
 const std::vector<CtlCommand>& CtlCommands()
 {
@@ -23,6 +27,18 @@ const std::vector<CtlCommand>& CtlCommands()
          "\"VEXO T777\"); without it the camera is a plain one of its generation.\n"
          "Exits with 1 when the camera did not accept a write.",
          RunPress},
+#ifdef VEXO_CTL_VIDEO
+        {"snapshot", "ADDRESS FILE [--format NAME] [--rtsp-port PORT]",
+         "Writes one decoded frame of the camera's video: FILE ending in .bmp gets the player's\n"
+         "snapshot bitmap, .png a PNG picture. --format: a format by the name the player lists\n"
+         "(\"IR raw (320 x 240)\"); --rtsp-port: the camera's RTSP port (default: the link setting).",
+         RunSnapshot},
+        {"record", "ADDRESS FILE --seconds N [--format NAME] [--rtsp-port PORT]",
+         "Records the camera's video for N seconds (or until interrupted) as the player records a\n"
+         "network camera: Matroska, the coded stream as it arrives, 16-bit video without loss.\n"
+         "The file is readable up to about its last second even if the program is killed.",
+         RunRecord},
+#endif
     };
     return commands;
 }

@@ -29,9 +29,10 @@ harness_wait_log "$log" '"path":".system.focus.speed".*"value":0'
 speeds=$(grep -o '"path":".system.focus.speed".*"value":-\?[0-9]*' "$log" | grep -o -- '-\?[0-9]*$' | tr '\n' ' ')
 [[ "$speeds" == "50 0 " ]] || fail "focus speeds were '$speeds', not '50 0 '"
 
-# The freeze tool button, found by its place: the second button of the last group.
+# The freeze tool button, found by its place: the second button of the last group, with the
+# Start capture button that a playing network camera shows.
 eval "$(xdotool getwindowgeometry --shell "$window")"
-freeze_x=$((X + 263)); button_y=$((Y + 33))
+freeze_x=$((X + 290)); button_y=$((Y + 33))
 xdotool mousemove "$freeze_x" "$button_y" click 1; sleep 0.5
 xdotool mousemove "$freeze_x" "$button_y" click 1
 harness_wait_log "$log" '".image.state.live.set"'

@@ -245,13 +245,17 @@ void MainFrameTest::handledKeysNeverReachShortcuts()
     QCOMPARE(f11Shortcut, 0);
     QCOMPARE(f5Shortcut, 1);  // a key left unhandled goes on to the window
 
-    // Each key-down and key-up is offered exactly once, in order.
-    std::vector<std::pair<int, bool>> offered;
-    for (const KeyMessage& message : keys.offered)
-        offered.emplace_back(message.virtualKey, message.keyDown);
+    // Each key-down and key-up is offered exactly once, in order (a key-up once it is sure to be
+    // no auto-repeat).
+    auto offered = [&keys] {
+        std::vector<std::pair<int, bool>> list;
+        for (const KeyMessage& message : keys.offered)
+            list.emplace_back(message.virtualKey, message.keyDown);
+        return list;
+    };
     const std::vector<std::pair<int, bool>> expected = {
         {VirtualKey::F1 + 10, true}, {VirtualKey::F1 + 10, false}, {VirtualKey::F1 + 4, true}, {VirtualKey::F1 + 4, false}};
-    QCOMPARE(offered, expected);
+    QTRY_COMPARE(offered(), expected);
 }
 
 void MainFrameTest::keysOfModalDialogsAreNotOffered()

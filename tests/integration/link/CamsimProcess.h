@@ -20,6 +20,8 @@ public:
 
     bool Ready() const { return ready; }
     const std::string& Address() const { return address; }
+    // The simulator's process (to stop and continue it: a camera that hangs).
+    pid_t Pid() const { return process ? process->Pid() : -1; }
     std::string LogFile() const { return folder.File("camsim.log"); }
     // What the simulator printed on standard error (why it did not start).
     std::string Errors() const { return ReadFile(folder.File("err")); }

@@ -84,8 +84,9 @@ protected:
         build();
         ASSERT_TRUE(capture.graph);
         FinalizeWatch pipeline(capture.graph.get());
-        if (expectFrames)
+        if (expectFrames) {
             ASSERT_TRUE(WaitFor([&] { return capture.FramesArrived() >= 3; })) << "no frames";
+        }
         capture.TearDown();
         // Events of the graph still on their way to this thread are dropped, not kept.
         QTest::qWait(10);

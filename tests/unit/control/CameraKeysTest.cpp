@@ -175,6 +175,67 @@ TEST_F(CameraKeysFixture, AutoRepeatOfNavigationKeysIsThrottled)
     EXPECT_EQ(writer.writes.size(), 1u);
 }
 
+// A camera that never answers: every write blocks for the link's 3 s before it gives up.
+class MuteCameraWriter : public RecordingWriter {
+public:
+    explicit MuteCameraWriter(std::uint32_t& clock) : clock_(clock) {}
+    void SetStringResource(const std::string& path, const std::string& text) override
+    {
+        RecordingWriter::SetStringResource(path, text);
+        clock_ += 3000;
+    }
+    void SetIntResource(const std::string& path, std::int32_t value) override
+    {
+        RecordingWriter::SetIntResource(path, value);
+        clock_ += 3000;
+    }
+
+private:
+    std::uint32_t& clock_;
+};
+
+TEST(CameraKeysThrottle, RepeatsQueuedBehindABlockedWriteAreDropped)
+{
+    std::uint32_t now = 5000;
+    MuteCameraWriter writer(now);
+    CDevice device;
+    Configure(device, kPlainNewer);
+    writer.device = &device;
+    CameraKeys keys(writer, [&now] { return now; });
+
+    // Up held for 1.5 s at 30 repeats a second: the repeats wait behind the first write and
+    // reach the keys only once it has given up, all within a few milliseconds.
+    keys.HandleCameraKey(Down(VirtualKey::Up));
+    for (int i = 0; i < 45; ++i) {
+        now += 1;
+        keys.HandleCameraKey(Down(VirtualKey::Up, true));
+    }
+    keys.HandleCameraKey(Up(VirtualKey::Up));
+    EXPECT_EQ(writer.writes, (Writes{Btn("u")}));
+    EXPECT_EQ(keys.lastButtonTime, 8000u);
+}
+
+TEST(CameraKeysThrottle, FocusRepeatsMadeDuringABlockedWriteAreDropped)
+{
+    std::uint32_t now = 5000;
+    MuteCameraWriter writer(now);
+    CDevice device;
+    Configure(device, kPlainNewer);
+    writer.device = &device;
+    CameraKeys keys(writer, [&now] { return now; });
+    auto f11 = [](bool repeat, std::uint32_t time) { return KeyMessage{true, VirtualKey::F1 + 10, repeat, time}; };
+
+    // F11 held 1.5 s, repeating every 40 ms of key time: the repeats reach the keys only after the
+    // first write gave up, and all of them were made while it waited.
+    keys.HandleCameraKey(f11(false, 100000));
+    for (std::uint32_t time = 100300; time <= 101500; time += 40)
+        EXPECT_TRUE(keys.HandleCameraKey(f11(true, time)));
+    // A repeat made after the write had returned is written again.
+    keys.HandleCameraKey(f11(true, 103100));
+    keys.HandleCameraKey(KeyMessage{false, VirtualKey::F1 + 10, false, 103200});
+    EXPECT_EQ(writer.writes, (Writes{".system.focus.speed=50", ".system.focus.speed=50", ".system.focus.speed=0"}));
+}
+
 TEST_F(CameraKeysFixture, ThrottleIsRightAcrossTheCounterWrap)
 {
     Use(kPlainNewer);

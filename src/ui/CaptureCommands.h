@@ -1,0 +1,79 @@
+#pragma once
+
+#include "PlaybackController.h"
+
+#include <chrono>
+#include <cstdint>
+#include <ctime>
+#include <functional>
+#include <string>
+
+class CVMR_Capture;
+class FrameRateControl;
+class ICameraWriter;
+class IFormatBar;
+class IFrameServices;
+class IToolBarState;
+class IVideoView;
+
+// The folders snapshots and recordings go to, and the desktop's own picture and video folders
+// (created when missing; other folders never are).
+struct CaptureFolders {
+    std::string snapshotPath;
+    std::string videoPath;
+    std::string picturesDefault;
+    std::string videosDefault;
+};
+
+// Snapshot, Start capture and Stop capture. A snapshot saves the picture shown as a bitmap named
+// after the local time; a local camera records through the recording graph into an AVI file, a
+// network camera records its stream as it arrives into a Matroska file while it plays on. Every
+// outcome is said in the status bar (a failure never as success); while a recording runs, the
+// recording indicator shows its file and its length. A recording that a lost stream ended is
+// taken up again, in a new file, when the stream comes back.
+//
+// Threading: user-interface thread only.
+class CaptureCommands : public PlaybackController::IStreamListener {
+public:
+    struct Dependencies {
+        CVMR_Capture& capture;
+        IVideoView* view;
+        IFormatBar& formatBar;
+        IToolBarState& toolBar;
+        IFrameServices& frame;
+        ICameraWriter& camera;  // the current device
+        FrameRateControl& frameRates;
+        std::function<CaptureFolders()> folders;
+        std::function<void(const std::string&)> showRecording;  // empty text: not recording
+        std::function<std::tm()> localTime;
+    };
+
+    explicit CaptureCommands(Dependencies dependencies);
+
+    void OnSnapshot();
+    void OnStartCapture();
+    void OnStopCapture();
+    // Called regularly: keeps the recording indicator up to date and notices a recording that
+    // ended without the operator (the disk full, the camera gone).
+    void OnTick();
+
+    void OnGraphEvent(const GraphEvent& event) override;
+    void OnStreamLost() override;
+    void OnStreamResumed() override;
+
+    // The local time now, for file names.
+    static std::tm LocalTimeNow();
+
+private:
+    // Starts a recording into a new file and says so: saying, then the file's path.
+    bool StartRecording(const std::string& saying);
+    std::int32_t SelectedFormatIndex() const;
+    void ShowButtons(bool recording);
+    void UpdateIndicator();
+
+    Dependencies d_;
+    bool recording_ = false;         // the operator asked for a recording and has not ended it
+    bool resumeAfterLoss_ = false;   // a lost stream ended it; it goes on when the stream does
+    std::string lastError_;
+    std::chrono::steady_clock::time_point startedAt_{};
+};

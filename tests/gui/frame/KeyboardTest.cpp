@@ -1,0 +1,184 @@
+#include "CChildView.h"
+#include "CMainFrame.h"
+#include "CameraKeys.h"
+#include "CDevice.h"
+#include "DeviceRefresh.h"
+#include "FormatBar.h"
+#include "ICameraWriter.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QRegularExpression>
+#include <QTest>
+#include <QWindow>
+
+namespace {
+
+MainFrameOptions NoWorkers()
+{
+    MainFrameOptions options;
+    options.startWorkers = false;
+    return options;
+}
+
+// Records the focus writes of the camera keys against one newer camera.
+class FocusWriter : public ICameraWriter {
+public:
+    FocusWriter() { device.useFrameHeader = 1; }
+    CDevice* currentDevice() const override { return const_cast<CDevice*>(&device); }
+    void SetByteResource(const std::string& path, std::int8_t value) override { Record(path, value); }
+    void SetIntResource(const std::string& path, std::int32_t value) override { Record(path, value); }
+    void SetStringResource(const std::string& path, const std::string& text) override
+    {
+        writes << QString::fromStdString(path + "=" + text);
+    }
+    CDevice device;
+    QStringList writes;
+
+private:
+    void Record(const std::string& path, int value) { writes << QString::fromStdString(path + "=" + std::to_string(value)); }
+};
+
+// Answers nothing as handled and records the keys offered, as "down F11", "up F11", "repeat Up".
+class RecordingKeys : public ICameraKeyHandler {
+public:
+    bool HandleCameraKey(const KeyMessage& message) override
+    {
+        const QString kind = !message.keyDown ? "up" : message.autoRepeat ? "repeat" : "down";
+        offered << kind + " " + QString::number(message.virtualKey, 16);
+        return false;
+    }
+    QStringList offered;
+};
+
+// A key held down as X delivers it: a press, then release and press pairs both marked as
+// auto-repeat, then the real release.
+void HoldKey(QWindow* window, Qt::Key key, int repeats)
+{
+    QTest::simulateEvent(window, true, key, Qt::NoModifier, QString(), false);
+    for (int i = 0; i < repeats; ++i) {
+        QTest::simulateEvent(window, false, key, Qt::NoModifier, QString(), true);
+        QTest::simulateEvent(window, true, key, Qt::NoModifier, QString(), true);
+    }
+    QTest::simulateEvent(window, false, key, Qt::NoModifier, QString(), false);
+}
+
+}  // namespace
+
+class KeyboardTest : public QObject {
+    Q_OBJECT
+private slots:
+    void heldFocusKeyStartsOnceAndStopsOnce();
+    void heldNavigationKeyGivesRepeatsAndOneRelease();
+    void unmarkedRepeatPairsAreRepeats();
+    void tabWithCameraCurrentLeavesFocusInView();
+    void openListTakesItsKeysWithoutPressingButtons();
+};
+
+void KeyboardTest::heldFocusKeyStartsOnceAndStopsOnce()
+{
+    CMainFrame frame(NoWorkers());
+    FocusWriter writer;
+    CameraKeys keys(writer);
+    frame.SetCameraKeyHandler(&keys);
+    frame.show();
+    QVERIFY(QTest::qWaitForWindowActive(&frame));
+
+    HoldKey(frame.windowHandle(), Qt::Key_F11, 4);
+    // 50 for the press and each repeat, never a 0 in between, one 0 at the real release.
+    QTRY_COMPARE(writer.writes, QStringList({".system.focus.speed=50", ".system.focus.speed=50", ".system.focus.speed=50",
+                                         ".system.focus.speed=50", ".system.focus.speed=50", ".system.focus.speed=0"}));
+}
+
+void KeyboardTest::heldNavigationKeyGivesRepeatsAndOneRelease()
+{
+    CMainFrame frame(NoWorkers());
+    RecordingKeys keys;
+    frame.SetCameraKeyHandler(&keys);
+    frame.show();
+    QVERIFY(QTest::qWaitForWindowActive(&frame));
+
+    HoldKey(frame.windowHandle(), Qt::Key_Up, 2);
+    QTRY_COMPARE(keys.offered, QStringList({"down 26", "repeat 26", "repeat 26", "up 26"}));
+
+    keys.offered.clear();
+    QTest::keyClick(frame.windowHandle(), Qt::Key_F, Qt::AltModifier);  // opens File, freezes nothing
+    QVERIFY(keys.offered.isEmpty());
+}
+
+// X's pairs as Qt sometimes passes them on: release and press not marked as auto-repeat, but with
+// one server time.
+void KeyboardTest::unmarkedRepeatPairsAreRepeats()
+{
+    CMainFrame frame(NoWorkers());
+    RecordingKeys keys;
+    frame.SetCameraKeyHandler(&keys);
+    frame.show();
+    QVERIFY(QTest::qWaitForWindowActive(&frame));
+    auto send = [&frame](QEvent::Type type, int key, quint64 time) {
+        QKeyEvent event(type, key, Qt::NoModifier);
+        event.setTimestamp(time);
+        QApplication::sendEvent(frame.view(), &event);
+    };
+    send(QEvent::KeyPress, Qt::Key_F11, 1000);
+    for (quint64 time : {1300u, 1340u, 1380u}) {
+        send(QEvent::KeyRelease, Qt::Key_F11, time);
+        send(QEvent::KeyPress, Qt::Key_F11, time);
+    }
+    send(QEvent::KeyRelease, Qt::Key_F11, 1400);
+    send(QEvent::KeyPress, Qt::Key_Up, 1401);  // another key: the release before it was real
+    send(QEvent::KeyRelease, Qt::Key_Up, 1500);
+    QTRY_COMPARE(keys.offered, QStringList({"down 7a", "repeat 7a", "repeat 7a", "repeat 7a", "up 7a", "down 26",
+                                            "up 26"}));
+}
+
+void KeyboardTest::tabWithCameraCurrentLeavesFocusInView()
+{
+    CMainFrame frame(NoWorkers());
+    RecordingKeys keys;
+    frame.SetCameraKeyHandler(&keys);
+    // A camera current, not played (no message of a failed playback comes between the keys).
+    DeviceList& devices = frame.refresh().devices();
+    QVERIFY(devices.SetCurrentDevice(devices.FindByMenuId(frame.refresh().AddManualEntry(0x7F000102))));
+    frame.formatBar()->EnableBox(FormatBox::VideoFormat, true);
+    frame.formatBar()->EnableBox(FormatBox::FrameRate, true);
+    frame.formatBar()->EnableBox(FormatBox::TemperatureFormat, true);
+    frame.show();
+    QVERIFY(QTest::qWaitForWindowActive(&frame));
+    frame.view()->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), frame.view());
+
+    for (Qt::Key key : {Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Backtab, Qt::Key_Up, Qt::Key_Down}) {
+        QTest::keyClick(frame.windowHandle(), key);
+        QCOMPARE(QApplication::focusWidget(), frame.view());
+    }
+    // Each Tab still pressed the camera's button. (Qt Test gives a press the time of the release
+    // before it, as X does for repeats.)
+    QCOMPARE(keys.offered.filter(QRegularExpression("^(down|repeat) 9$")).size(), 4);
+    // The boxes still take the mouse.
+    QTest::mouseClick(frame.formatBar()->Box(FormatBox::TemperatureFormat), Qt::LeftButton);
+    QTRY_VERIFY(frame.formatBar()->Box(FormatBox::TemperatureFormat)->view()->isVisible());
+    frame.formatBar()->Box(FormatBox::TemperatureFormat)->hidePopup();
+    QCOMPARE(QApplication::focusWidget(), frame.view());
+}
+
+void KeyboardTest::openListTakesItsKeysWithoutPressingButtons()
+{
+    CMainFrame frame(NoWorkers());
+    RecordingKeys keys;
+    frame.SetCameraKeyHandler(&keys);
+    frame.show();
+    QVERIFY(QTest::qWaitForWindowActive(&frame));
+    QComboBox* box = frame.formatBar()->Box(FormatBox::TemperatureFormat);
+    box->setEnabled(true);
+    box->showPopup();
+    QTRY_VERIFY(box->view()->isVisible());
+
+    QTest::keyClick(box->view(), Qt::Key_Down);
+    QTest::keyClick(box->view(), Qt::Key_Return);
+    QVERIFY(keys.offered.isEmpty());
+    QCOMPARE(box->currentIndex(), 1);
+}
+
+QTEST_MAIN(KeyboardTest)
+#include "KeyboardTest.moc"

@@ -1,0 +1,254 @@
+// Snapshots, recordings and a lost stream in the real window (offscreen) against the simulator
+// on loopback: what the operator sees in the status bar and what lands on disk.
+#include "CChildView.h"
+#include "CMainFrame.h"
+#include "CVMR_Capture.h"
+#include "CamsimProcess.h"
+#include "CaptureCommands.h"
+#include "CommandIds.h"
+#include "DeviceRefresh.h"
+#include "LinkSettings.h"
+#include "MessageBoxCloser.h"
+#include "PlaybackController.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+
+namespace {
+
+constexpr std::uint16_t kRtspPort = 18556;
+
+std::uint32_t HostOrder(const std::string& dotted)
+{
+    std::uint32_t value = 0;
+    for (const QString& part : QString::fromStdString(dotted).split('.'))
+        value = (value << 8) | part.toUInt();
+    return value;
+}
+
+struct Window {
+    MessageBoxCloser closer;
+    QTemporaryDir home;
+    CaptureFolders folders;
+    std::unique_ptr<CMainFrame> frame;
+
+    Window()
+    {
+        LinkSettings settings;
+        settings.rtspPort = kRtspPort;
+        SetLinkSettings(settings);
+        folders = {Folder("snaps"), Folder("videos"), Folder("Pictures"), Folder("Videos")};
+        QDir().mkpath(QString::fromStdString(folders.snapshotPath));
+        QDir().mkpath(QString::fromStdString(folders.videoPath));
+        MainFrameOptions options;
+        options.startWorkers = false;
+        frame = std::make_unique<CMainFrame>(options);
+        frame->SetCaptureFolderSource([this] { return folders; });
+        frame->show();
+    }
+    std::string Folder(const char* name) const { return home.filePath(name).toStdString(); }
+    void Select(const std::string& address)
+    {
+        const auto id = frame->refresh().AddManualEntry(HostOrder(address));
+        frame->SelectDevice(id);
+    }
+    QString Status() const { return frame->statusBar()->currentMessage(); }
+    QStringList Files(const std::string& folder) const
+    {
+        return QDir(QString::fromStdString(folder)).entryList(QDir::Files);
+    }
+};
+
+// The time printed before each line, for the record of how recovery went.
+QString Stamp()
+{
+    return QDateTime::currentDateTime().toString(QStringLiteral("hh:mm:ss.zzz"));
+}
+
+}  // namespace
+
+class CaptureTest : public QObject {
+    Q_OBJECT
+private slots:
+    void snapshotWithoutDeviceDoesNothing();
+    void snapshotOfTheShownPicture();
+    void snapshotFolderProblemsAreSaidAndWriteNothing();
+    void snapshotBeforeAnyPictureSaysSo();
+    void networkRecordingStartsAndStopsWhilePlaying();
+    void lostStreamIsSaidAndRecovered();
+    void overlayFollowsTheDecodedSizeWhenTheDescriptionHasNone();
+};
+
+void CaptureTest::snapshotWithoutDeviceDoesNothing()
+{
+    Window window;
+    window.frame->OnCmdMsg(CommandId::Snapshot);
+    QCOMPARE(window.Status(), QStringLiteral("Ready"));
+    QVERIFY(window.Files(window.folders.snapshotPath).isEmpty());
+}
+
+void CaptureTest::snapshotOfTheShownPicture()
+{
+    CamsimProcess camera({"--header", "--rtsp-port", std::to_string(kRtspPort)});
+    QVERIFY2(camera.Ready(), camera.Errors().c_str());
+    Window window;
+    window.Select(camera.Address());
+    QTRY_VERIFY_WITH_TIMEOUT(window.frame->capture().FramesArrived() > 3, 10000);
+    window.frame->OnCmdMsg(CommandId::Snapshot);
+    const QStringList files = window.Files(window.folders.snapshotPath);
+    QCOMPARE(files.size(), 1);
+    QVERIFY2(QRegularExpression("^\\d{8}_\\d{6}\\.bmp$").match(files[0]).hasMatch(), qPrintable(files[0]));
+    const QString path = QString::fromStdString(window.folders.snapshotPath) + "/" + files[0];
+    QCOMPARE(window.Status(), "Snapshot saved as " + path);
+    QFile file(path);
+    QCOMPARE(file.size(), qint64{54 + 640 * 480 * 3});
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray header = file.read(54);
+    QCOMPARE(header.left(2), QByteArray("BM"));
+    QCOMPARE(static_cast<int>(header[28]), 24);
+    QVERIFY(!QImage(path).isNull());
+}
+
+void CaptureTest::snapshotFolderProblemsAreSaidAndWriteNothing()
+{
+    CamsimProcess camera({"--header", "--rtsp-port", std::to_string(kRtspPort)});
+    QVERIFY2(camera.Ready(), camera.Errors().c_str());
+    Window window;
+    window.Select(camera.Address());
+    QTRY_VERIFY_WITH_TIMEOUT(window.frame->capture().FramesArrived() > 3, 10000);
+
+    // A folder the operator chose that is not there is not made up.
+    window.folders.snapshotPath = window.Folder("gone");
+    window.frame->OnCmdMsg(CommandId::Snapshot);
+    QCOMPARE(window.Status(), "Snapshot not saved: the folder " + QString::fromStdString(window.folders.snapshotPath) +
+                                  " does not exist");
+    QVERIFY(!QDir(QString::fromStdString(window.folders.snapshotPath)).exists());
+
+    // A folder that cannot be written (root writes anywhere: the test then only checks the rest).
+    window.folders.snapshotPath = window.Folder("locked");
+    QDir().mkpath(QString::fromStdString(window.folders.snapshotPath));
+    QFile::setPermissions(QString::fromStdString(window.folders.snapshotPath), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    window.frame->OnCmdMsg(CommandId::Snapshot);
+    if (geteuid() != 0) {
+        QVERIFY2(window.Status().startsWith("Snapshot not saved: the folder"), qPrintable(window.Status()));
+        QVERIFY(window.Files(window.folders.snapshotPath).isEmpty());
+    }
+
+    // The desktop's own picture folder is made when it is missing.
+    window.folders.snapshotPath = window.folders.picturesDefault;
+    window.frame->OnCmdMsg(CommandId::Snapshot);
+    QVERIFY2(window.Status().startsWith("Snapshot saved as"), qPrintable(window.Status()));
+    QCOMPARE(window.Files(window.folders.picturesDefault).size(), 1);
+}
+
+void CaptureTest::snapshotBeforeAnyPictureSaysSo()
+{
+    Window window;
+    window.Select("127.0.1.77");  // nothing answers there
+    window.frame->OnCmdMsg(CommandId::Snapshot);
+    QCOMPARE(window.Status(), QStringLiteral("Snapshot not saved: there is no picture yet"));
+    QVERIFY(window.Files(window.folders.snapshotPath).isEmpty());
+}
+
+void CaptureTest::networkRecordingStartsAndStopsWhilePlaying()
+{
+    CamsimProcess camera({"--header", "--rtsp-port", std::to_string(kRtspPort)});
+    QVERIFY2(camera.Ready(), camera.Errors().c_str());
+    Window window;
+    window.Select(camera.Address());
+    QTRY_VERIFY_WITH_TIMEOUT(window.frame->capture().FramesArrived() > 3, 10000);
+    QCOMPARE(window.frame->GetButtonState(CommandId::StartCapture), ButtonState::Enabled);
+
+    window.frame->OnCmdMsg(CommandId::StartCapture);
+    QCOMPARE(window.frame->GetButtonState(CommandId::StartCapture), ButtonState::Hidden);
+    QCOMPARE(window.frame->GetButtonState(CommandId::StopCapture), ButtonState::Enabled);
+    QVERIFY(window.frame->capture().IsRecording());
+    const QString path = QString::fromStdString(window.frame->capture().RecordingPath());
+    QVERIFY2(path.endsWith(".mkv"), qPrintable(path));
+    QTRY_VERIFY_WITH_TIMEOUT(window.frame->recordingIndicator()->text().startsWith("Recording 00:00:02"), 5000);
+
+    window.frame->OnCmdMsg(CommandId::StopCapture);
+    QCOMPARE(window.Status(), "Recording saved as " + path);
+    QCOMPARE(window.frame->GetButtonState(CommandId::StartCapture), ButtonState::Enabled);
+    QVERIFY(!window.frame->capture().IsRecording());
+    QTRY_COMPARE(window.frame->recordingIndicator()->text(), QString());
+    QVERIFY(QFile(path).size() > 10000);
+    const auto frames = window.frame->capture().FramesArrived();
+    QTRY_VERIFY_WITH_TIMEOUT(window.frame->capture().FramesArrived() > frames + 10, 5000);
+    QVERIFY(window.closer.texts.isEmpty());
+}
+
+void CaptureTest::lostStreamIsSaidAndRecovered()
+{
+    CamsimProcess camera({"--header", "--rtsp-port", std::to_string(kRtspPort)});
+    QVERIFY2(camera.Ready(), camera.Errors().c_str());
+    Window window;
+    window.Select(camera.Address());
+    QTRY_VERIFY_WITH_TIMEOUT(window.frame->capture().FramesArrived() > 3, 10000);
+    QObject::connect(window.frame->statusBar(), &QStatusBar::messageChanged, [](const QString& message) {
+        qInfo("%s status: %s", qPrintable(Stamp()), qPrintable(message));
+    });
+    window.frame->OnCmdMsg(CommandId::StartCapture);
+    const QString firstFile = QString::fromStdString(window.frame->capture().RecordingPath());
+
+    qInfo("%s camera stopped (SIGSTOP)", qPrintable(Stamp()));
+    ::kill(camera.Pid(), SIGSTOP);
+    QTRY_VERIFY_WITH_TIMEOUT(window.Status().startsWith("Stream lost"), 8000);
+    QVERIFY(window.frame->playback().IsStreamLost());
+    QVERIFY(!window.frame->capture().IsRecording());  // the first file is complete
+    QTest::qWait(3000);  // tries against a camera that does not answer
+
+    ::kill(camera.Pid(), SIGCONT);
+    qInfo("%s camera continued (SIGCONT)", qPrintable(Stamp()));
+    QTRY_VERIFY_WITH_TIMEOUT(window.Status().startsWith("Stream resumed; recording to "), 25000);
+    const auto frames = window.frame->capture().FramesArrived();
+    QTRY_VERIFY_WITH_TIMEOUT(window.frame->capture().FramesArrived() > frames, 10000);
+    qInfo("%s first frame after the camera returned", qPrintable(Stamp()));
+    // The recording goes on in a new file.
+    QTRY_VERIFY_WITH_TIMEOUT(window.frame->capture().IsRecording(), 5000);
+    QVERIFY(QString::fromStdString(window.frame->capture().RecordingPath()) != firstFile);
+    QCOMPARE(window.Files(window.folders.videoPath).size(), 2);
+    QVERIFY(window.closer.texts.isEmpty());
+}
+
+// An ordinary RTSP camera states no size: the player guesses 320 x 240 until the first frame
+// says 640 x 480. The box (x 120, y 90, 80 x 60 in the camera's pixels) must then cover view
+// pixels 120..199 x 90..149 of the 640 x 480 view, not twice that.
+void CaptureTest::overlayFollowsTheDecodedSizeWhenTheDescriptionHasNone()
+{
+    CamsimProcess camera({"--header", "--plain-sdp", "--rtsp-port", std::to_string(kRtspPort)});
+    QVERIFY2(camera.Ready(), camera.Errors().c_str());
+    Window window;
+    QImage area(32, 32, QImage::Format_RGB32);
+    area.fill(Qt::red);
+    const QString bitmap = window.home.filePath("area.bmp");
+    QVERIFY(area.save(bitmap, "BMP"));
+    window.frame->capture().areaBitmapPath = bitmap.toStdString();
+    window.frame->SetUseAreaSource([] { return true; });
+    window.Select(camera.Address());
+    QTRY_COMPARE_WITH_TIMEOUT(window.frame->capture().videoWidth, 640, 10000);
+    QCOMPARE(window.frame->capture().videoHeight, 480);
+    QTRY_COMPARE(window.frame->view()->contentsRect().size(), QSize(640, 480));
+    const auto painted = window.frame->view()->FramesPainted();
+    QTRY_VERIFY_WITH_TIMEOUT(window.frame->view()->FramesPainted() > painted + 3, 5000);
+
+    const QImage image = window.frame->view()->grab(window.frame->view()->contentsRect()).toImage();
+    const auto tinted = [&](int x, int y) {
+        const QColor c = image.pixelColor(x, y);
+        return c.red() - (c.green() + c.blue()) / 2 > 50;
+    };
+    for (const auto& [x, y] : {std::pair{121, 91}, {198, 91}, {121, 148}, {198, 148}, {160, 120}})
+        QVERIFY2(tinted(x, y), qPrintable(QString("inside at %1,%2").arg(x).arg(y)));
+    for (const auto& [x, y] : {std::pair{118, 120}, {202, 120}, {160, 87}, {160, 152}, {300, 220}})
+        QVERIFY2(!tinted(x, y), qPrintable(QString("outside at %1,%2").arg(x).arg(y)));
+}
+
+QTEST_MAIN(CaptureTest)
+#include "CaptureTest.moc"

@@ -1,0 +1,115 @@
+// vexo-ctl snapshot and record against the simulator's RTSP service on loopback; a recording
+// killed with SIGKILL is still readable up to about its last second.
+
+#include "CamsimVideoServer.h"
+#include "RecordedFile.h"
+#include "TestProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class CtlVideo : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        gst_init(nullptr, nullptr);
+        VideoServerOptions options;
+        options.address = "127.0.0.1";
+        options.port = 0;
+        server = CamsimVideoServer::Start(options).release();
+    }
+    static void TearDownTestSuite()
+    {
+        delete server;
+        server = nullptr;
+    }
+    void SetUp() override
+    {
+        ASSERT_NE(server, nullptr);
+        folder = std::filesystem::temp_directory_path() / ("vexo-ctl-video-" + std::to_string(getpid()));
+        std::filesystem::create_directories(folder);
+    }
+    void TearDown() override { std::filesystem::remove_all(folder); }
+
+    std::vector<std::string> With(std::vector<std::string> arguments) const
+    {
+        arguments.push_back("--rtsp-port");
+        arguments.push_back(std::to_string(server->Port()));
+        return arguments;
+    }
+    std::string File(const char* name) const { return (folder / name).string(); }
+
+    static CamsimVideoServer* server;
+    std::filesystem::path folder;
+};
+CamsimVideoServer* CtlVideo::server = nullptr;
+
+TEST_F(CtlVideo, SnapshotWritesTheBitmapOrAPngByTheExtension)
+{
+    const auto bmp = RunProgram(VEXO_CTL_PATH, With({"snapshot", "127.0.0.1", File("frame.bmp")}));
+    ASSERT_EQ(bmp.exitStatus, 0) << bmp.error;
+    EXPECT_EQ(std::filesystem::file_size(File("frame.bmp")), 54u + 640u * 480u * 3u);
+
+    const auto png = RunProgram(VEXO_CTL_PATH, With({"snapshot", "127.0.0.1", File("ir.png"), "--format", "IR raw (320 x 240)"}));
+    ASSERT_EQ(png.exitStatus, 0) << png.error;
+    EXPECT_EQ(QImage(QString::fromStdString(File("ir.png"))).size(), QSize(320, 240));
+
+    const struct {
+        std::vector<std::string> arguments;
+        int status;
+        const char* said;
+    } failures[] = {
+        {{"snapshot", "127.0.0.1", File("frame.jpg")}, 2, ".bmp or .png"},
+        {{"snapshot", "127.0.0.1", File("x.bmp"), "--format", "Thermal (1 x 1)"}, 3, "has no format"},
+        {{"snapshot", "127.0.0.1"}, 2, "usage"},
+    };
+    for (const auto& failure : failures) {
+        const auto result = RunProgram(VEXO_CTL_PATH, With(failure.arguments));
+        EXPECT_EQ(result.exitStatus, failure.status) << failure.said;
+        EXPECT_NE(result.error.find(failure.said), std::string::npos) << result.error;
+    }
+    EXPECT_FALSE(std::filesystem::exists(File("x.bmp")));
+}
+
+TEST_F(CtlVideo, RecordWritesTheStreamForItsSeconds)
+{
+    const auto result = RunProgram(VEXO_CTL_PATH, With({"record", "127.0.0.1", File("two.mkv"), "--seconds", "2"}));
+    ASSERT_EQ(result.exitStatus, 0) << result.error;
+    const FileContents contents = ReadBack(File("two.mkv"));
+    EXPECT_TRUE(contents.complete);
+    EXPECT_GE(contents.frames, 40);
+    EXPECT_NEAR(contents.seconds, 2.0, 0.6);
+}
+
+TEST_F(CtlVideo, RecordingKilledMidWayPlaysUpToItsLastSecond)
+{
+    const std::string path = File("killed.mkv");
+    ChildProcess recorder(VEXO_CTL_PATH, With({"record", "127.0.0.1", path, "--seconds", "60"}), File("out"), File("err"));
+    // Until the recording has data, then four seconds more.
+    const auto started = std::chrono::steady_clock::now();
+    while (!std::filesystem::exists(path) || std::filesystem::file_size(path) < 1000) {
+        ASSERT_LT(std::chrono::steady_clock::now() - started, 15s) << "no recording began";
+        std::this_thread::sleep_for(50ms);
+    }
+    std::this_thread::sleep_for(4s);
+    ::kill(recorder.Pid(), SIGKILL);
+    recorder.WaitForExit(5s);
+
+    const FileContents contents = ReadBack(path);
+    EXPECT_GE(contents.seconds, 2.5) << "frames: " << contents.frames;
+    EXPECT_GE(contents.frames, 75);
+}
+
+}  // namespace

@@ -1,0 +1,70 @@
+// vexo-ctl record: a camera's stream recorded as the window records it (Matroska, the coded
+// stream as it arrives), for a number of seconds or until interrupted.
+#include "CtlCommand.h"
+#include "CtlVideoSession.h"
+
+#include <csignal>
+#include <cstdio>
+
+namespace {
+
+constexpr auto kFirstFrameLimit = std::chrono::seconds(10);
+
+volatile std::sig_atomic_t interrupted = 0;
+
+void OnInterrupt(int)
+{
+    interrupted = 1;
+}
+
+}  // namespace
+
+int RunRecord(const std::vector<std::string>& arguments)
+{
+    CtlVideoSession::Options options;
+    std::string error;
+    const auto rest = TakeVideoOptions(arguments, options, error);
+    const char* usage = "usage: record ADDRESS FILE --seconds N [--format NAME]";
+    if (!rest || rest->size() != 4 || (*rest)[2] != "--seconds") {
+        std::fprintf(stderr, "vexo-ctl: %s\n", rest ? usage : error.c_str());
+        return kCtlUsageError;
+    }
+    char* end = nullptr;
+    const long seconds = std::strtol((*rest)[3].c_str(), &end, 10);
+    if ((*rest)[3].empty() || *end != '\0' || seconds < 1 || seconds > 86400) {
+        std::fprintf(stderr, "vexo-ctl: --seconds needs a number from 1 to 86400\n");
+        return kCtlUsageError;
+    }
+    options.address = (*rest)[0];
+    const std::string& path = (*rest)[1];
+
+    CtlVideoSession session(options.rtspPort);
+    if (!session.Play(options, error)) {
+        std::fprintf(stderr, "vexo-ctl: %s: %s\n", options.address.c_str(), error.c_str());
+        return kCtlLocalFailure;
+    }
+    CVMR_Capture& capture = session.capture();
+    if (!session.WaitUntil([&] { return capture.FramesArrived() > 0; }, kFirstFrameLimit)) {
+        std::fprintf(stderr, "vexo-ctl: %s: no picture within %lld s\n", options.address.c_str(),
+                     static_cast<long long>(kFirstFrameLimit.count()));
+        return kCtlLocalFailure;
+    }
+    if (!capture.StartNetworkRecording(path)) {
+        std::fprintf(stderr, "vexo-ctl: %s: the recording cannot be made\n", path.c_str());
+        return kCtlLocalFailure;
+    }
+    std::signal(SIGINT, &OnInterrupt);
+    std::signal(SIGTERM, &OnInterrupt);
+    // The seconds count from the first frame the file keeps (the camera's next key frame).
+    session.WaitUntil([&] { return interrupted != 0 || capture.NetworkRecordingHasBegun(); }, kFirstFrameLimit);
+    session.WaitUntil([] { return interrupted != 0; }, std::chrono::seconds(seconds));
+    capture.StopNetworkRecording();
+    capture.TearDown();
+    if (session.Ended()) {
+        std::fprintf(stderr, "vexo-ctl: %s: the stream ended early (%s); %s is complete up to there\n",
+                     options.address.c_str(), session.EndReason().c_str(), path.c_str());
+        return kCtlLocalFailure;
+    }
+    std::printf("%s\n", path.c_str());
+    return 0;
+}

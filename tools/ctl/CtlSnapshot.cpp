@@ -1,0 +1,73 @@
+// vexo-ctl snapshot: one decoded frame of a camera's stream as BMP (the player's snapshot file)
+// or PNG, by the file's extension.
+#include "CtlCommand.h"
+#include "CtlVideoSession.h"
+
+#include "AtomicFile.h"
+
+#include <QBuffer>
+#include <QImage>
+
+#include <cstdio>
+
+namespace {
+
+constexpr auto kFirstFrameLimit = std::chrono::seconds(10);
+
+bool EndsWith(const std::string& text, const std::string& end)
+{
+    return text.size() >= end.size() &&
+           std::equal(end.rbegin(), end.rend(), text.rbegin(), [](char a, char b) { return std::tolower(a) == b; });
+}
+
+std::optional<std::vector<std::uint8_t>> PngOf(const QImage& image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (image.isNull() || !image.save(&buffer, "PNG"))
+        return std::nullopt;
+    return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
+}
+
+}  // namespace
+
+int RunSnapshot(const std::vector<std::string>& arguments)
+{
+    CtlVideoSession::Options options;
+    std::string error;
+    const auto rest = TakeVideoOptions(arguments, options, error);
+    if (!rest || rest->size() != 2) {
+        std::fprintf(stderr, "vexo-ctl: %s\n", rest ? "usage: snapshot ADDRESS FILE [--format NAME]" : error.c_str());
+        return kCtlUsageError;
+    }
+    options.address = (*rest)[0];
+    const std::string& path = (*rest)[1];
+    const bool png = EndsWith(path, ".png");
+    if (!png && !EndsWith(path, ".bmp")) {
+        std::fprintf(stderr, "vexo-ctl: the file must end in .bmp or .png\n");
+        return kCtlUsageError;
+    }
+    CtlVideoSession session(options.rtspPort);
+    if (!session.Play(options, error)) {
+        std::fprintf(stderr, "vexo-ctl: %s: %s\n", options.address.c_str(), error.c_str());
+        return kCtlLocalFailure;
+    }
+    CVMR_Capture& capture = session.capture();
+    if (!session.WaitUntil([&] { return capture.FramesArrived() > 0; }, kFirstFrameLimit)) {
+        std::fprintf(stderr, "vexo-ctl: %s: no picture within %lld s\n", options.address.c_str(),
+                     static_cast<long long>(kFirstFrameLimit.count()));
+        return kCtlLocalFailure;
+    }
+    const auto file = png ? PngOf(capture.GetCurrentImage()) : capture.SnapshotFile();
+    if (!file) {
+        std::fprintf(stderr, "vexo-ctl: %s: the picture cannot be taken\n", options.address.c_str());
+        return kCtlLocalFailure;
+    }
+    if (const std::string reason = WriteFileAtomically(path, *file); !reason.empty()) {
+        std::fprintf(stderr, "vexo-ctl: %s: %s\n", path.c_str(), reason.c_str());
+        return kCtlLocalFailure;
+    }
+    std::printf("%s\n", path.c_str());
+    return 0;
+}

@@ -1,0 +1,121 @@
+#include "CtlVideoSession.h"
+
+#include "LinkSettings.h"
+
+#include <cstdio>
+#include <thread>
+
+void CtlFrameServices::PostToUiThread(std::function<void()> work)
+{
+    std::lock_guard lock(mutex);
+    posted.push_back(std::move(work));
+}
+
+void CtlFrameServices::ShowMessage(const std::string& text)
+{
+    std::fprintf(stderr, "vexo-ctl: %s\n", text.c_str());
+}
+
+void CtlFrameServices::RunPosted()
+{
+    for (;;) {
+        std::function<void()> work;
+        {
+            std::lock_guard lock(mutex);
+            if (posted.empty())
+                return;
+            work = std::move(posted.front());
+            posted.pop_front();
+        }
+        work();
+    }
+}
+
+CtlVideoSession::CtlVideoSession(std::uint16_t rtspPort) : videoCapture(frame, rtspPort)
+{
+    videoCapture.SetGraphEventHandler([this](const GraphEvent& event) {
+        if (event.kind == GraphEvent::Kind::Warning)
+            return;
+        ended = true;
+        endReason = event.kind == GraphEvent::Kind::Error ? event.text : "the camera ended its stream";
+    });
+}
+
+bool CtlVideoSession::Play(const Options& options, std::string& error)
+{
+    std::int32_t index = -1;
+    if (!options.format.empty()) {
+        // The formats are known once the camera has described its stream.
+        videoCapture.SetMessagesQuiet(true);
+        if (Failed(videoCapture.BuildNetworkGraph(options.address, nullptr, false, -1))) {
+            error = videoCapture.LastMessage();
+            return false;
+        }
+        videoCapture.SetMessagesQuiet(false);
+        for (std::size_t i = 0; i < videoCapture.formatNames.size(); ++i)
+            if (videoCapture.formatNames[i] == options.format)
+                index = static_cast<std::int32_t>(i);
+        if (index < 0) {
+            error = "the camera has no format \"" + options.format + "\"; it has:";
+            for (const std::string& name : videoCapture.formatNames)
+                error += " \"" + name + "\"";
+            return false;
+        }
+    }
+    videoCapture.SetMessagesQuiet(true);
+    const VideoResult result = videoCapture.BuildNetworkGraph(options.address, nullptr, false, index);
+    videoCapture.SetMessagesQuiet(false);
+    if (Failed(result)) {
+        error = videoCapture.LastMessage().empty() ? "the stream cannot be played" : videoCapture.LastMessage();
+        return false;
+    }
+    return true;
+}
+
+bool CtlVideoSession::WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        frame.RunPosted();
+        if (condition())
+            return true;
+        if (ended || std::chrono::steady_clock::now() >= end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+std::optional<std::vector<std::string>> TakeVideoOptions(const std::vector<std::string>& arguments,
+                                                         CtlVideoSession::Options& options, std::string& error)
+{
+    std::vector<std::string> rest;
+    options.rtspPort = static_cast<std::uint16_t>(CurrentLinkSettings().rtspPort);
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        const bool takesValue = argument == "--rtsp-port" || argument == "--format" || argument == "--seconds";
+        if (!takesValue) {
+            rest.push_back(argument);
+            continue;
+        }
+        if (i + 1 >= arguments.size()) {
+            error = argument + " needs a value";
+            return std::nullopt;
+        }
+        const std::string& value = arguments[++i];
+        if (argument == "--format") {
+            options.format = value;
+        } else if (argument == "--rtsp-port") {
+            char* end = nullptr;
+            const long port = std::strtol(value.c_str(), &end, 10);
+            if (value.empty() || *end != '\0' || port < 1 || port > 65535) {
+                error = "--rtsp-port needs a port from 1 to 65535";
+                return std::nullopt;
+            }
+            options.rtspPort = static_cast<std::uint16_t>(port);
+        } else {
+            rest.push_back(argument);  // the subcommand's own
+            rest.push_back(value);
+        }
+    }
+    return rest;
+}

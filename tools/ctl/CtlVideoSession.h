@@ -1,0 +1,62 @@
+#pragma once
+
+#include "CVMR_Capture.h"
+#include "IFrameServices.h"
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+// The frame services of a program without a window: posted work waits in a queue until the
+// program's own thread runs it (RunPosted), and messages go to standard error.
+//
+// Threading: PostToUiThread from any thread; the rest on the program's thread.
+class CtlFrameServices : public IFrameServices {
+public:
+    void PostToUiThread(std::function<void()> work) override;
+    void ShowMessage(const std::string& text) override;
+    void SetStatusText(const std::string&) override {}
+    void FocusMainWindow() override {}
+    void RunPosted();
+
+private:
+    std::mutex mutex;
+    std::deque<std::function<void()>> posted;
+};
+
+// A network camera's stream played without a window, for the video subcommands: built on the
+// program's thread, its graph events handled there while the subcommand waits.
+class CtlVideoSession {
+public:
+    struct Options {
+        std::string address;
+        std::uint16_t rtspPort = 554;
+        std::string format;  // a format's name as the player lists it; empty: the camera's default
+    };
+
+    explicit CtlVideoSession(std::uint16_t rtspPort);
+    // Plays the camera's stream; false (and why, in error) when it cannot.
+    bool Play(const Options& options, std::string& error);
+    // Runs posted work until condition holds or the time is up; false at the time limit or when
+    // the stream ended.
+    bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit);
+    bool Ended() const { return ended; }
+    const std::string& EndReason() const { return endReason; }
+    CVMR_Capture& capture() { return videoCapture; }
+
+private:
+    CtlFrameServices frame;
+    CVMR_Capture videoCapture;
+    bool ended = false;
+    std::string endReason;
+};
+
+// Common options of the video subcommands: "--rtsp-port N" and "--format NAME".
+// Returns the remaining arguments; none (and the problem in error) on a bad option.
+std::optional<std::vector<std::string>> TakeVideoOptions(const std::vector<std::string>& arguments,
+                                                         CtlVideoSession::Options& options, std::string& error);
