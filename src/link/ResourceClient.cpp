@@ -6,6 +6,7 @@
 #include "ResourceCodec.h"
 #include "SocketHandle.h"
 #include "SocketWait.h"
+#include "WireDump.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -94,12 +95,14 @@ ReceiveEnd ReceiveAnswer(int connection, int headerLength, ResourceBytes& answer
 
 int AcceptExchange(int connection, int headerLength, const ResourceBytes& request, std::uint8_t acceptCode)
 {
+    LogWireBytes("send", request, headerLength);
     if (!SendAll(connection, request)) {
         LinkDiagnostic("send: h_errno = %d\n", errno);
         return kLinkSocketFailure;
     }
     ResourceBytes answer;
     ReceiveAnswer(connection, headerLength, answer);
+    LogWireBytes("received", answer, headerLength);
     return DecodeAcceptAnswer(answer, headerLength, acceptCode);
 }
 
@@ -147,13 +150,16 @@ int ResourceLogin(int headerLength, int connection)
 
 int ResourceGet(int headerLength, int connection, std::string_view path, ResourceValuePtr& value)
 {
-    if (!SendAll(connection, EncodeGetRequest(headerLength, path)))
+    const ResourceBytes request = EncodeGetRequest(headerLength, path);
+    LogWireBytes("send", request, headerLength);
+    if (!SendAll(connection, request))
         return kLinkSocketFailure;
     ResourceBytes answer;
     if (ReceiveAnswer(connection, headerLength, answer) == ReceiveEnd::Failed && answer.empty()) {
         LinkDiagnostic("recv: h_errno = %d\n", errno);
         return kLinkSocketFailure;
     }
+    LogWireBytes("received", answer, headerLength);
     return DecodeValueAnswer(answer, headerLength, value);
 }
 

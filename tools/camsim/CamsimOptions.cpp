@@ -67,10 +67,15 @@ CamsimOptionsResult ParseCamsimOptions(int argc, char** argv)
     parser.addOptions({help, address, port, header, login, password, refuse, table, log, telnetPort, noTelnet,
                        video, rtspPort, plainSdp, misbehave, slowMs});
 
+    const QCommandLineOption version("version", "Shows the version and exits.");
+    parser.addOption(version);
+
     if (!parser.parse(arguments))
         return Failure(parser.errorText());
     if (parser.isSet(help))
         return {std::nullopt, parser.helpText().toStdString(), 0};
+    if (parser.isSet(version))
+        return {std::nullopt, "vexo-camsim 2.1.4\n", 0};
     if (!parser.positionalArguments().isEmpty())
         return Failure("unexpected argument: " + parser.positionalArguments().first());
 

@@ -2,6 +2,7 @@
 #include "CtlCommand.h"
 
 #include "LinkSettings.h"
+#include "VerboseLogging.h"
 
 #include <cstdio>
 #include <cstring>
@@ -11,8 +12,8 @@ namespace {
 
 void PrintHelp()
 {
-    std::printf("usage: vexo-ctl COMMAND ARGUMENTS...\n"
-                "       vexo-ctl --help\n\n"
+    std::printf("usage: vexo-ctl [--verbose] COMMAND ARGUMENTS...\n"
+                "       vexo-ctl --help | --version\n\n"
                 "Talks to a camera's resource service (TCP port 22136). The login password is the\n"
                 "player's link setting (default used when none is set).\n\n");
     for (const auto& command : CtlCommands())
@@ -20,13 +21,23 @@ void PrintHelp()
     std::printf("Exit status: 0 success, 1 the camera answered an error code, 2 bad command line,\n"
                 "3 local failure (no connection, no answer within the time limit, unresolvable\n"
                 "host, unexpected answer). Failures print one line on standard error.\n"
-                "VEXO_LINK_DEBUG=1 prints the link's diagnostic lines.\n");
+                "--verbose prints the link's diagnostic lines on standard error; QT_LOGGING_RULES=\n"
+                "\"vexo.link.bytes.debug=true\" (or VEXO_LINK_DEBUG=1) adds the bytes on the wire.\n");
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc >= 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("vexo-ctl 2.1.4\n");
+        return 0;
+    }
+    if (argc >= 2 && std::strcmp(argv[1], "--verbose") == 0) {
+        EnableVerboseLogging();
+        --argc;
+        ++argv;
+    }
     if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
         PrintHelp();
         return argc < 2 ? kCtlUsageError : 0;
