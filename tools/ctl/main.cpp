@@ -5,6 +5,7 @@
 #include "VerboseLogging.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -38,6 +39,7 @@ int main(int argc, char** argv)
         --argc;
         ++argv;
     }
+    setenv("AVAHI_COMPAT_NOWARN", "1", 0);
     if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
         PrintHelp();
         return argc < 2 ? kCtlUsageError : 0;

@@ -19,7 +19,8 @@ ip netns exec "$ns" env HOME="$work" XDG_CONFIG_HOME="$work/config" DISPLAY="$DI
   "$player" --camera 127.0.0.5 >"$work/player.log" 2>&1 &
 harness_pids+=($!)
 window=$(harness_wait_window "VEXO IR Camera Player version 2.1.4")
-sleep 3  # playing
+harness_wait_record_button "$window"
+sleep 2  # frames
 
 # The tool buttons by their place: Snapshot is the first of the second group, Start capture
 # (and, while recording, Stop capture in its place) the second.
