@@ -46,6 +46,7 @@ expect 2 err "$ctl" set 127.0.0.1 .a nosuchtype 1
 
 expect 0 out "$camsim" --help
 expect 0 out "$camsim" --version
+expect 0 out "$camsim" --verbose --version
 expect 2 err "$camsim" --no-such-option
 expect 2 err "$camsim" --port 70000
 expect 2 err "$camsim" stray

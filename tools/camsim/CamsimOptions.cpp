@@ -83,7 +83,8 @@ CamsimOptionsResult ParseCamsimOptions(int argc, char** argv)
                        video, rtspPort, plainSdp, misbehave, slowMs, netbios, netbiosName, netbiosPort, dnssd});
 
     const QCommandLineOption version("version", "Shows the version and exits.");
-    parser.addOption(version);
+    const QCommandLineOption verbose("verbose", "Prints the debug messages of every vexo.* category on standard error.");
+    parser.addOptions({version, verbose});
 
     if (!parser.parse(arguments))
         return Failure(parser.errorText());
@@ -108,6 +109,7 @@ CamsimOptionsResult ParseCamsimOptions(int argc, char** argv)
             return Failure("a port must be a number from 0 to 65535");
     }
     options.plainSdp = parser.isSet(plainSdp);
+    options.verbose = parser.isSet(verbose);
     options.frameHeader = parser.isSet(header);
     options.requireLogin = parser.isSet(login);
     options.password = parser.value(password).toStdString();
