@@ -1,6 +1,7 @@
 #include "CommandLine.h"
 
 #include <QCommandLineParser>
+#include <QFileInfo>
 
 std::optional<std::uint32_t> ParseIPv4(const QString& text)
 {
@@ -18,29 +19,61 @@ std::optional<std::uint32_t> ParseIPv4(const QString& text)
     return address;
 }
 
+namespace {
+
+CommandLine Misuse(const QString& error)
+{
+    CommandLine line;
+    line.action = CommandLine::Action::Misuse;
+    line.error = error + QStringLiteral("\nTry --help for the options.");
+    return line;
+}
+
+}  // namespace
+
 CommandLine ParseCommandLine(const QStringList& arguments)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("VEXO IR Camera Player: live video and remote control of "
                                                     "VEXO thermal cameras."));
-    parser.addHelpOption();
-    parser.addVersionOption();
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Displays help on commandline options."));
+    const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
+                                     QStringLiteral("Displays version information."));
     const QCommandLineOption camera(
         QStringLiteral("camera"),
         QStringLiteral("Add the network camera at ADDRESS (dotted IPv4) to the Devices menu, as File > Add "
                        "Device does; may be given several times. The first one is selected at start."),
         QStringLiteral("ADDRESS"));
-    parser.addOption(camera);
-    parser.process(arguments);
+    const QCommandLineOption verbose(
+        QStringLiteral("verbose"),
+        QStringLiteral("Print the diagnostic messages of every area (vexo.link, vexo.video, vexo.discovery, "
+                       "vexo.control, vexo.ui) on standard error. QT_LOGGING_RULES chooses finer."));
+    parser.addOptions({help, version, camera, verbose});
 
+    if (!parser.parse(arguments))
+        return Misuse(parser.errorText());
     CommandLine line;
+    if (parser.isSet(help)) {
+        line.action = CommandLine::Action::Help;
+        line.output = parser.helpText();
+        return line;
+    }
+    if (parser.isSet(version)) {
+        line.action = CommandLine::Action::Version;
+        const QString program = arguments.isEmpty() ? QStringLiteral("vexo-player")
+                                                    : QFileInfo(arguments.first()).fileName();
+        line.output = program + QStringLiteral(" 2.1.4\n");
+        return line;
+    }
+    if (!parser.positionalArguments().isEmpty())
+        return Misuse(QStringLiteral("Unexpected argument: %1").arg(parser.positionalArguments().first()));
     for (const QString& value : parser.values(camera)) {
         const std::optional<std::uint32_t> address = ParseIPv4(value);
-        if (!address) {
-            line.error = QStringLiteral("--camera needs a dotted IPv4 address, not \"%1\"").arg(value);
-            return line;
-        }
+        if (!address)
+            return Misuse(QStringLiteral("--camera needs a dotted IPv4 address, not \"%1\"").arg(value));
         line.cameras.push_back(*address);
     }
+    line.verbose = parser.isSet(verbose);
     return line;
 }

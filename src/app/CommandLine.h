@@ -8,12 +8,25 @@
 
 // What the command line asks of the program.
 struct CommandLine {
+    enum class Action {
+        Run,      // start the window
+        Help,     // print `output` on standard output, exit 0
+        Version,  // print `output` on standard output, exit 0; nothing is started
+        Misuse,   // print `error` on standard error, exit kMisuseExitStatus
+    };
+    Action action = Action::Run;
     std::vector<std::uint32_t> cameras;  // --camera ADDRESS, host byte order, in the given order
+    bool verbose = false;                 // --verbose: every diagnostic category on
+    QString output;                       // help or version text
     QString error;                        // set when the line cannot be used
 };
 
-// Parses the program's arguments (argv[0] first). --help and --version are answered by the
-// parser itself (it prints and exits, like any desktop program).
+// Exit status for a command line that cannot be used, as for any Unix program.
+inline constexpr int kMisuseExitStatus = 2;
+
+// Parses the program's arguments (argv[0] first) with QCommandLineParser::parse(): nothing is
+// printed and the process is not ended here, so the caller decides (and tests can look).
+// The help text names the program after argv[0].
 CommandLine ParseCommandLine(const QStringList& arguments);
 
 // A dotted IPv4 address in host byte order; none for anything else.

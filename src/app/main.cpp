@@ -1,6 +1,7 @@
 #include "CPyrelle2App.h"
 #include "CommandLine.h"
 #include "QuitOnSignal.h"
+#include "VerboseLogging.h"
 
 #include <QApplication>
 
@@ -14,11 +15,21 @@ int main(int argc, char* argv[])
     setenv("AVAHI_COMPAT_NOWARN", "1", 0);
     QApplication application(argc, argv);
     QApplication::setApplicationVersion(QStringLiteral("2.1.4"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.vexosystems.CameraPlayer"));
     const CommandLine line = ParseCommandLine(QApplication::arguments());
-    if (!line.error.isEmpty()) {
+    switch (line.action) {
+    case CommandLine::Action::Help:
+    case CommandLine::Action::Version:
+        std::fputs(qPrintable(line.output), stdout);
+        return 0;
+    case CommandLine::Action::Misuse:
         std::fprintf(stderr, "vexo-player: %s\n", qPrintable(line.error));
-        return 2;
+        return kMisuseExitStatus;
+    case CommandLine::Action::Run:
+        break;
     }
+    if (line.verbose)
+        EnableVerboseLogging();
 
     QuitOnSignal quitOnSignal;
     CPyrelle2App app;

@@ -1,41 +1,33 @@
 #include "LinkDiagnostics.h"
 
-#include <atomic>
+#include "LinkLog.h"
+
 #include <cstdarg>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-
-namespace {
-
-std::atomic<bool>& DebugFlag()
-{
-    static std::atomic<bool> flag = [] {
-        const char* value = std::getenv("VEXO_LINK_DEBUG");
-        return value && std::strcmp(value, "1") == 0;
-    }();
-    return flag;
-}
-
-}  // namespace
+#include <string>
 
 void SetLinkDebug(bool enabled)
 {
-    DebugFlag() = enabled;
+    const_cast<QLoggingCategory&>(lcLink()).setEnabled(QtDebugMsg, enabled);
+    const_cast<QLoggingCategory&>(lcLinkBytes()).setEnabled(QtDebugMsg, enabled);
 }
 
 bool LinkDebugEnabled()
 {
-    return DebugFlag();
+    return lcLink().isDebugEnabled();
 }
 
 void LinkDiagnostic(const char* format, ...)
 {
     if (!LinkDebugEnabled())
         return;
+    char line[512];
     va_list arguments;
     va_start(arguments, format);
-    std::vfprintf(stdout, format, arguments);
+    std::vsnprintf(line, sizeof line, format, arguments);
     va_end(arguments);
-    std::fflush(stdout);
+    std::string text(line);
+    while (!text.empty() && text.back() == '\n')
+        text.pop_back();
+    qCDebug(lcLink, "%s", text.c_str());
 }

@@ -1,7 +1,9 @@
 #pragma once
 
-// Diagnostic lines of the camera link on standard output. Off by default; on when the
-// environment variable VEXO_LINK_DEBUG is "1" at the first use, or after SetLinkDebug(true).
+// Diagnostic lines of the camera link, written into the vexo.link category (LinkLog.h), which
+// Qt's message handler sends to standard error. Off by default; on with QT_LOGGING_RULES
+// ("vexo.link.debug=true"), when the environment variable VEXO_LINK_DEBUG is "1" at the first
+// use, or after SetLinkDebug(true), which also turns on the wire bytes (vexo.link.bytes).
 // Lines never contain the login password.
 void SetLinkDebug(bool enabled);
 bool LinkDebugEnabled();

@@ -6,6 +6,7 @@
 #include "ResourceCodec.h"
 #include "SocketHandle.h"
 #include "SocketWait.h"
+#include "WireDump.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -130,14 +131,16 @@ int Decoded(int result, LinkFailure* failure)
 int AcceptExchange(int connection, int headerLength, const ResourceBytes& request, std::uint8_t acceptCode,
                    LinkFailure* failure)
 {
+    LogWireBytes("send", request, headerLength);
     if (const LinkFailure sending = SendWithin(connection, request); sending != LinkFailure::None) {
         LinkDiagnostic("send: h_errno = %d\n", errno);
         Tell(failure, sending);
         return kLinkSocketFailure;
     }
     ResourceBytes answer;
-    if (const LinkFailure receiving = ReceiveAnswer(connection, headerLength, answer);
-        receiving != LinkFailure::None) {
+    const LinkFailure receiving = ReceiveAnswer(connection, headerLength, answer);
+    LogWireBytes("received", answer, headerLength);
+    if (receiving != LinkFailure::None) {
         Tell(failure, receiving);
         return kLinkBadAnswer;
     }
@@ -194,13 +197,15 @@ int ResourceLogin(int headerLength, int connection, LinkFailure* failure)
 int ResourceGet(int headerLength, int connection, std::string_view path, ResourceValuePtr& value,
                 LinkFailure* failure)
 {
-    if (const LinkFailure sending = SendWithin(connection, EncodeGetRequest(headerLength, path));
-        sending != LinkFailure::None) {
+    const ResourceBytes request = EncodeGetRequest(headerLength, path);
+    LogWireBytes("send", request, headerLength);
+    if (const LinkFailure sending = SendWithin(connection, request); sending != LinkFailure::None) {
         Tell(failure, sending);
         return kLinkSocketFailure;
     }
     ResourceBytes answer;
     const LinkFailure receiving = ReceiveAnswer(connection, headerLength, answer);
+    LogWireBytes("received", answer, headerLength);
     if (receiving == LinkFailure::NoAnswer || receiving == LinkFailure::Reset) {
         LinkDiagnostic("recv: h_errno = %d\n", errno);
         Tell(failure, receiving);

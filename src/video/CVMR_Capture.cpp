@@ -2,6 +2,7 @@
 
 #include "IFrameServices.h"
 #include "NetworkRecording.h"
+#include "VideoLog.h"
 
 #include <vector>
 
@@ -9,6 +10,7 @@ CVMR_Capture::CVMR_Capture(IFrameServices& frame, std::uint16_t rtspPort)
     : frame(frame), rtspPort(rtspPort)
 {
     gst_init(nullptr, nullptr);
+    RouteGStreamerLog();
 }
 
 CVMR_Capture::~CVMR_Capture()

@@ -82,10 +82,16 @@ CamsimOptionsResult ParseCamsimOptions(int argc, char** argv)
     parser.addOptions({help, address, port, header, login, password, refuse, table, log, telnetPort, noTelnet,
                        video, rtspPort, plainSdp, misbehave, slowMs, netbios, netbiosName, netbiosPort, dnssd});
 
+    const QCommandLineOption version("version", "Shows the version and exits.");
+    const QCommandLineOption verbose("verbose", "Prints the debug messages of every vexo.* category on standard error.");
+    parser.addOptions({version, verbose});
+
     if (!parser.parse(arguments))
         return Failure(parser.errorText());
     if (parser.isSet(help))
         return {std::nullopt, parser.helpText().toStdString(), 0};
+    if (parser.isSet(version))
+        return {std::nullopt, "vexo-camsim 2.1.4\n", 0};
     if (!parser.positionalArguments().isEmpty())
         return Failure("unexpected argument: " + parser.positionalArguments().first());
 
@@ -103,6 +109,7 @@ CamsimOptionsResult ParseCamsimOptions(int argc, char** argv)
             return Failure("a port must be a number from 0 to 65535");
     }
     options.plainSdp = parser.isSet(plainSdp);
+    options.verbose = parser.isSet(verbose);
     options.frameHeader = parser.isSet(header);
     options.requireLogin = parser.isSet(login);
     options.password = parser.value(password).toStdString();

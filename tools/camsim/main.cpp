@@ -2,6 +2,7 @@
 #include "Camsim.h"
 #include "CamsimOptions.h"
 #include "CamsimVideoServer.h"
+#include "VerboseLogging.h"
 
 #include <csignal>
 #include <cstdio>
@@ -30,6 +31,8 @@ int main(int argc, char** argv)
         std::fputs(parsed.message.c_str(), parsed.exitCode == 0 ? stdout : stderr);
         return parsed.exitCode;
     }
+    if (parsed.options->verbose)
+        EnableVerboseLogging();
     const sigset_t terminationSignals = TerminationSignals();
     pthread_sigmask(SIG_BLOCK, &terminationSignals, nullptr);
 

@@ -2,6 +2,7 @@
 #include "CtlCommand.h"
 
 #include "LinkSettings.h"
+#include "VerboseLogging.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -12,8 +13,8 @@ namespace {
 
 void PrintHelp()
 {
-    std::printf("usage: vexo-ctl COMMAND ARGUMENTS...\n"
-                "       vexo-ctl --help\n\n"
+    std::printf("usage: vexo-ctl [--verbose] COMMAND ARGUMENTS...\n"
+                "       vexo-ctl --help | --version\n\n"
                 "Talks to a camera's resource service (TCP port 22136). The login password is the\n"
                 "player's link setting (default used when none is set).\n\n");
     for (const auto& command : CtlCommands())
@@ -25,13 +26,23 @@ void PrintHelp()
                 "Camera text on a terminal: control characters, bytes that are not UTF-8 and the\n"
                 "backslash are shown escaped (\\x1b, \\\\), never raw. Piped or redirected output\n"
                 "is the camera's bytes unchanged, for scripts.\n"
-                "VEXO_LINK_DEBUG=1 prints the link's diagnostic lines.\n");
+                "--verbose prints the link's diagnostic lines on standard error; QT_LOGGING_RULES=\n"
+                "\"vexo.link.bytes.debug=true\" (or VEXO_LINK_DEBUG=1) adds the bytes on the wire.\n");
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc >= 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("vexo-ctl 2.1.4\n");
+        return 0;
+    }
+    if (argc >= 2 && std::strcmp(argv[1], "--verbose") == 0) {
+        EnableVerboseLogging();
+        --argc;
+        ++argv;
+    }
     setenv("AVAHI_COMPAT_NOWARN", "1", 0);
     if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
         PrintHelp();

@@ -34,6 +34,41 @@ TEST(ParseCommandLine, CollectsCamerasInOrderAndRejectsBadAddresses)
 
     const CommandLine bad = ParseCommandLine({"vexo-player", "--camera", "10.77.0.300"});
     EXPECT_FALSE(bad.error.isEmpty());
+    EXPECT_EQ(bad.action, CommandLine::Action::Misuse);
+}
+
+// The usual conventions: --help and --version answer and start nothing, misuse is told apart
+// (exit status 2) and never half-runs.
+TEST(ParseCommandLine, AnswersHelpAndVersionAndRefusesMisuse)
+{
+    using Action = CommandLine::Action;
+    const struct {
+        QStringList arguments;
+        Action action;
+        const char* outputContains;
+    } cases[] = {
+        {{"vexo-player"}, Action::Run, ""},
+        {{"vexo-player", "--verbose"}, Action::Run, ""},
+        {{"vexo-player", "--help"}, Action::Help, "--camera <ADDRESS>"},
+        {{"vexo-player", "-h"}, Action::Help, "--verbose"},
+        {{"/usr/bin/vexo-player", "--version"}, Action::Version, "vexo-player 2.1.4"},
+        {{"vexo-player", "--camera", "10.77.0.2", "--version"}, Action::Version, "2.1.4"},
+        {{"vexo-player", "--no-such-option"}, Action::Misuse, ""},
+        {{"vexo-player", "--camera"}, Action::Misuse, ""},
+        {{"vexo-player", "10.77.0.2"}, Action::Misuse, ""},
+        {{"vexo-player", "--camera", "cam.local"}, Action::Misuse, ""},
+    };
+    for (const auto& test : cases) {
+        const CommandLine line = ParseCommandLine(test.arguments);
+        const std::string name = test.arguments.join(' ').toStdString();
+        EXPECT_EQ(line.action, test.action) << name;
+        EXPECT_TRUE(line.output.contains(QString::fromUtf8(test.outputContains))) << name;
+        EXPECT_EQ(line.error.isEmpty(), test.action != Action::Misuse) << name;
+        if (test.action != Action::Run)
+            EXPECT_TRUE(line.cameras.empty()) << name;
+    }
+    EXPECT_TRUE(ParseCommandLine({"vexo-player", "--verbose"}).verbose);
+    EXPECT_FALSE(ParseCommandLine({"vexo-player"}).verbose);
 }
 
 }  // namespace

@@ -66,20 +66,36 @@ TEST(LinkSettingsProcess, DefaultsApplyUntilSet)
 #include "LinkResult.h"
 #include "ResourceClient.h"
 
+#include <QLoggingCategory>
+
+#include <string>
+
 namespace {
 
+std::string diagnosticLines;
+
+void CollectDiagnostic(QtMsgType, const QMessageLogContext& context, const QString& text)
+{
+    diagnosticLines += std::string(context.category) + ": " + text.toStdString() + "\n";
+}
+
+// The specified lines go into the vexo.link category, only when it is switched on, and never
+// onto standard output (where vexo-ctl prints its results).
 TEST(LinkDiagnostics, LinesAppearOnlyWithTheDebugSwitch)
 {
+    const QtMessageHandler previous = qInstallMessageHandler(CollectDiagnostic);
+    diagnosticLines.clear();
     SetLinkDebug(false);
     testing::internal::CaptureStdout();
     EXPECT_EQ(ResourceConnect(""), kLinkResolveFailure);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(diagnosticLines, "");
 
     SetLinkDebug(true);
-    testing::internal::CaptureStdout();
     EXPECT_EQ(ResourceConnect(""), kLinkResolveFailure);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "gethostbyname: can't resolve host\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(diagnosticLines, "vexo.link: gethostbyname: can't resolve host\n");
     SetLinkDebug(false);
+    qInstallMessageHandler(previous);
 }
 
 }  // namespace

@@ -1,0 +1,8 @@
+#include "VerboseLogging.h"
+
+#include <QLoggingCategory>
+
+void EnableVerboseLogging()
+{
+    QLoggingCategory::setFilterRules(QStringLiteral("vexo.*.debug=true\nvexo.link.bytes.debug=false"));
+}

@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Exit statuses of the three programs for good and bad command lines: --help and --version
+# answer on standard output with 0 (and start nothing), a line that cannot be used gets one
+# message on standard error and 2.
+set -euo pipefail
+player=$1 ctl=$2 camsim=$3
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+export XDG_CONFIG_HOME=$scratch/config XDG_RUNTIME_DIR=$scratch/runtime QT_QPA_PLATFORM=offscreen
+mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+failures=0
+
+# expect STATUS STREAM(out|err|none) COMMAND...: the status, and which stream carries the text
+expect() {
+  local status=$1 stream=$2 actual=0; shift 2
+  timeout 20 "$@" >"$scratch/out" 2>"$scratch/err" || actual=$?
+  local problem=""
+  [[ $actual -eq $status ]] || problem="status $actual, not $status"
+  case $stream in
+    out) [[ -s $scratch/out ]] || problem+=" nothing on standard output" ;;
+    err) [[ -s $scratch/err ]] || problem+=" nothing on standard error"
+         [[ -s $scratch/out ]] && problem+=" output on standard output" ;;
+  esac
+  if [[ -n $problem ]]; then
+    echo "FAIL: $(basename "$1") ${*:2}: $problem"; sed 's/^/  /' "$scratch/out" "$scratch/err"
+    failures=$((failures + 1))
+  fi
+}
+
+expect 0 out "$player" --help
+expect 0 out "$player" -h
+expect 0 out "$player" --version
+expect 0 out "$player" --camera 10.77.0.2 --version
+expect 2 err "$player" --no-such-option
+expect 2 err "$player" --camera
+expect 2 err "$player" --camera cam.local
+expect 2 err "$player" 10.77.0.2
+
+expect 0 out "$ctl" --help
+expect 0 out "$ctl" --version
+expect 2 out "$ctl"
+expect 2 err "$ctl" no-such-command
+expect 2 err "$ctl" --verbose no-such-command
+expect 2 err "$ctl" get
+expect 2 err "$ctl" set 127.0.0.1 .a nosuchtype 1
+
+expect 0 out "$camsim" --help
+expect 0 out "$camsim" --version
+expect 0 out "$camsim" --verbose --version
+expect 2 err "$camsim" --no-such-option
+expect 2 err "$camsim" --port 70000
+expect 2 err "$camsim" stray
+
+if [[ $failures -ne 0 ]]; then
+  echo "FAILED: $failures command lines"
+  exit 1
+fi
+echo "command lines: all statuses as expected"
