@@ -6,6 +6,7 @@
 #include "CaptureCommands.h"
 #include "CaptureFrameRates.h"
 #include "FrameRateControl.h"
+#include "ThermalControls.h"
 #include "LinkSettings.h"
 #include "PlaybackController.h"
 #include "CTelnetClient.h"
@@ -70,6 +71,8 @@ CMainFrame::CMainFrame(Options options)
     refresh_ = std::make_shared<DeviceRefresh>(devicesMenu_, frameServices_);
     CreatePlayback();
     CreateCaptureCommands();
+    thermal_ = new ThermalControls(this, *viewMenu_, *statusBar(), *capture_, *view_, *cameraWriter_,
+                                   [this] { return currentDevice() != nullptr; });
     refresh_->SetPlayback(this);
     refresh_->SetStartupCameras(std::move(options.startupCameras));
     refresh_->devices().SetCurrentRemovedHook(
@@ -179,6 +182,7 @@ void CMainFrame::ConnectFormatBar()
             break;
         case FormatBox::TemperatureFormat:
             frameRates_->OnTemperatureFormatSelected();
+            thermal_->ReadScale();
             break;
         }
     });
@@ -219,6 +223,7 @@ void CMainFrame::CreateMenus()
     AddCommand(options, CommandId::TextComments, QStringLiteral("Text Comments..."));
 
     QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
+    viewMenu_ = view;
     for (std::uint32_t id : {CommandId::ViewToolBar, CommandId::ViewStatusBar}) {
         QAction* toggle = AddCommand(view, id, id == CommandId::ViewToolBar ? QStringLiteral("&Toolbar")
                                                                              : QStringLiteral("&Status Bar"));

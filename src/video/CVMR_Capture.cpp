@@ -2,6 +2,9 @@
 
 #include "IFrameServices.h"
 #include "NetworkRecording.h"
+#include "ThermalAnnotation.h"
+
+#include <QGuiApplication>
 
 #include <vector>
 
@@ -9,6 +12,9 @@ CVMR_Capture::CVMR_Capture(IFrameServices& frame, std::uint16_t rtspPort)
     : frame(frame), rtspPort(rtspPort)
 {
     gst_init(nullptr, nullptr);
+    // Fonts for the colour bar and the marks exist only in a graphical application.
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        thermal->SetAnnotator(&DrawThermalAnnotation);
 }
 
 CVMR_Capture::~CVMR_Capture()

@@ -135,7 +135,7 @@ VideoResult CVMR_Capture::ConnectCaptureStream(const std::string& filePath)
     aviMux = MakeElement("avimux", "AVI Mux");
     fileSink = MakeElement("filesink", "File Writer");
     GstElementRef previewQueue = MakeElement("queue");
-    GstElementRef convert = MakeFrameConverter();
+    GstElementRef convert = MakeFrameConverter(nullptr, thermal);
     for (const GstElementRef* element : {&smartTee, &queue, &aviMux, &fileSink, &previewQueue, &convert})
         if (!*element || !AddToGraph(element->get()))
             return kVideoCannotRender;
