@@ -124,6 +124,9 @@ public:
     std::size_t SaveSnapshot(const std::string& path);
     // The snapshot file of the image shown, or none when no image can be taken.
     std::optional<std::vector<std::uint8_t>> SnapshotFile();
+    // The 16-bit PNG of the newest IR raw frame (see RawSnapshot.h), or none when the stream
+    // shown carries no 16-bit frames.
+    std::optional<std::vector<std::uint8_t>> RawSnapshotFile() const;
     void BuildCaptureGraph(const std::string& devicePath, IVideoView* view, std::int32_t formatIndex,
                            const std::string& filePath);
     bool AddCompressor();

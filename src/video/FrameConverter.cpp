@@ -80,10 +80,10 @@ gboolean SetInfo(GstVideoFilter* filter, GstCaps*, GstVideoInfo* in, GstCaps*, G
     VexoFrameConverter* self = Self(filter);
     FreeGeneralConverter(self);
     self->thermalPath = self->thermal && GST_VIDEO_INFO_FORMAT(in) == GST_VIDEO_FORMAT_GRAY16_LE;
-    if (self->thermalPath) {
-        (*self->thermal)->Restart();
+    if (self->thermal)
+        (*self->thermal)->Restart();  // a new stream: no 16-bit frame of the old one stays
+    if (self->thermalPath)
         return TRUE;
-    }
     self->fastPlan = PlanBgrxConversion(*in);
     if (self->fastPlan.IsFast())
         return TRUE;
