@@ -73,6 +73,11 @@ CMainFrame::CMainFrame(Options options)
     CreateCaptureCommands();
     thermal_ = new ThermalControls(this, *viewMenu_, *statusBar(), *capture_, *view_, *cameraWriter_,
                                    [this] { return currentDevice() != nullptr; });
+    for (QAction* action : thermal_->Actions()) {
+        const std::uint32_t id = action->property("commandId").toUInt();
+        actions_[id] = action;
+        connect(action, &QAction::triggered, this, [this, id] { OnCmdMsg(id); });
+    }
     refresh_->SetPlayback(this);
     refresh_->SetStartupCameras(std::move(options.startupCameras));
     refresh_->devices().SetCurrentRemovedHook(
@@ -319,6 +324,10 @@ void CMainFrame::InstallCommandHandlers()
     };
     for (std::uint32_t id = DeviceList::kFirstMenuId; id <= DeviceRefresh::kLastSelectableId; ++id)
         handlers_[id] = [this, id] { SelectDevice(id); };
+    for (QAction* action : thermal_->Actions())
+        handlers_[action->property("commandId").toUInt()] = [this, id = action->property("commandId").toUInt()] {
+            thermal_->Choose(id);
+        };
 }
 
 void CMainFrame::ConnectFocusButtons()

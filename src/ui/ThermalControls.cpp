@@ -9,9 +9,12 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QMenu>
 #include <QSettings>
 #include <QStatusBar>
+
+Q_LOGGING_CATEGORY(lcThermal, "vexo.video.thermal")
 
 namespace {
 
@@ -35,7 +38,6 @@ ThermalControls::ThermalControls(QObject* parent, QMenu& viewMenu, QStatusBar& b
     pointerPane_ = new QLabel(&bar);
     pointerPane_->setObjectName(QStringLiteral("pointerPane"));
     pointerPane_->setTextFormat(Qt::PlainText);
-    pointerPane_->setMinimumWidth(pointerPane_->fontMetrics().horizontalAdvance(QStringLiteral("-273.15 \u00B0C")));
     figuresPane_ = new QLabel(&bar);
     figuresPane_->setObjectName(QStringLiteral("figuresPane"));
     figuresPane_->setTextFormat(Qt::PlainText);
@@ -60,16 +62,20 @@ void ThermalControls::AddCommands(QMenu& viewMenu)
         action->setProperty("commandId", command.id);
         action->setCheckable(true);
         palettes_->addAction(action);
-        connect(action, &QAction::triggered, this, [this, id = command.id] { Choose(id); });
     }
     equalised_ = viewMenu.addAction(QStringLiteral("&Equalised Gain"));
     equalised_->setProperty("commandId", ThermalCommandId::GainEqualised);
     equalised_->setCheckable(true);
-    connect(equalised_, &QAction::triggered, this, [this] { Choose(ThermalCommandId::GainEqualised); });
     fahrenheit_ = viewMenu.addAction(QStringLiteral("Degrees &Fahrenheit"));
     fahrenheit_->setProperty("commandId", ThermalCommandId::Fahrenheit);
     fahrenheit_->setCheckable(true);
-    connect(fahrenheit_, &QAction::triggered, this, [this] { Choose(ThermalCommandId::Fahrenheit); });
+}
+
+QList<QAction*> ThermalControls::Actions() const
+{
+    QList<QAction*> all = palettes_->actions();
+    all << equalised_ << fahrenheit_;
+    return all;
 }
 
 void ThermalControls::Choose(std::uint32_t id)
@@ -136,8 +142,11 @@ void ThermalControls::ShowPointer(std::optional<QPoint> at)
     const std::optional<FramePoint> pixel =
         at ? PixelUnder(at->x(), at->y(), client.width(), client.height(), frameWidth, frameHeight) : std::nullopt;
     const std::optional<std::uint16_t> count = pixel ? thermal.CountAt(pixel->x, pixel->y) : std::nullopt;
-    pointerPane_->setText(count ? QString::fromStdString(CountText(*count, thermal.Scale(), thermal.Fahrenheit()))
-                                : QString());
+    const QString text =
+        count ? QString::fromStdString(CountText(*count, thermal.Scale(), thermal.Fahrenheit())) : QString();
+    if (text != pointerPane_->text() && pixel)
+        qCDebug(lcThermal) << "pointer at frame pixel" << pixel->x << pixel->y << "reads" << text;
+    pointerPane_->setText(text);
 }
 
 void ThermalControls::OnTick()

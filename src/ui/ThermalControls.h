@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QPoint>
+#include <QList>
 #include <QTimer>
 
 #include <functional>
@@ -48,12 +49,17 @@ public:
     // Once a second: the figures pane, and the scale when a graph began to run.
     void OnTick();
 
+    // The View menu's commands of the thermal view, each with its "commandId"; the window routes
+    // their triggers to Choose.
+    QList<QAction*> Actions() const;
+    // Carries out a command of Actions() (its check state already toggled by the trigger).
+    void Choose(std::uint32_t id);
+
     QLabel* PointerPane() const { return pointerPane_; }
     QLabel* FiguresPane() const { return figuresPane_; }
 
 private:
     void AddCommands(QMenu& viewMenu);
-    void Choose(std::uint32_t id);
     void Load();
     void Save() const;
 

@@ -24,7 +24,7 @@ void LiveFigures::Update(std::uint64_t received, std::uint64_t shown, std::int64
 std::string LiveFigures::Text() const
 {
     char text[96];
-    std::snprintf(text, sizeof text, "Received %.1f fps, shown %.1f fps, dropped %llu", receivedRate, shownRate,
+    std::snprintf(text, sizeof text, "%.1f fps in, %.1f shown, %llu dropped", receivedRate, shownRate,
                   static_cast<unsigned long long>(dropped));
     return text;
 }

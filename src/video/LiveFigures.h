@@ -19,7 +19,7 @@ public:
     double ReceivedRate() const { return receivedRate; }
     double ShownRate() const { return shownRate; }
     std::uint64_t Dropped() const { return dropped; }
-    // "Received 30.0 fps, shown 29.9 fps, dropped 3".
+    // "30.0 fps in, 29.9 shown, 3 dropped".
     std::string Text() const;
 
 private:

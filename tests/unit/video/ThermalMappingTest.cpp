@@ -258,7 +258,7 @@ TEST(LiveFigures, RatesAndDropsOverSeconds)
         EXPECT_DOUBLE_EQ(figures.ShownRate(), s.shownRate) << s.received;
         EXPECT_EQ(figures.Dropped(), s.dropped) << s.received;
     }
-    EXPECT_EQ(figures.Text(), "Received 0.0 fps, shown 0.0 fps, dropped 7");
+    EXPECT_EQ(figures.Text(), "0.0 fps in, 0.0 shown, 7 dropped");
     figures.Reset();
     EXPECT_EQ(figures.Dropped(), 0u);
 }
