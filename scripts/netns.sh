@@ -18,11 +18,14 @@ netns_delete() {
 }
 
 # netns_exec_user NAME COMMAND...: runs COMMAND in the namespace as the calling user, with the
-# display carried in (X11 through its socket file, which does not depend on the namespace).
+# display carried in (X11 through its socket file, which does not depend on the namespace). The
+# machine's D-Bus system bus is not: through it the machine's avahi-daemon would browse the real
+# networks for the program.
 netns_exec_user() {
   local ns=$1; shift
   local env_vars=(DISPLAY="${DISPLAY:-}" XAUTHORITY="${XAUTHORITY:-$HOME/.Xauthority}" HOME="$HOME"
-                  XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-}" QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-}")
+                  XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-}" QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-}"
+                  DBUS_SYSTEM_BUS_ADDRESS=unix:path=/nonexistent/vexo-demo-has-no-system-bus)
   if [[ $(id -u) -eq 0 ]]; then
     ip netns exec "$ns" env "${env_vars[@]}" "$@"
   else

@@ -86,7 +86,7 @@ std::unique_ptr<CDevice> MakeScanHit(const std::string& trimmedName, const std::
 
 std::string ScanHitLabel(const CDevice& device, bool productAnswered)
 {
-    return WithParenthesis(productAnswered ? device.description : device.name, device.address);
+    return WithParenthesis(productAnswered ? device.description.get() : device.name, device.address);
 }
 
 std::string Trimmed(const std::string& text)

@@ -61,6 +61,17 @@ CDevice* DeviceList::FindByMenuId(std::uint32_t menuId)
     return Find([menuId](const CDevice& device) { return device.menuId == menuId; });
 }
 
+std::shared_ptr<CDevice> DeviceList::Hold(const CDevice* device)
+{
+    std::lock_guard lock(deviceLock_);
+    for (const auto& held : devices_)
+        if (held.get() == device)
+            return held;
+    if (currentHold_.get() == device)
+        return currentHold_;
+    return nullptr;
+}
+
 bool DeviceList::Remove(CDevice* device, bool stopPlaybackIfCurrent)
 {
     std::lock_guard lock(deviceLock_);
@@ -68,7 +79,7 @@ bool DeviceList::Remove(CDevice* device, bool stopPlaybackIfCurrent)
                               [device](const auto& held) { return held.get() == device; });
     if (found == devices_.end())
         return false;
-    std::unique_ptr<CDevice> removed = std::move(*found);
+    std::shared_ptr<CDevice> removed = std::move(*found);
     devices_.erase(found);
     if (removed->menuId != 0) {
         menu_.RemoveEntry(removed->menuId);
@@ -112,11 +123,16 @@ bool DeviceList::IsEmpty()
 bool DeviceList::SetCurrentDevice(CDevice* device)
 {
     std::lock_guard lock(deviceLock_);
-    if (device != nullptr
-        && std::none_of(devices_.begin(), devices_.end(),
-                        [device](const auto& held) { return held.get() == device; })) {
-        return false;
+    if (device == nullptr) {
+        // The hold stays: a caller up the stack may still be working with the record.
+        currentDevice_ = nullptr;
+        return true;
     }
+    auto found = std::find_if(devices_.begin(), devices_.end(),
+                              [device](const auto& held) { return held.get() == device; });
+    if (found == devices_.end())
+        return false;
+    currentHold_ = *found;
     currentDevice_ = device;
     return true;
 }

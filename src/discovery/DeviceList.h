@@ -20,6 +20,12 @@ class IDevicesMenu;
 // the menu removal and the current-device hook, which only post work to the user-interface
 // thread. currentDevice is written under the lock; the user-interface thread reads it without.
 //
+// Ownership: records are shared. The list holds each of its records; the record last made
+// current is also held by the list until another record is made current, so the user-interface
+// thread may finish what it is doing with the current device (a blocking exchange, a playback
+// start) even when a worker removes that record meanwhile. Hold() gives any thread its own
+// share of a listed record.
+//
 // Menu ids: an id handed out by AllocateMenuId stays reserved until the record holding it is
 // deleted (or the id is given back with ReleaseMenuId), so two threads building records at
 // the same time never get the same id.
@@ -48,6 +54,8 @@ public:
     // First record for which the predicate holds, or none.
     CDevice* Find(const std::function<bool(const CDevice&)>& matches);
     CDevice* FindByMenuId(std::uint32_t menuId);
+    // A share of a listed record (or of the record held as current), or none.
+    std::shared_ptr<CDevice> Hold(const CDevice* device);
     // Removes the record and its menu entry, clears the current device when it was this record,
     // and deletes it. False when the record is not in the list.
     bool Remove(CDevice* device, bool stopPlaybackIfCurrent = false);
@@ -71,7 +79,8 @@ private:
     IDevicesMenu& menu_;
     CurrentRemovedHook currentRemoved_;
     std::recursive_mutex deviceLock_;
-    std::vector<std::unique_ptr<CDevice>> devices_;
+    std::vector<std::shared_ptr<CDevice>> devices_;
+    std::shared_ptr<CDevice> currentHold_;  // the record last made current
     std::set<std::uint32_t> reservedIds_;
     std::atomic<CDevice*> currentDevice_{nullptr};
 };

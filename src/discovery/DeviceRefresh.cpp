@@ -5,6 +5,8 @@
 #include "IFrameServices.h"
 #include "IPlayback.h"
 
+#include <strings.h>
+
 DeviceRefresh::DeviceRefresh(std::shared_ptr<IDevicesMenu> menu, std::shared_ptr<IFrameServices> frame)
     : menu_(std::move(menu)), frame_(std::move(frame)), devices_(*menu_)
 {
@@ -27,9 +29,44 @@ void DeviceRefresh::EnumerateDevices()
     frame_->PostToUiThread([this] { OnDeviceListReady(); });
 }
 
+void DeviceRefresh::SetScanServices(std::shared_ptr<ISubnetProbe> probe, ProductTextReader readProduct)
+{
+    probe_ = std::move(probe);
+    readProduct_ = std::move(readProduct);
+}
+
 void DeviceRefresh::ScanNetworks()
 {
-    // The subnet probe fills the list from here once it exists; until then the pass ends at once.
+    if (!probe_)
+        return;
+    std::lock_guard pass(scanPass_);
+    ScanSubnets(*probe_, adapters_, scanHits_);
+    for (const auto& hit : scanHits_)
+        AddScanHit(*hit);
+}
+
+void DeviceRefresh::AddScanHit(const CCamera& hit)
+{
+    {
+        std::lock_guard lock(devices_.deviceLock());
+        CDevice* known = devices_.Find([&hit](const CDevice& device) {
+            return strcasecmp(device.address.get().c_str(), hit.address.c_str()) == 0;
+        });
+        if (known != nullptr) {
+            // Whatever announced it, a camera that answers the NetBIOS probe is of the older
+            // generation.
+            known->useFrameHeader = 0;
+            return;
+        }
+    }
+    std::unique_ptr<CDevice> device = MakeScanHit(Trimmed(hit.name), hit.address);
+    device->menuId = devices_.AllocateMenuId();
+    // The product reads talk to the camera: never under deviceLock.
+    const bool answered = readProduct_ && ApplyProductText(*device, readProduct_).has_value();
+    const std::string label = ScanHitLabel(*device, answered);
+    const std::uint32_t id = device->menuId;
+    devices_.Add(std::move(device));
+    menu_->AppendEntry(id, label);
 }
 
 void DeviceRefresh::OnDeviceListReady()

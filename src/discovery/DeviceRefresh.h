@@ -1,10 +1,13 @@
 #pragma once
 
+#include "DeviceKinds.h"
 #include "DeviceList.h"
+#include "SubnetScan.h"
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class IDevicesMenu;
@@ -22,7 +25,9 @@ class DeviceRefresh {
 public:
     // The message the enumeration pass posts when the list is ready.
     static constexpr int kDeviceListReadyMessage = 3024;
-    static constexpr std::uint32_t kLastSelectableId = 32808;
+    // Device commands: every id the list hands out, from 32788 up to the frame's standard
+    // commands (0xE000), so that no camera beyond the 21st is left unselectable.
+    static constexpr std::uint32_t kLastSelectableId = 0xDFFF;
 
     DeviceRefresh(std::shared_ptr<IDevicesMenu> menu, std::shared_ptr<IFrameServices> frame);
     DeviceRefresh(const DeviceRefresh&) = delete;
@@ -36,10 +41,14 @@ public:
     // Addresses given on the command line (host byte order); added as manual entries once the
     // enumeration pass has emptied the list, the first of them then selected.
     void SetStartupCameras(std::vector<std::uint32_t> addresses);
+    // Set once before the workers start: the subnet probe and the product reads of new scan
+    // hits (rule P), both used on the scan worker only.
+    void SetScanServices(std::shared_ptr<ISubnetProbe> probe, ProductTextReader readProduct);
 
     // Worker thread 1: empties the list and the menu, lists local cameras, posts the ready message.
     void EnumerateDevices();
-    // Worker thread 2: scans the networks of the machine's adapters once.
+    // Worker thread 2: scans the networks of the machine's adapters and lists every camera that
+    // answered and is not listed yet. Passes run one at a time (a scan started again waits).
     void ScanNetworks();
 
     // User-interface thread.
@@ -51,9 +60,16 @@ public:
     static bool IsSelectableId(std::uint32_t id) { return id >= DeviceList::kFirstMenuId && id <= kLastSelectableId; }
 
 private:
+    void AddScanHit(const CCamera& hit);
+
     std::shared_ptr<IDevicesMenu> menu_;
     std::shared_ptr<IFrameServices> frame_;
     DeviceList devices_;
     IPlayback* playback_ = nullptr;
     std::vector<std::uint32_t> startupCameras_;
+    std::shared_ptr<ISubnetProbe> probe_;
+    ProductTextReader readProduct_;
+    std::mutex scanPass_;  // one scan pass at a time; guards adapters_ and scanHits_
+    AdapterList adapters_;
+    ScanHitList scanHits_;
 };

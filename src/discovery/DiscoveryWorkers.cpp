@@ -17,7 +17,29 @@ void DiscoveryWorkers::Start(std::shared_ptr<DeviceRefresh> refresh, BrowseLoop 
         browseLoop(shared->running);
         shared->browseEnded.Signal();
     });
-    scanWorker_ = std::thread([refresh] { refresh->ScanNetworks(); });
+    shared_->scanning = true;
+    StartScan(std::move(refresh));
+}
+
+void DiscoveryWorkers::StartScan(std::shared_ptr<DeviceRefresh> refresh)
+{
+    scanWorker_ = std::thread([shared = shared_, refresh = std::move(refresh)] {
+        refresh->ScanNetworks();
+        shared->scanning = false;
+    });
+}
+
+bool DiscoveryWorkers::ScanAgain(std::shared_ptr<DeviceRefresh> refresh)
+{
+    if (stopped_ || !shared_->running)
+        return false;
+    if (shared_->scanning.exchange(true))
+        return false;
+    // The previous pass has ended its work; its thread only has to return.
+    if (scanWorker_.joinable())
+        scanWorker_.join();
+    StartScan(std::move(refresh));
+    return true;
 }
 
 bool DiscoveryWorkers::Stop()

@@ -1,15 +1,21 @@
 #pragma once
 
 #include "BrowseResult.h"
+#include "SharedText.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
-// One selectable camera: one entry of the Devices menu. Records are owned by the device list
-// that holds them and are never copied once listed.
+// One selectable camera: one entry of the Devices menu. Records are shared by the device list
+// that holds them and whoever is still working with one (the current device's record outlives
+// its removal until another device is chosen); they are never copied.
 //
-// After a record is in the list only useFrameHeader (scan match), telnetButtons, supervisorButtons
-// and address (host-name resolution) change, each written by one thread at a time.
+// Threading: the fields worker threads write while the user-interface thread may read them are
+// guarded each on its own: description, address and hostName (a DNS-SD resolution, the host-name
+// lookup of a local camera) and useFrameHeader (a scan match). telnetButtons and
+// supervisorButtons are written on the user-interface thread only; the other fields are set
+// before the record is listed.
 class CDevice {
 public:
     CDevice() = default;
@@ -18,14 +24,14 @@ public:
     CDevice& operator=(const CDevice&) = delete;
 
     std::string name;          // identity key; meaning depends on the source (see DeviceKinds)
-    std::string description;   // product description; decides the camera family
+    SharedText description;    // product description; decides the camera family
     std::string devicePath;    // capture device path of a local camera
-    std::string address;       // dotted IPv4 address, empty for local cameras until resolved
-    std::string hostName;      // DNS-SD host target or generated "ROVOV..." name
+    SharedText address;        // dotted IPv4 address, empty for local cameras until resolved
+    SharedText hostName;       // DNS-SD host target or generated "ROVOV..." name
     std::string serialNumber;  // serial reported by a camera adapter at start-up
     bool isLocal = false;
     bool localChannelOnly = false;
-    std::int32_t useFrameHeader = 0;  // 1: newer generation, 8-byte frame header, newer paths
+    std::atomic<std::int32_t> useFrameHeader{0};  // 1: newer generation, 8-byte frame header, newer paths
     bool telnetButtons = false;
     bool supervisorButtons = false;
     std::uint32_t menuId = 0;          // 0: no Devices-menu entry yet

@@ -9,11 +9,12 @@
 #include "ThermalControls.h"
 #include "LinkSettings.h"
 #include "PlaybackController.h"
-#include "CTelnetClient.h"
+#include "CameraLink.h"
+#include "DeviceTextRead.h"
+#include "NetworkDiscovery.h"
 #include "CameraCommands.h"
 #include "CameraKeys.h"
 #include "LinkCameraWriter.h"
-#include "LinkResult.h"
 #include "CommandIds.h"
 #include "DeviceRefresh.h"
 #include "DevicesMenu.h"
@@ -56,11 +57,6 @@ CMainFrame::CMainFrame(Options options)
     // Creation sequence. Qt creates every control or throws; there is no partial creation to
     // report, so the window always comes up.
     frameServices_ = std::make_shared<FrameServices>(this);
-    telnet_ = new CTelnetClient(this);
-    cameraWriter_ = std::make_unique<LinkCameraWriter>(*this);
-    cameraKeys_ = std::make_unique<CameraKeys>(*cameraWriter_);
-    cameraCommands_ = std::make_unique<CameraCommands>(*cameraWriter_);
-    keyHandler_ = cameraKeys_.get();
     CreateView();
     CreateMenus();
     CreateToolBar();
@@ -69,6 +65,21 @@ CMainFrame::CMainFrame(Options options)
     setWindowIcon(ToolIcons::Application());
 
     refresh_ = std::make_shared<DeviceRefresh>(devicesMenu_, frameServices_);
+    // The link finds the current device through the device list while that exists (a weak hold:
+    // the list's scan services hold the link).
+    link_ = std::make_shared<CameraLink>([refresh = std::weak_ptr(refresh_)]() -> CDevice* {
+        const auto held = refresh.lock();
+        return held ? held->devices().currentDevice() : nullptr;
+    });
+    cameraWriter_ = std::make_unique<LinkCameraWriter>(*link_);
+    cameraKeys_ = std::make_unique<CameraKeys>(*cameraWriter_);
+    cameraCommands_ = std::make_unique<CameraCommands>(*cameraWriter_);
+    keyHandler_ = cameraKeys_.get();
+    if (options.networkDiscovery) {
+        UseSubnetScan(*refresh_, [link = link_](CDevice& device, const std::string& path) {
+            return ReadDeviceText(device, *link, path);
+        });
+    }
     CreatePlayback();
     CreateCaptureCommands();
     thermal_ = new ThermalControls(this, *viewMenu_, *statusBar(), *capture_, *view_, *cameraWriter_,
@@ -90,7 +101,9 @@ CMainFrame::CMainFrame(Options options)
     UpdateCommandStates();
 
     workers_ = std::make_unique<DiscoveryWorkers>();
-    if (options.startWorkers)
+    if (options.startWorkers && options.networkDiscovery)
+        workers_->Start(refresh_, DnsSdBrowseLoop(refresh_));
+    else if (options.startWorkers)
         workers_->Start(refresh_);
     // Plug and unplug notifications of capture devices and camera adapters are registered here
     // once their udev and rtnetlink watchers exist.
@@ -220,6 +233,7 @@ void CMainFrame::CreateMenus()
     devicesMenu_ = std::make_shared<DevicesMenu>(
         devicesPopup_, [this](std::uint32_t id) { OnCmdMsg(id); },
         [](std::uint32_t id) { return DeviceRefresh::IsSelectableId(id); });
+    AddScanAgainCommand();
 
     QMenu* options = menuBar()->addMenu(QStringLiteral("Options"));
     AddCommand(options, CommandId::FullScreen, QStringLiteral("Full screen"));
@@ -238,6 +252,18 @@ void CMainFrame::CreateMenus()
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
     AddCommand(help, CommandId::About, QStringLiteral("&About..."));
+}
+
+void CMainFrame::AddScanAgainCommand()
+{
+    // At the bottom of the Devices popup, below the entries, which the enumeration pass leaves
+    // alone. F5 reaches it when the current camera's keys do not take F5 themselves.
+    QAction* separator = devicesPopup_->addSeparator();
+    separator->setProperty(DevicesMenu::kFixedProperty, true);
+    QAction* scan = AddCommand(devicesPopup_, CommandId::ScanAgain, QStringLiteral("Scan Again"));
+    scan->setProperty(DevicesMenu::kFixedProperty, true);
+    scan->setShortcut(QKeySequence(Qt::Key_F5));
+    addAction(scan);
 }
 
 void CMainFrame::CreateToolBar()
@@ -307,6 +333,7 @@ void CMainFrame::InstallCommandHandlers()
     handlers_[CommandId::StopCapture] = [this] { captureCommands_->OnStopCapture(); };
     handlers_[CommandId::FullScreen] = [this] { OnFullScreen(); };
     handlers_[CommandId::AddDevice] = [this] { OnAddDevice(); };
+    handlers_[CommandId::ScanAgain] = [this] { workers_->ScanAgain(refresh_); };
     handlers_[CommandId::Settings] = [this] { OnSettings(); };
     handlers_[CommandId::ImageDescription] = [this] { OnImageDescription(); };
     handlers_[CommandId::TextComments] = [this] { OnTextComments(); };
@@ -322,8 +349,6 @@ void CMainFrame::InstallCommandHandlers()
         statusBar()->setVisible(!statusBar()->isVisible());
         Action(CommandId::ViewStatusBar)->setChecked(statusBar()->isVisible());
     };
-    for (std::uint32_t id = DeviceList::kFirstMenuId; id <= DeviceRefresh::kLastSelectableId; ++id)
-        handlers_[id] = [this, id] { SelectDevice(id); };
     for (QAction* action : thermal_->Actions())
         handlers_[action->property("commandId").toUInt()] = [this, id = action->property("commandId").toUInt()] {
             thermal_->Choose(id);
@@ -347,6 +372,10 @@ void CMainFrame::ConnectFocusButtons()
 
 bool CMainFrame::OnCmdMsg(std::uint32_t commandId)
 {
+    if (DeviceRefresh::IsSelectableId(commandId)) {
+        SelectDevice(commandId);
+        return true;
+    }
     const auto handler = handlers_.find(commandId);
     if (handler == handlers_.end())
         return false;
@@ -356,7 +385,7 @@ bool CMainFrame::OnCmdMsg(std::uint32_t commandId)
 
 bool CMainFrame::IsCommandServed(std::uint32_t commandId) const
 {
-    return handlers_.count(commandId) != 0;
+    return handlers_.count(commandId) != 0 || DeviceRefresh::IsSelectableId(commandId);
 }
 
 void CMainFrame::UpdateCommandStates()
@@ -388,12 +417,6 @@ CDevice* CMainFrame::currentDevice() const
 bool CMainFrame::HandleCameraKey(const KeyMessage& message)
 {
     return keyHandler_ != nullptr && keyHandler_->HandleCameraKey(message);
-}
-
-int CMainFrame::LocalResourceExchange(std::uint32_t, std::uint8_t*)
-{
-    // No local capture graph exists yet to carry the exchange.
-    return kLinkGeneralFailure;
 }
 
 void CMainFrame::OnStop()

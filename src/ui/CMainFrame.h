@@ -1,7 +1,6 @@
 #pragma once
 
 #include "ApplicationFolders.h"
-#include "DeviceLinkHost.h"
 #include "IPlayback.h"
 #include "IToolBarState.h"
 #include "IViewSizer.h"
@@ -34,7 +33,7 @@ class CaptureFrameRates;
 struct CaptureFolders;
 class FrameRateControl;
 class PlaybackController;
-class CTelnetClient;
+class CameraLink;
 class CameraCommands;
 class CameraKeys;
 class ICameraTexts;
@@ -45,6 +44,10 @@ struct MainFrameOptions {
     std::vector<std::uint32_t> startupCameras;
     // Start the discovery workers (tests of the bare window may leave them off).
     bool startWorkers = true;
+    // Probe and browse the machine's networks (subnet scan, DNS-SD). Tests that run in the
+    // machine's own network namespace switch it off: discovery traffic belongs inside test
+    // namespaces only.
+    bool networkDiscovery = true;
 };
 
 // The program's one top-level window. It stays thin: it builds the menus and bars, routes
@@ -56,7 +59,6 @@ struct MainFrameOptions {
 class CMainFrame : public QMainWindow,
                    public IPlayback,
                    public ICameraKeyHandler,
-                   public DeviceLinkHost,
                    public IToolBarState,
                    public IViewSizer {
     Q_OBJECT
@@ -120,10 +122,9 @@ public:
     void OnDeviceListReady();
     void SelectDevice(std::uint32_t menuId);
 
-    // DeviceLinkHost: what the camera link needs of the window.
-    CDevice* currentDevice() const override;
-    int LocalResourceExchange(std::uint32_t length, std::uint8_t* block) override;
-    CTelnetClient& telnet() override { return *telnet_; }
+    CDevice* currentDevice() const;
+    // The camera link the window shares with the worker threads.
+    CameraLink& link() { return *link_; }
 
     DeviceRefresh& refresh() { return *refresh_; }
     CameraKeys& cameraKeys() { return *cameraKeys_; }
@@ -152,6 +153,7 @@ protected:
 private:
     void CreateView();
     void CreateMenus();
+    void AddScanAgainCommand();
     void CreateToolBar();
     void CreateFormatBar();
     void CreateStatusBar();
@@ -174,7 +176,7 @@ private:
     std::map<std::uint32_t, std::function<void()>> handlers_;
     std::map<std::uint32_t, QAction*> actions_;
     std::function<void()> aboutHandler_;
-    CTelnetClient* telnet_ = nullptr;
+    std::shared_ptr<CameraLink> link_;
     std::unique_ptr<LinkCameraWriter> cameraWriter_;
     std::unique_ptr<CameraKeys> cameraKeys_;
     std::unique_ptr<CameraCommands> cameraCommands_;

@@ -11,6 +11,8 @@ inline constexpr std::uint32_t AutoFocus = 32774;
 inline constexpr std::uint32_t FocusFar = 32775;
 inline constexpr std::uint32_t FocusNear = 32776;
 inline constexpr std::uint32_t Snapshot = 32777;
+// Devices menu: scan the networks again for cameras switched on later (F5).
+inline constexpr std::uint32_t ScanAgain = 32778;
 inline constexpr std::uint32_t StartCapture = 32779;
 inline constexpr std::uint32_t StopCapture = 32780;
 inline constexpr std::uint32_t Settings = 32781;

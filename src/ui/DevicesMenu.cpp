@@ -1,14 +1,21 @@
 #include "DevicesMenu.h"
 
+#include <QLoggingCategory>
 #include <QMetaObject>
 
 #include <algorithm>
+
+namespace {
+// Every entry appended to and removed from the Devices menu ("vexo.devices.debug=true" shows them).
+Q_LOGGING_CATEGORY(lcDevices, "vexo.devices", QtInfoMsg)
+}  // namespace
 
 DevicesMenu::DevicesMenu(QMenu* popup, CommandHandler onCommand, IsServed isServed)
     : popup_(popup), onCommand_(std::move(onCommand)), isServed_(std::move(isServed))
 {
     for (QAction* action : popup->actions())
-        items_.push_back(action->property("commandId").toUInt());
+        if (!IsFixed(action))
+            items_.push_back(action->property("commandId").toUInt());
 }
 
 void DevicesMenu::Post(std::function<void(QMenu&)> change)
@@ -23,6 +30,19 @@ void DevicesMenu::Post(std::function<void(QMenu&)> change)
                 change(*popup);
         },
         Qt::QueuedConnection);
+}
+
+bool DevicesMenu::IsFixed(const QAction* action)
+{
+    return action->property(kFixedProperty).toBool();
+}
+
+QAction* DevicesMenu::FirstFixedAction(QMenu& popup)
+{
+    for (QAction* action : popup.actions())
+        if (IsFixed(action))
+            return action;
+    return nullptr;
 }
 
 QAction* DevicesMenu::FindAction(QMenu& popup, std::uint32_t commandId) const
@@ -48,10 +68,12 @@ void DevicesMenu::RemoveFirstItem()
         items_.erase(items_.begin());
     }
     Post([](QMenu& popup) {
-        if (!popup.actions().isEmpty()) {
-            QAction* first = popup.actions().first();
+        for (QAction* first : popup.actions()) {
+            if (IsFixed(first))
+                continue;
             popup.removeAction(first);
             first->deleteLater();
+            return;
         }
     });
 }
@@ -63,8 +85,12 @@ void DevicesMenu::AppendEntry(std::uint32_t commandId, const std::string& label)
         items_.push_back(commandId);
     }
     const QString text = QString::fromStdString(label);
+    qCDebug(lcDevices).noquote() << "append" << commandId << text;
     Post([this, commandId, text](QMenu& popup) {
-        QAction* action = popup.addAction(text);
+        // Entries go after the last entry, before the window's own commands at the bottom.
+        // A label is shown as it stands: an "&" in a name from the network is no mnemonic.
+        auto* action = new QAction(QString(text).replace(QLatin1Char('&'), QStringLiteral("&&")), &popup);
+        popup.insertAction(FirstFixedAction(popup), action);
         action->setProperty("commandId", commandId);
         action->setCheckable(true);
         action->setEnabled(isServed_(commandId));
@@ -81,6 +107,7 @@ void DevicesMenu::RemoveEntry(std::uint32_t commandId)
             return;
         items_.erase(found);
     }
+    qCDebug(lcDevices) << "remove" << commandId;
     Post([this, commandId](QMenu& popup) {
         if (QAction* action = FindAction(popup, commandId)) {
             popup.removeAction(action);

@@ -13,8 +13,13 @@
 // updates a list of the popup's items at once (so ItemCount answers from any thread) and posts
 // the matching widget change to the user-interface thread, in call order. Calls made after the
 // popup is gone change nothing.
+//
+// The window may keep commands of its own at the bottom of the popup: actions with the property
+// kFixedProperty set are no items of the list; entries are inserted above them.
 class DevicesMenu : public IDevicesMenu {
 public:
+    static constexpr const char* kFixedProperty = "fixedCommand";
+
     using CommandHandler = std::function<void(std::uint32_t commandId)>;
     using IsServed = std::function<bool(std::uint32_t commandId)>;
 
@@ -31,6 +36,8 @@ public:
 private:
     void Post(std::function<void(QMenu&)> change);
     QAction* FindAction(QMenu& popup, std::uint32_t commandId) const;
+    static bool IsFixed(const QAction* action);
+    static QAction* FirstFixedAction(QMenu& popup);
 
     QPointer<QMenu> popup_;
     CommandHandler onCommand_;

@@ -143,8 +143,13 @@ void PlaybackController::OnStop()
 {
     stopped_ = true;
     watch_.Idle();
-    if (d_.camera.currentDevice() == nullptr)
+    if (d_.camera.currentDevice() == nullptr) {
+        // The current record may have gone while its video played on (a DNS-SD goodbye): Stop
+        // still ends that video.
+        StopRunningGraph();
+        d_.capture.TearDown();
         return;
+    }
     d_.capture.TogglePause();
     StopRunningGraph();
     d_.capture.TearDown();

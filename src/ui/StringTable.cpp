@@ -13,6 +13,7 @@ const std::map<std::uint32_t, const char*>& Strings()
         {32775, "Focus far\nFocus far"},
         {32776, "Focus near\nFocus near"},
         {32777, "Snapshot from video stream\nSnapshot"},
+        {32778, "Look for cameras switched on since the last scan\nScan again"},
         {32779, "Start capture video\nStart capture"},
         {32780, "Stop capture video\nStop capture"},
         {32782, "Toggle auto/manual adjust\nAuto/manual adjust"},

@@ -4,6 +4,11 @@ set -euo pipefail
 harness_top=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 source "$harness_top/scripts/netns.sh"
 
+# A program in a test namespace still sees the machine's files, the D-Bus system bus socket
+# included: through it the machine's avahi-daemon would browse the real networks for the program.
+# Tests run with no system bus unless they give a namespace one of its own (harness_mdns_run).
+export DBUS_SYSTEM_BUS_ADDRESS=unix:path=/nonexistent/vexo-test-has-no-system-bus
+
 harness_pids=()
 harness_namespaces=()
 harness_dirs=()
@@ -95,4 +100,52 @@ harness_wait_log() {
   done
   echo "--- $file" >&2; cat "$file" >&2
   fail "no line matching '$pattern' in $file"
+}
+
+# harness_lan VAR: a namespace holding one bridge (br0) that joins the namespaces attached to it,
+# as one Ethernet segment. Its name is stored in VAR.
+harness_lan() {
+  local _lan
+  harness_namespace _lan vexo-lan
+  ip -n "$_lan" link add br0 type bridge
+  ip -n "$_lan" link set br0 up
+  printf -v "$1" '%s' "$_lan"
+}
+
+# harness_attach NS LAN ADDRESS/PREFIX [HARDWARE ADDRESS]: gives NS an interface eth0 on the
+# LAN's bridge with ADDRESS.
+harness_attach() {
+  local ns=$1 lan=$2 address=$3 hardware=${4:-}
+  local port="p$RANDOM$RANDOM"
+  port=${port:0:15}
+  ip -n "$lan" link add "$port" type veth peer name eth0 netns "$ns"
+  ip -n "$lan" link set "$port" master br0 up
+  [[ -n "$hardware" ]] && ip -n "$ns" link set eth0 address "$hardware"
+  ip -n "$ns" addr add "$address" dev eth0
+  ip -n "$ns" link set eth0 up
+}
+
+# harness_mdns_run NS HOST OUT COMMAND...: runs COMMAND in namespace NS with a D-Bus system bus
+# and an avahi-daemon of its own (host name HOST.local), output to OUT, in the background. The
+# daemons end with the namespace.
+harness_mdns_run() {
+  local ns=$1 host=$2 out=$3; shift 3
+  local dir; harness_tempdir dir
+  ip netns exec "$ns" unshare --mount --propagation private \
+    bash "$harness_top/tests/support/mdns-namespace.sh" "$host" "$dir" "$@" >"$out" 2>&1 &
+  harness_pids+=($!)
+}
+
+# harness_wait_record_button WINDOW [SECONDS]: waits until the window's tool bar shows the red
+# Start capture button, which a playing network camera shows: the camera has been selected and
+# the tool bar has its final layout. The button is the second of the second group (x + 114).
+harness_wait_record_button() {
+  local window=$1 seconds=${2:-20} X Y WIDTH HEIGHT SCREEN pixel
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  for _ in $(seq $((seconds * 10))); do
+    pixel=$(import -window root -crop 1x1+$((X + 114))+$((Y + 33)) txt:- 2>/dev/null | tail -1)
+    [[ $pixel == *"srgb(200,40,40)"* ]] && return 0
+    sleep 0.1
+  done
+  fail "the tool bar never showed the record button of a playing camera"
 }

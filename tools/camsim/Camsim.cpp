@@ -30,22 +30,46 @@ int Camsim::Start(std::string& error)
         }
         telnet->Start();
     }
+    if (options.netbiosName) {
+        netbios = std::make_unique<NetBiosResponder>(log, *options.netbiosName);
+        if (!netbios->Listen(options.netbiosPort)) {
+            error = "cannot listen on UDP port " + std::to_string(options.netbiosPort);
+            return kCamsimListenError;
+        }
+        netbios->Start();
+    }
     resources->Start();
+    if (options.dnssdName) {
+        announcement = std::make_unique<DnsSdAnnouncement>(log);
+        if (!announcement->Start(*options.dnssdName, resources->Port())) {
+            error = "cannot announce through avahi (is avahi-daemon running?)";
+            return kCamsimListenError;
+        }
+    }
     return 0;
 }
 
 void Camsim::Stop()
 {
+    if (announcement)
+        announcement->Stop();
     if (resources)
         resources->Stop();
     if (telnet)
         telnet->Stop();
+    if (netbios)
+        netbios->Stop();
 }
 
 std::string Camsim::ReadyLine() const
 {
     const std::string telnetPart = telnet ? options.address + ":" + std::to_string(telnet->Port()) : "off";
-    return "ready resource=" + options.address + ":" + std::to_string(resources->Port()) + " telnet=" + telnetPart;
+    std::string line = "ready resource=" + options.address + ":" + std::to_string(resources->Port()) + " telnet=" + telnetPart;
+    if (netbios)
+        line += " netbios=" + *options.netbiosName + ":" + std::to_string(netbios->Port());
+    if (announcement)
+        line += " dnssd=" + *options.dnssdName;
+    return line;
 }
 
 std::optional<std::int32_t> Camsim::IntResource(const std::string& path) const

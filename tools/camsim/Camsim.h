@@ -4,6 +4,8 @@
 #include "CamsimOptions.h"
 #include "ResourceService.h"
 #include "ResourceTable.h"
+#include "DnsSdAnnouncement.h"
+#include "NetBiosResponder.h"
 #include "TelnetService.h"
 
 #include <memory>
@@ -33,4 +35,6 @@ private:
     CamsimLog log;
     std::unique_ptr<ResourceService> resources;
     std::unique_ptr<TelnetService> telnet;
+    std::unique_ptr<NetBiosResponder> netbios;
+    std::unique_ptr<DnsSdAnnouncement> announcement;
 };

@@ -15,7 +15,9 @@ const std::map<QString, Misbehaviour> kMisbehaviours{
 const char* kDescription =
     "Camera simulator: the resource service (TCP, default port 22136) and the telnet command\n"
     "channel (default port 23) of a network camera, and with --video its RTSP video service\n"
-    "(default port 554). Prints one line starting with \"ready\" on\n"
+    "(default port 554), with --netbios its NetBIOS name-service answer to the scan's node-status\n"
+    "query (UDP port 137, all addresses), with --dnssd its DNS-SD announcement through avahi.\n"
+    "Prints one line starting with \"ready\" on\n"
     "standard output once it listens, and runs until SIGTERM or SIGINT.\n"
     "\n"
     "Resource table file: one resource per line, \"PATH TYPE VALUE\", TYPE one of byte, int,\n"
@@ -41,8 +43,15 @@ CamsimOptionsResult Failure(const QString& message)
 CamsimOptionsResult ParseCamsimOptions(int argc, char** argv)
 {
     QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
+    for (int i = 0; i < argc; ++i) {
+        const QString argument = QString::fromLocal8Bit(argv[i]);
+        // "--netbios [NAME]": the name is optional, which the parser has no form for.
+        if (argument == "--netbios" && i + 1 < argc && !QString::fromLocal8Bit(argv[i + 1]).startsWith('-')) {
+            arguments << "--netbios" << "--netbios-name=" + QString::fromLocal8Bit(argv[++i]);
+            continue;
+        }
+        arguments << argument;
+    }
 
     QCommandLineParser parser;
     parser.setApplicationDescription(kDescription);
@@ -64,8 +73,14 @@ CamsimOptionsResult ParseCamsimOptions(int argc, char** argv)
                                       "Describe the video as an ordinary RTSP camera does: no sizes or rates.");
     const QCommandLineOption misbehave("misbehave", "none, silent, close, garbage, split or slow.", "mode", "none");
     const QCommandLineOption slowMs("slow-ms", "Delay of --misbehave slow in milliseconds (default 1000).", "ms", "1000");
+    const QCommandLineOption netbios("netbios", "Answer the scan's NetBIOS node-status query (name: the next "
+                                     "argument unless it is an option, default INFRARED).");
+    const QCommandLineOption netbiosName("netbios-name", "The NetBIOS name of --netbios.", "name", "INFRARED");
+    const QCommandLineOption netbiosPort("netbios-port", "UDP port of --netbios (default 137).", "port", "137");
+    const QCommandLineOption dnssd("dnssd", "Announce _vexo-rovov._tcp under this service name through avahi.",
+                                   "name");
     parser.addOptions({help, address, port, header, login, password, refuse, table, log, telnetPort, noTelnet,
-                       video, rtspPort, plainSdp, misbehave, slowMs});
+                       video, rtspPort, plainSdp, misbehave, slowMs, netbios, netbiosName, netbiosPort, dnssd});
 
     if (!parser.parse(arguments))
         return Failure(parser.errorText());
@@ -94,6 +109,21 @@ CamsimOptionsResult ParseCamsimOptions(int argc, char** argv)
     options.refuseButton = parser.isSet(refuse);
     options.tableFile = parser.value(table).toStdString();
     options.logFile = parser.value(log).toStdString();
+    if (parser.isSet(netbios) || parser.isSet(netbiosName)) {
+        const QString name = parser.value(netbiosName);
+        if (name.isEmpty() || name.toUtf8().size() > 15)
+            return Failure("a NetBIOS name has 1 to 15 characters");
+        options.netbiosName = name.toStdString();
+        const auto udpPort = PortOf(parser.value(netbiosPort));
+        if (!udpPort)
+            return Failure("a port must be a number from 0 to 65535");
+        options.netbiosPort = *udpPort;
+    }
+    if (parser.isSet(dnssd)) {
+        if (parser.value(dnssd).isEmpty() || parser.value(dnssd).toUtf8().size() > 63)
+            return Failure("a DNS-SD service name has 1 to 63 bytes");
+        options.dnssdName = parser.value(dnssd).toStdString();
+    }
     const auto mode = kMisbehaviours.find(parser.value(misbehave));
     if (mode == kMisbehaviours.end())
         return Failure("unknown --misbehave mode: " + parser.value(misbehave));

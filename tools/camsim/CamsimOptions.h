@@ -25,6 +25,9 @@ struct CamsimOptions {
     std::string logFile;               // JSON lines of every decoded request; empty: none
     std::optional<std::uint16_t> telnetPort = 23;  // none: no telnet service; 0: any free port
     std::optional<std::uint16_t> rtspPort;  // none: no video service; 0: any free port
+    std::optional<std::string> netbiosName;  // answer NetBIOS node-status queries under this name
+    std::uint16_t netbiosPort = 137;
+    std::optional<std::string> dnssdName;    // announce _vexo-rovov._tcp under this service name
     bool plainSdp = false;  // the session description without the sizes and rates of the media
     Misbehaviour misbehaviour = Misbehaviour::None;
     int slowMilliseconds = 1000;

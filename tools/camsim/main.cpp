@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -23,6 +24,7 @@ sigset_t TerminationSignals()
 
 int main(int argc, char** argv)
 {
+    setenv("AVAHI_COMPAT_NOWARN", "1", 0);
     const auto parsed = ParseCamsimOptions(argc, argv);
     if (!parsed.options) {
         std::fputs(parsed.message.c_str(), parsed.exitCode == 0 ? stdout : stderr);

@@ -3,6 +3,7 @@
 int RunGet(const std::vector<std::string>& arguments);
 int RunSet(const std::vector<std::string>& arguments);
 int RunPress(const std::vector<std::string>& arguments);
+int RunDiscover(const std::vector<std::string>& arguments);
 #ifdef VEXO_CTL_VIDEO
 int RunSnapshot(const std::vector<std::string>& arguments);
 int RunRecord(const std::vector<std::string>& arguments);
@@ -27,6 +28,14 @@ const std::vector<CtlCommand>& CtlCommands()
          "\"VEXO T777\"); without it the camera is a plain one of its generation.\n"
          "Exits with 1 when the camera did not accept a write.",
          RunPress},
+        {"discover", "[--seconds N] [--json]",
+         "Looks for cameras as the player does, by the NetBIOS scan of every adapter's network and\n"
+         "by DNS-SD, for N seconds (default: two per adapter plus two), and prints one line per\n"
+         "camera: label, address, how it was found (scan, dns-sd, dns-sd+scan), product name and\n"
+         "serial (empty when the camera did not answer), separated by tabs; names from the network\n"
+         "are printed with control characters escaped. --json: one JSON object per line instead.\n"
+         "Exits with 0 whether or not cameras were found. Never flushes the neighbour cache.",
+         RunDiscover},
 #ifdef VEXO_CTL_VIDEO
         {"snapshot", "ADDRESS FILE [--format NAME] [--rtsp-port PORT]",
          "Writes one decoded frame of the camera's video: FILE ending in .bmp gets the player's\n"

@@ -1,13 +1,11 @@
 #include "CtlCommand.h"
 
 #include "CDevice.h"
-#include "CTelnetClient.h"
+#include "CameraLink.h"
 #include "DeviceResourceAccess.h"
 #include "CameraKeys.h"
-#include "DeviceLinkHost.h"
 #include "ICameraWriter.h"
 #include "ResourceValue.h"
-#include "LinkResult.h"
 
 #include <cstdio>
 #include <map>
@@ -30,15 +28,11 @@ const std::map<std::string, int>& KeyNames()
     return names;
 }
 
-// One camera given on the command line, as the window's current device.
-class CommandLineCamera : public DeviceLinkHost {
-public:
-    CDevice* currentDevice() const override { return &device; }
-    int LocalResourceExchange(std::uint32_t, std::uint8_t*) override { return kLinkGeneralFailure; }
-    CTelnetClient& telnet() override { return telnetClient; }
-
-    mutable CDevice device;
-    CTelnetClient telnetClient;
+// One camera given on the command line, as the window's current device, on the same kind of
+// camera link the window has (no local channel).
+struct CommandLineCamera {
+    CDevice device;
+    CameraLink link{[this] { return &device; }};
 };
 
 // The window's writes, with their outcome kept so a script learns when the camera refused one.
@@ -64,7 +58,7 @@ private:
         if (!SetDeviceResource(*value, camera_, path)) {
             ++refused;
             std::fprintf(stderr, "vexo-ctl: the camera at %s did not accept the write of %s\n",
-                         camera_.currentDevice()->address.c_str(), path.c_str());
+                         camera_.currentDevice()->address.get().c_str(), path.c_str());
         }
     }
 
@@ -103,7 +97,7 @@ int RunPress(const std::vector<std::string>& arguments)
 
     // The window's own mapping: a key-down and its key-up, the camera family taken from the
     // description.
-    CheckedWriter writer(camera);
+    CheckedWriter writer(camera.link);
     CameraKeys keys(writer);
     keys.HandleCameraKey(KeyMessage{true, key->second, false});
     keys.HandleCameraKey(KeyMessage{false, key->second, false});

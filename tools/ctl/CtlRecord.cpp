@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr auto kFirstFrameLimit = std::chrono::seconds(10);
-
 volatile std::sig_atomic_t interrupted = 0;
 
 void OnInterrupt(int)
@@ -39,16 +37,9 @@ int RunRecord(const std::vector<std::string>& arguments)
     const std::string& path = (*rest)[1];
 
     CtlVideoSession session(options.rtspPort);
-    if (!session.Play(options, error)) {
-        std::fprintf(stderr, "vexo-ctl: %s: %s\n", options.address.c_str(), error.c_str());
+    if (!session.PlayUntilFirstPicture(options))
         return kCtlLocalFailure;
-    }
     CVMR_Capture& capture = session.capture();
-    if (!session.WaitUntil([&] { return capture.FramesArrived() > 0; }, kFirstFrameLimit)) {
-        std::fprintf(stderr, "vexo-ctl: %s: no picture within %lld s\n", options.address.c_str(),
-                     static_cast<long long>(kFirstFrameLimit.count()));
-        return kCtlLocalFailure;
-    }
     if (!capture.StartNetworkRecording(path)) {
         std::fprintf(stderr, "vexo-ctl: %s: the recording cannot be made\n", path.c_str());
         return kCtlLocalFailure;
@@ -56,7 +47,7 @@ int RunRecord(const std::vector<std::string>& arguments)
     std::signal(SIGINT, &OnInterrupt);
     std::signal(SIGTERM, &OnInterrupt);
     // The seconds count from the first frame the file keeps (the camera's next key frame).
-    session.WaitUntil([&] { return interrupted != 0 || capture.NetworkRecordingHasBegun(); }, kFirstFrameLimit);
+    session.WaitUntil([&] { return interrupted != 0 || capture.NetworkRecordingHasBegun(); }, std::chrono::seconds(10));
     session.WaitUntil([] { return interrupted != 0; }, std::chrono::seconds(seconds));
     capture.StopNetworkRecording();
     capture.TearDown();

@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr auto kFirstFrameLimit = std::chrono::seconds(10);
-
 bool EndsWith(const std::string& text, const std::string& end)
 {
     return text.size() >= end.size() &&
@@ -72,16 +70,9 @@ int RunSnapshot(const std::vector<std::string>& arguments)
         return kCtlUsageError;
     }
     CtlVideoSession session(options.rtspPort);
-    if (!session.Play(options, error)) {
-        std::fprintf(stderr, "vexo-ctl: %s: %s\n", options.address.c_str(), error.c_str());
+    if (!session.PlayUntilFirstPicture(options))
         return kCtlLocalFailure;
-    }
     CVMR_Capture& capture = session.capture();
-    if (!session.WaitUntil([&] { return capture.FramesArrived() > 0; }, kFirstFrameLimit)) {
-        std::fprintf(stderr, "vexo-ctl: %s: no picture within %lld s\n", options.address.c_str(),
-                     static_cast<long long>(kFirstFrameLimit.count()));
-        return kCtlLocalFailure;
-    }
     const auto file = png ? PngOf(capture.GetCurrentImage()) : capture.SnapshotFile();
     if (!file) {
         std::fprintf(stderr, "vexo-ctl: %s: the picture cannot be taken\n", options.address.c_str());

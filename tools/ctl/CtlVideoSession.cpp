@@ -72,6 +72,22 @@ bool CtlVideoSession::Play(const Options& options, std::string& error)
     return true;
 }
 
+bool CtlVideoSession::PlayUntilFirstPicture(const Options& options)
+{
+    constexpr auto kFirstPictureLimit = std::chrono::seconds(10);
+    std::string error;
+    if (!Play(options, error)) {
+        std::fprintf(stderr, "vexo-ctl: %s: %s\n", options.address.c_str(), error.c_str());
+        return false;
+    }
+    if (!WaitUntil([this] { return videoCapture.FramesArrived() > 0; }, kFirstPictureLimit)) {
+        std::fprintf(stderr, "vexo-ctl: %s: no picture within %lld s\n", options.address.c_str(),
+                     static_cast<long long>(kFirstPictureLimit.count()));
+        return false;
+    }
+    return true;
+}
+
 bool CtlVideoSession::WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit)
 {
     const auto end = std::chrono::steady_clock::now() + limit;

@@ -42,6 +42,8 @@ public:
     explicit CtlVideoSession(std::uint16_t rtspPort);
     // Plays the camera's stream; false (and why, in error) when it cannot.
     bool Play(const Options& options, std::string& error);
+    // Plays the camera's stream and waits for its first picture; false after printing why.
+    bool PlayUntilFirstPicture(const Options& options);
     // Runs posted work until condition holds or the time is up; false at the time limit or when
     // the stream ended.
     bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit);

@@ -4,6 +4,7 @@
 #include "LinkSettings.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -27,6 +28,7 @@ void PrintHelp()
 
 int main(int argc, char** argv)
 {
+    setenv("AVAHI_COMPAT_NOWARN", "1", 0);
     if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
         PrintHelp();
         return argc < 2 ? kCtlUsageError : 0;

@@ -16,8 +16,10 @@ ip netns exec "$ns" env HOME="$work" XDG_CONFIG_HOME="$work/config" DISPLAY="$DI
   "$player" --camera 127.0.0.5 >"$work/player.log" 2>&1 &
 harness_pids+=($!)
 window=$(harness_wait_window "VEXO IR Camera Player version 2.1.4")
-# Playing has started once the format box lists the camera's formats; give the window the focus.
-sleep 2
+# The camera is selected and playing once the tool bar shows its record button; give the window
+# the focus.
+harness_wait_record_button "$window"
+sleep 1
 xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
 [[ -n "${VEXO_SCREENSHOT:-}" ]] && import -window root "$VEXO_SCREENSHOT"
 

@@ -2,6 +2,7 @@
 #include "CChildView.h"
 #include "CIPAddressCtrl.h"
 #include "CMainFrame.h"
+#include "DevicesMenu.h"
 #include "MessageBoxCloser.h"
 #include "CommandIds.h"
 #include "DeviceRefresh.h"
@@ -55,10 +56,20 @@ void ClickInNextDialog(const QString& buttonText, std::function<void(QDialog&)> 
     });
 }
 
+// The popup's items without the window's own commands kept at the bottom of the Devices menu.
+QList<QAction*> Items(QMenu* menu)
+{
+    QList<QAction*> items;
+    for (QAction* action : menu->actions())
+        if (!action->property(DevicesMenu::kFixedProperty).toBool())
+            items << action;
+    return items;
+}
+
 QStringList MenuTexts(QMenu* menu)
 {
     QStringList texts;
-    for (QAction* action : menu->actions())
+    for (QAction* action : Items(menu))
         texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
     return texts;
 }
@@ -71,7 +82,8 @@ private slots:
     void initialStateOfBarsAndTitle();
     void menusHoldTheirCommands();
     void devicesMenuEntriesAndCheckMark();
-    void entriesAboveTheSelectableRangeAreDisabled();
+    void entriesBeyondTheTwentyFirstCanBeChosen();
+    void labelsFromTheNetworkHaveNoMnemonics();
     void startupCamerasSurviveEnumerationAndFirstIsSelected();
     void addDeviceUntouchedDialogAndCancel();
     void addDeviceSameAddressTwice();
@@ -128,6 +140,8 @@ void MainFrameTest::menusHoldTheirCommands()
     const QList<QAction*> menus = frame.menuBar()->actions();
     QCOMPARE(MenuTexts(menus[0]->menu()), (QStringList{"Add Device...", "E&xit"}));
     QCOMPARE(MenuTexts(menus[1]->menu()), QStringList{"-"});
+    QCOMPARE(menus[1]->menu()->actions().last(), frame.Action(CommandId::ScanAgain));
+    QCOMPARE(frame.Action(CommandId::ScanAgain)->shortcut(), QKeySequence(Qt::Key_F5));
     QCOMPARE(MenuTexts(menus[2]->menu()),
              (QStringList{"Full screen", "Settings...", "Image Description...", "Text Comments..."}));
     QCOMPARE(MenuTexts(menus[3]->menu()),
@@ -162,19 +176,32 @@ void MainFrameTest::devicesMenuEntriesAndCheckMark()
     Q_UNUSED(first);
 }
 
-void MainFrameTest::entriesAboveTheSelectableRangeAreDisabled()
+void MainFrameTest::entriesBeyondTheTwentyFirstCanBeChosen()
 {
+    MessageBoxCloser closer;  // nothing answers on the loopback addresses: playback reports it
     CMainFrame frame(NoWorkers());
     for (int i = 0; i < 22; ++i)
-        frame.refresh().AddManualEntry(0x0A000001 + i);
+        frame.refresh().AddManualEntry(0x7F000201 + i);
     QCoreApplication::processEvents();
-    const QList<QAction*> entries = frame.devicesPopup()->actions();
+    const QList<QAction*> entries = Items(frame.devicesPopup());
     QCOMPARE(entries.size(), 23);
-    QCOMPARE(entries[21]->property("commandId").toUInt(), 32808u);
-    QVERIFY(entries[21]->isEnabled());
     QCOMPARE(entries[22]->property("commandId").toUInt(), 32809u);
-    QVERIFY(!entries[22]->isEnabled());
-    QVERIFY(!frame.OnCmdMsg(32809));
+    QVERIFY(entries[22]->isEnabled());
+    QVERIFY(frame.OnCmdMsg(32809));
+    QVERIFY(frame.currentDevice() != nullptr);
+    QCOMPARE(QString::fromStdString(frame.currentDevice()->address), QStringLiteral("127.0.2.22"));
+    frame.OnStop();
+}
+
+void MainFrameTest::labelsFromTheNetworkHaveNoMnemonics()
+{
+    CMainFrame frame(NoWorkers());
+    frame.refresh().menu().AppendEntry(32788, "R&D Cam (10.0.0.7)");
+    QCoreApplication::processEvents();
+    const QList<QAction*> entries = Items(frame.devicesPopup());
+    QCOMPARE(entries.size(), 2);
+    // Doubled, the ampersand is shown as itself and no Alt+D shortcut appears.
+    QCOMPARE(entries[1]->text(), QStringLiteral("R&&D Cam (10.0.0.7)"));
 }
 
 void MainFrameTest::startupCamerasSurviveEnumerationAndFirstIsSelected()
@@ -182,6 +209,7 @@ void MainFrameTest::startupCamerasSurviveEnumerationAndFirstIsSelected()
     MessageBoxCloser closer;
     MainFrameOptions options;
     options.startupCameras = {0x7F000102, 0x7F000103};
+    options.networkDiscovery = false;  // this test runs in the machine's own network namespace
     CMainFrame frame(options);  // workers on: the enumeration pass empties the list first
     QTRY_VERIFY_WITH_TIMEOUT(frame.currentDevice() != nullptr, 5000);
     QCOMPARE(QString::fromStdString(frame.currentDevice()->address), QStringLiteral("127.0.1.2"));
@@ -235,9 +263,9 @@ void MainFrameTest::handledKeysNeverReachShortcuts()
 
     int f11Shortcut = 0, f5Shortcut = 0;
     auto* f11 = new QShortcut(QKeySequence(Qt::Key_F11), &frame);
-    auto* f5 = new QShortcut(QKeySequence(Qt::Key_F5), &frame);
     connect(f11, &QShortcut::activated, [&] { ++f11Shortcut; });
-    connect(f5, &QShortcut::activated, [&] { ++f5Shortcut; });
+    // F5 is the key of the Devices menu's Scan Again.
+    connect(frame.Action(CommandId::ScanAgain), &QAction::triggered, [&] { ++f5Shortcut; });
 
     QTest::keyPress(frame.view(), Qt::Key_F11);
     QTest::keyRelease(frame.view(), Qt::Key_F11);
@@ -296,7 +324,7 @@ void MainFrameTest::currentDeviceRemovedDisablesTheBoxes()
     QCOMPARE(frame.currentDevice(), nullptr);
     QTRY_VERIFY(!frame.formatBar()->IsBoxEnabled(FormatBox::VideoFormat));
     QVERIFY(!frame.formatBar()->IsBoxEnabled(FormatBox::TemperatureFormat));
-    QTRY_COMPARE(frame.devicesPopup()->actions().size(), 1);
+    QTRY_COMPARE(Items(frame.devicesPopup()).size(), 1);
 }
 
 QTEST_MAIN(MainFrameTest)

@@ -20,6 +20,7 @@
 #include <QTest>
 
 #include <csignal>
+#include <thread>
 
 namespace {
 
@@ -84,6 +85,7 @@ private slots:
     void networkRecordingStartsAndStopsWhilePlaying();
     void lostStreamIsSaidAndRecovered();
     void overlayFollowsTheDecodedSizeWhenTheDescriptionHasNone();
+    void graphErrorReachesTheWindowAndPlayingComesBack();
 };
 
 void CaptureTest::snapshotWithoutDeviceDoesNothing()
@@ -248,6 +250,32 @@ void CaptureTest::overlayFollowsTheDecodedSizeWhenTheDescriptionHasNone()
         QVERIFY2(tinted(x, y), qPrintable(QString("inside at %1,%2").arg(x).arg(y)));
     for (const auto& [x, y] : {std::pair{118, 120}, {202, 120}, {160, 87}, {160, 152}, {300, 220}})
         QVERIFY2(!tinted(x, y), qPrintable(QString("outside at %1,%2").arg(x).arg(y)));
+}
+
+// An element of the running graph fails: GStreamer's reason is said in the status bar without a
+// message box, and the camera is played again.
+void CaptureTest::graphErrorReachesTheWindowAndPlayingComesBack()
+{
+    CamsimProcess camera({"--header", "--rtsp-port", std::to_string(kRtspPort)});
+    QVERIFY2(camera.Ready(), camera.Errors().c_str());
+    Window window;
+    window.Select(camera.Address());
+    CVMR_Capture& capture = window.frame->capture();
+    QTRY_VERIFY_WITH_TIMEOUT(capture.FramesArrived() > 3, 10000);
+    QStringList said;
+    QObject::connect(window.frame->statusBar(), &QStatusBar::messageChanged,
+                     [&](const QString& message) { said << message; });
+
+    GstElementRef decoder = AddRef(capture.decoder.get());
+    std::thread streaming([&] {
+        GST_ELEMENT_ERROR(decoder.get(), STREAM, DECODE, ("Injected decoding failure"), (nullptr));
+    });
+    streaming.join();
+    QTRY_VERIFY(said.contains("Video error: Injected decoding failure"));
+    QCOMPARE(capture.state(), std::int32_t{CVMR_Capture::Stopped});
+    QTRY_VERIFY_WITH_TIMEOUT(said.contains("Stream resumed"), 10000);
+    QCOMPARE(capture.state(), std::int32_t{CVMR_Capture::Running});
+    QVERIFY(window.closer.texts.isEmpty());
 }
 
 QTEST_MAIN(CaptureTest)

@@ -15,6 +15,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <thread>
+
 namespace {
 
 constexpr std::uint16_t kRtspPort = 18554;
@@ -87,6 +89,7 @@ private slots:
     void temperatureBoxFollowsIrInTheFormatName();
     void temperatureFormatWritesReachTheCamera();
     void olderCameraFrameRatesGoToTheStreamResource();
+    void stopEndsTheVideoOfARemovedCurrentDevice();
 };
 
 void PlaybackTest::scaleForView()
@@ -201,6 +204,26 @@ void PlaybackTest::olderCameraFrameRatesGoToTheStreamResource()
     window.Choose(FormatBox::FrameRate, "1 Hz");
     window.Choose(FormatBox::FrameRate, "Max");
     QCOMPARE(LoggedSets(camera), (QStringList{".system.rtp.frequency=1", ".system.rtp.frequency=0"}));
+}
+
+void PlaybackTest::stopEndsTheVideoOfARemovedCurrentDevice()
+{
+    CamsimProcess camera({"--header", "--rtsp-port", std::to_string(kRtspPort)});
+    QVERIFY2(camera.Ready(), camera.Errors().c_str());
+    Window window;
+    CDevice* device = window.Select(camera.Address());
+    CVMR_Capture& capture = window.frame->capture();
+    QCOMPARE(capture.state(), std::int32_t{CVMR_Capture::Running});
+
+    // A DNS-SD goodbye removes the record on the discovery worker; the video plays on.
+    std::thread([&] { window.frame->refresh().devices().Remove(device); }).join();
+    QCoreApplication::processEvents();
+    QCOMPARE(window.frame->currentDevice(), nullptr);
+    QCOMPARE(capture.state(), std::int32_t{CVMR_Capture::Running});
+
+    window.frame->OnStop();
+    QCOMPARE(capture.state(), std::int32_t{CVMR_Capture::NoGraph});
+    QVERIFY(window.frame->IsStopped());
 }
 
 QTEST_MAIN(PlaybackTest)

@@ -19,6 +19,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 namespace {
 
 bool DisplayWithoutSharedMemory()
@@ -224,6 +227,47 @@ TEST_F(PlayingView, FramesOfTheViewsSizeAreShownFromTheDecodersBuffersOthersStre
     const auto all = surface->PicturesPresented();
     QTRY_VERIFY_WITH_TIMEOUT(surface->PicturesPresented() >= all + 10, 10000);
     EXPECT_LE(surface->PicturesPresentedAsIs(), asIs + 1) << "a frame of another size was put as it is";
+}
+
+// X shared-memory segments attached by the process (frame buffers of the surface's pool).
+int SharedMemoryMappings()
+{
+    std::ifstream maps("/proc/self/maps");
+    int count = 0;
+    for (std::string line; std::getline(maps, line);)
+        count += line.find("/SYSV") != std::string::npos;
+    return count;
+}
+
+int OpenDescriptors()
+{
+    int count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+        ++count;
+    return count;
+}
+
+// Play and Stop, again and again, into the view on the X server: every torn-down graph gives
+// its shared-memory frame buffers and descriptors back.
+TEST_F(PlayingView, StopAndPlayManyTimesGivesBackFrameMemoryAndDescriptors)
+{
+    const auto cycle = [&] {
+        capture.BuildPreviewGraph("test#1", &view, -1);
+        ASSERT_EQ(capture.state(), CVMR_Capture::Running);
+        QTRY_VERIFY_WITH_TIMEOUT(capture.FramesArrived() >= 3, 10000);
+        capture.TogglePause();
+        capture.StopGraph();
+        capture.TearDown();
+        QTest::qWait(20);
+    };
+    for (int i = 0; i < 3; ++i)
+        cycle();
+    const int mappings = SharedMemoryMappings();
+    const int descriptors = OpenDescriptors();
+    for (int i = 0; i < 20; ++i)
+        cycle();
+    EXPECT_LE(SharedMemoryMappings(), mappings);
+    EXPECT_LE(OpenDescriptors(), descriptors);
 }
 
 TEST_F(PlayingView, WithoutSharedMemoryTheViewPaintsTheFrames)

@@ -6,6 +6,7 @@
 #include "CVMR_Capture.h"
 #include "CamsimVideoServer.h"
 #include "OffscreenApplication.h"
+#include "QtWaitFor.h"
 #include "RecordingFrameServices.h"
 #include "TestPatternCamera.h"
 
@@ -19,23 +20,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-class CountingView : public IVideoView {
-public:
-    QSize ClientSize() const override { return {640, 480}; }
-    void RequestRepaint() override {}
-};
-
-bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = 10s)
-{
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-        if (condition())
-            return true;
-        QTest::qWait(20);
-    }
-    return condition();
-}
 
 // Open descriptors of the process, once the simulator in it has seen its clients go.
 int OpenDescriptors()
@@ -96,7 +80,7 @@ protected:
     std::uint16_t cameraPort = 0;
     std::unique_ptr<CamsimVideoServer> camera;
     RecordingFrameServices frame;
-    CountingView view;
+    BlindView view;
     CVMR_Capture capture{frame};
 };
 

@@ -5,6 +5,7 @@
 #include "CVMR_Capture.h"
 #include "CamsimVideoServer.h"
 #include "OffscreenApplication.h"
+#include "QtWaitFor.h"
 #include "RecordingFrameServices.h"
 #include "RecordedFile.h"
 #include "TestPatternCamera.h"
@@ -21,23 +22,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-class NoView : public IVideoView {
-public:
-    QSize ClientSize() const override { return {640, 480}; }
-    void RequestRepaint() override {}
-};
-
-bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = 10s)
-{
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-        if (condition())
-            return true;
-        QTest::qWait(20);
-    }
-    return condition();
-}
 
 class Recording : public ::testing::Test {
 protected:
@@ -57,7 +41,7 @@ protected:
 
     std::filesystem::path folder;
     RecordingFrameServices frame;
-    NoView view;
+    BlindView view;
     CVMR_Capture capture{frame};
 };
 

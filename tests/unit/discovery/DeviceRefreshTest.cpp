@@ -112,12 +112,13 @@ TEST_F(DeviceRefreshFixture, SameAddressTwiceGivesTwoEntries)
     EXPECT_EQ(refresh.devices().Count(), 2u);
 }
 
-TEST(SelectableIds, CoverTwentyOneIds)
+TEST(SelectableIds, CoverEveryIdHandedOutBelowTheStandardCommands)
 {
     EXPECT_FALSE(DeviceRefresh::IsSelectableId(32787));
     EXPECT_TRUE(DeviceRefresh::IsSelectableId(32788));
     EXPECT_TRUE(DeviceRefresh::IsSelectableId(32808));
-    EXPECT_FALSE(DeviceRefresh::IsSelectableId(32809));
+    EXPECT_TRUE(DeviceRefresh::IsSelectableId(32809)) << "the 22nd camera can be chosen too";
+    EXPECT_FALSE(DeviceRefresh::IsSelectableId(57664)) << "About";
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // The simulator's own parsers: requests as a client sends them, telnet input, the resource table.
 #include "CamsimOptions.h"
+#include "NetBiosAnswer.h"
+#include "NetBiosNodeStatus.h"
 #include "ResourceCodec.h"
 #include "ResourceRequest.h"
 #include "ResourceTable.h"
@@ -135,6 +137,41 @@ TEST(CamsimOptionsParsing, ReadsEveryOptionAndRejectsNonsense)
         EXPECT_FALSE(result.options) << wrong;
         EXPECT_EQ(result.exitCode, kCamsimUsageError) << wrong;
     }
+}
+
+TEST(CamsimNetBios, AnswersTheScanQueryAsTheScanReadsIt)
+{
+    const NodeStatusQuery query = BuildNodeStatusQuery("INFRARED");
+    const Bytes answer = BuildNodeStatusAnswer(query.data(), query.size(), "CAM-7");
+    ASSERT_FALSE(answer.empty());
+    EXPECT_EQ(ParseNodeStatusAnswer(answer.data(), answer.size()), std::optional<std::string>("CAM-7          "));
+
+    const NodeStatusQuery other = BuildNodeStatusQuery("WORKSTATION");
+    EXPECT_TRUE(BuildNodeStatusAnswer(other.data(), other.size(), "CAM-7").empty()) << "only INFRARED is answered";
+    EXPECT_TRUE(BuildNodeStatusAnswer(query.data(), 49, "CAM-7").empty()) << "a cut query";
+    NodeStatusQuery reply = query;
+    reply[2] |= 0x80;
+    EXPECT_TRUE(BuildNodeStatusAnswer(reply.data(), reply.size(), "CAM-7").empty()) << "an answer is no query";
+}
+
+TEST(CamsimNetBios, NameIsOptionalAfterTheSwitch)
+{
+    struct Case {
+        std::vector<const char*> arguments;
+        std::optional<std::string> name;
+    } cases[] = {
+        {{"camsim"}, std::nullopt},
+        {{"camsim", "--netbios"}, "INFRARED"},
+        {{"camsim", "--netbios", "CAM1", "--header"}, "CAM1"},
+        {{"camsim", "--netbios", "--header"}, "INFRARED"},
+    };
+    for (Case& c : cases) {
+        const auto parsed = ParseCamsimOptions(static_cast<int>(c.arguments.size()), const_cast<char**>(c.arguments.data()));
+        ASSERT_TRUE(parsed.options.has_value()) << parsed.message;
+        EXPECT_EQ(parsed.options->netbiosName, c.name);
+    }
+    const char* tooLong[] = {"camsim", "--netbios", "SIXTEEN-LETTERS!"};
+    EXPECT_FALSE(ParseCamsimOptions(3, const_cast<char**>(tooLong)).options.has_value());
 }
 
 }  // namespace

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "CAdapter.h"
+#include "CCamera.h"
+#include "NetworkAdapters.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using AdapterList = std::vector<std::unique_ptr<CAdapter>>;
+using ScanHitList = std::vector<std::unique_ptr<CCamera>>;
+
+// What the subnet scan needs of the machine: its adapter table and one node-status probe
+// through one adapter. NodeStatusProber is the real one; tests fake it.
+class ISubnetProbe {
+public:
+    virtual ~ISubnetProbe() = default;
+    virtual std::vector<NetworkAdapterInfo> ReadAdapters() = 0;
+    // Sends the query for probeName through the adapter's network and appends one hit per valid
+    // answer to scanHits.
+    virtual void ProbeAdapter(const CAdapter& adapter, const std::string& probeName, ScanHitList& scanHits) = 0;
+};
+
+// One record per adapter that is up, is no loopback and has an IPv4 address whose successor is
+// not 0, in table order: peer address = first address + 1, camera adapter by 00-5C-2E.
+AdapterList BuildAdapterList(const std::vector<NetworkAdapterInfo>& table);
+
+// The scan of one pass: rebuilds adapters, empties scanHits, probes every adapter in order
+// with "INFRARED".
+void ScanSubnets(ISubnetProbe& probe, AdapterList& adapters, ScanHitList& scanHits);

@@ -1,0 +1,9 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The IPv4 addresses of a host name as the system's name service lists them (mDNS names such as
+// camera.local included where the name service is configured for them), each as dotted text, in
+// the order given. Empty when the name cannot be looked up.
+std::vector<std::string> LookUpHostAddresses(const std::string& hostName);
