@@ -94,8 +94,6 @@ gboolean SetInfo(GstVideoFilter* filter, GstCaps*, GstVideoInfo* in, GstCaps*, G
 GstFlowReturn TransformFrame(GstVideoFilter* filter, GstVideoFrame* in, GstVideoFrame* out)
 {
     VexoFrameConverter* self = Self(filter);
-    if (self->thermal)
-        (*self->thermal)->CountFrame();
     if (self->thermalPath) {
         (*self->thermal)->Map(static_cast<const std::uint16_t*>(GST_VIDEO_FRAME_PLANE_DATA(in, 0)),
                               GST_VIDEO_FRAME_WIDTH(in), GST_VIDEO_FRAME_HEIGHT(in), GST_VIDEO_FRAME_PLANE_STRIDE(in, 0),
@@ -109,6 +107,13 @@ GstFlowReturn TransformFrame(GstVideoFilter* filter, GstVideoFrame* in, GstVideo
         return GST_FLOW_NOT_NEGOTIATED;
     gst_video_converter_frame(self->general, in, out);
     return GST_FLOW_OK;
+}
+
+// Every frame that arrives, also those passed through untouched, counts as received.
+void BeforeTransform(GstBaseTransform* transform, GstBuffer*)
+{
+    if (VexoFrameConverter* self = Self(transform); self->thermal)
+        (*self->thermal)->CountFrame();
 }
 
 void Finalize(GObject* object)
@@ -136,6 +141,7 @@ static void vexo_frame_converter_class_init(VexoFrameConverterClass* klass)
     auto* transformClass = GST_BASE_TRANSFORM_CLASS(klass);
     transformClass->transform_caps = &TransformCaps;
     transformClass->passthrough_on_same_caps = TRUE;
+    transformClass->before_transform = &BeforeTransform;
     auto* filterClass = GST_VIDEO_FILTER_CLASS(klass);
     filterClass->set_info = &SetInfo;
     filterClass->transform_frame = &TransformFrame;

@@ -269,10 +269,13 @@ TEST(FrameConverter, NegotiatesBgrxOfTheSameSizeForEveryInput)
 
 TEST(FrameConverter, PassesBgrxThroughUntouched)
 {
-    GstElementRef converter = MakeFrameConverter("converter");
+    auto thermal = std::make_shared<ThermalView>();
+    GstElementRef converter = MakeFrameConverter("converter", thermal);
     const ConvertedFrame frame =
         Convert(GST_ELEMENT(gst_object_ref(converter.get())), "video/x-raw,format=BGRx,width=64,height=48");
     EXPECT_TRUE(frame.sameBufferAsInput);
+    EXPECT_EQ(thermal->FramesReceived(), 1u);  // received, though not converted
+    EXPECT_TRUE(thermal->NewestFrame().IsEmpty());
     EXPECT_EQ(std::string(GST_OBJECT_NAME(converter.get())), "converter");
 }
 
