@@ -54,7 +54,7 @@ bool BareExchange(const sockaddr_in& target, const ResourceBytes& request, int h
         return false;
     ResourceBytes answer;
     std::uint8_t chunk[512];
-    while (!IsAnswerComplete(answer, headerLength)) {
+    while (AnswerProgressOf(answer, headerLength) != AnswerProgress::Complete) {
         const ssize_t count = ::recv(socket.Get(), chunk, sizeof chunk, 0);
         if (count <= 0)
             return false;

@@ -4,7 +4,22 @@
 #include "DeviceLinkHost.h"
 #include "TelnetNegotiation.h"
 
+#include <QLoggingCategory>
 #include <QTcpSocket>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+
+namespace {
+Q_LOGGING_CATEGORY(telnetLog, "vexo.link.telnet")
+
+std::int64_t MonotonicMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+}  // namespace
 
 CTelnetClient::CTelnetClient(QObject* parent) : QObject(parent) {}
 
@@ -17,16 +32,19 @@ bool CTelnetClient::Connect(const std::string& host, std::uint16_t port)
 {
     if (!socket) {
         socket = new QTcpSocket(this);
+        socket->setReadBufferSize(kTelnetReadBufferSize);
         connect(socket, &QTcpSocket::connected, this, [this] { OnConnect(0); });
         connect(socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
             if (!connected)
                 OnConnect(static_cast<int>(error) + 1);
+            else
+                OnClose(static_cast<int>(error) + 1);
         });
         connect(socket, &QTcpSocket::readyRead, this, &CTelnetClient::ReceiveAvailable);
         connect(socket, &QTcpSocket::bytesWritten, this, [this] { OnSend(0); });
         connect(socket, &QTcpSocket::disconnected, this, [this] { OnClose(0); });
     }
-    // An attempt under way is left to finish: there is one channel per run.
+    // An attempt under way is left to finish.
     if (socket->state() == QAbstractSocket::UnconnectedState)
         socket->connectToHost(QString::fromStdString(host), port);
     return true;
@@ -34,18 +52,63 @@ bool CTelnetClient::Connect(const std::string& host, std::uint16_t port)
 
 std::int64_t CTelnetClient::Send(std::string_view bytes)
 {
-    if (!socket)
+    if (!socket || !connected || socket->state() != QAbstractSocket::ConnectedState)
         return -1;
+    if (socket->bytesToWrite() + static_cast<qint64>(bytes.size()) > kTelnetWriteBufferCap) {
+        qCWarning(telnetLog) << "the camera does not read what is sent; dropping the telnet connection";
+        ConnectionLost();
+        return -1;
+    }
     const auto count = socket->write(bytes.data(), static_cast<qint64>(bytes.size()));
     socket->flush();
     return count;
 }
 
+std::int64_t CTelnetClient::PendingWriteBytes() const
+{
+    return socket ? socket->bytesToWrite() : 0;
+}
+
 void CTelnetClient::ReceiveAvailable()
 {
-    // One receive reads at most 4096 bytes; what is left is taken as the next receive.
-    while (socket && socket->bytesAvailable() > 0)
+    // One receive reads at most 4096 bytes; what is left is taken as the next receive, within
+    // the budget of the current window. Bytes still buffered from a connection that is gone are
+    // dropped unanswered.
+    while (socket && socket->bytesAvailable() > 0) {
+        if (!connected) {
+            socket->readAll();
+            return;
+        }
+        const std::int64_t nowMs = MonotonicMs();
+        if (nowMs - windowStartMs >= kTelnetReceiveWindowMs) {
+            windowStartMs = nowMs;
+            receivedInWindow = 0;
+        }
+        if (receivedInWindow >= kTelnetReceiveBudget) {
+            if (!resumeScheduled) {
+                resumeScheduled = true;
+                const auto wait = static_cast<int>(windowStartMs + kTelnetReceiveWindowMs - nowMs);
+                QTimer::singleShot(std::max(wait, 1), this, [this] {
+                    resumeScheduled = false;
+                    ReceiveAvailable();
+                });
+            }
+            return;
+        }
+        const std::int64_t before = socket->bytesAvailable();
         OnReceive(0);
+        const std::int64_t taken = before - (socket ? socket->bytesAvailable() : 0);
+        receivedInWindow += taken;
+        receivedTotal += taken;
+    }
+}
+
+void CTelnetClient::ConnectionLost()
+{
+    connected = 0;
+    commands.clear();
+    if (socket && socket->state() != QAbstractSocket::UnconnectedState)
+        socket->abort();
 }
 
 void CTelnetClient::OnReceive(int error)
@@ -66,15 +129,13 @@ void CTelnetClient::OnReceive(int error)
     AnswerCommands();
 }
 
+// The answers of one receive, each (verb, option) once per connection, in one write.
 void CTelnetClient::AnswerCommands()
 {
-    while (!commands.empty()) {
-        reply = BuildTelnetReply(commands.front());
-        commands.pop_front();
-        if (!reply.empty()) {
-            TelnetSend(*this, reply);
-            reply.clear();
-        }
+    reply = answered.TakeAnswers(commands);
+    if (!reply.empty()) {
+        TelnetSend(*this, reply);
+        reply.clear();
     }
 }
 
@@ -84,11 +145,20 @@ void CTelnetClient::OnOutOfBandData(int) {}
 
 void CTelnetClient::OnConnect(int error)
 {
-    if (error == 0)
-        connected = 1;
+    if (error != 0)
+        return;
+    answered.Forget();
+    receivedTotal = 0;
+    connected = 1;
 }
 
-void CTelnetClient::OnClose(int) {}
+// The camera closed or reset the connection.
+void CTelnetClient::OnClose(int)
+{
+    if (connected)
+        qCInfo(telnetLog) << "the camera closed the telnet connection";
+    ConnectionLost();
+}
 
 bool TelnetConnect(DeviceLinkHost& frame)
 {
@@ -102,8 +172,7 @@ bool TelnetConnect(DeviceLinkHost& frame)
     return true;
 }
 
-void TelnetSend(CTelnetClient& client, std::string_view text)
+bool TelnetSend(CTelnetClient& client, std::string_view text)
 {
-    if (!text.empty())
-        client.Send(text);
+    return !text.empty() && client.Send(text) >= 0;
 }

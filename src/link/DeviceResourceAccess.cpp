@@ -45,13 +45,17 @@ bool UsesLocalChannel(CDevice& device)
     return device.address.empty();
 }
 
+// A press while the channel is down (lost, or not up yet) fails and starts connecting again.
 bool SendTelnetButton(DeviceLinkHost& frame, const ResourceValue& value)
 {
     CTelnetClient& client = frame.telnet();
-    if (value.type != kResourceTypeText || !client.connected)
+    if (value.type != kResourceTypeText)
         return false;
-    TelnetSend(client, "bt " + std::string(value.payload.text) + "\r\n");
-    return true;
+    if (!client.connected) {
+        TelnetConnect(frame);
+        return false;
+    }
+    return TelnetSend(client, "bt " + std::string(value.payload.text) + "\r\n");
 }
 
 template <typename MakeValue>

@@ -20,7 +20,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-enum class ReceiveEnd { Complete, Closed, Failed };
+void Tell(LinkFailure* failure, LinkFailure why)
+{
+    if (failure)
+        *failure = why;
+}
 
 std::optional<in_addr> AddressOf(const std::string& host)
 {
@@ -38,75 +42,113 @@ std::optional<in_addr> AddressOf(const std::string& host)
     return address;
 }
 
-bool ConnectWithin(int descriptor, const sockaddr_in& target)
+LinkFailure ConnectWithin(int descriptor, const sockaddr_in& target)
 {
     if (::connect(descriptor, reinterpret_cast<const sockaddr*>(&target), sizeof target) == 0)
-        return true;
+        return LinkFailure::None;
     if (errno != EINPROGRESS)
-        return false;
-    if (WaitForSocket(descriptor, SocketEvent::Writable, Clock::now() + kResourceConnectTimeout) != 1)
-        return false;
+        return LinkFailure::Refused;
+    const int ready = WaitForSocket(descriptor, SocketEvent::Writable, Clock::now() + kResourceConnectTimeout);
+    if (ready == 0)
+        return LinkFailure::ConnectTimeout;
     int error = 0;
     socklen_t length = sizeof error;
-    return ::getsockopt(descriptor, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
+    if (ready != 1 || ::getsockopt(descriptor, SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0)
+        return LinkFailure::Refused;
+    return LinkFailure::None;
 }
 
-bool SendAll(int connection, const ResourceBytes& request)
+// Sends the whole request within the answer bound; a camera that stops reading cannot hold the
+// calling thread.
+LinkFailure SendWithin(int connection, const ResourceBytes& request)
 {
+    const auto deadline = Clock::now() + kResourceAnswerTimeout;
     std::size_t sent = 0;
     while (sent < request.size()) {
-        const ssize_t count = ::send(connection, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
+        const ssize_t count =
+            ::send(connection, request.data() + sent, request.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (count > 0) {
+            sent += static_cast<std::size_t>(count);
+            continue;
+        }
         if (count < 0 && errno == EINTR)
             continue;
-        if (count <= 0)
-            return false;
-        sent += static_cast<std::size_t>(count);
+        if (count == 0 || (errno != EAGAIN && errno != EWOULDBLOCK))
+            return LinkFailure::SendFailed;
+        const int ready = WaitForSocket(connection, SocketEvent::Writable, deadline);
+        if (ready == 0) {
+            errno = ETIMEDOUT;
+            return LinkFailure::SendTimeout;
+        }
+        if (ready < 0)
+            return LinkFailure::SendFailed;
     }
-    return true;
+    return LinkFailure::None;
 }
 
-// Reads until the answer is whole, the camera closes, the bound expires or the cap is reached.
-ReceiveEnd ReceiveAnswer(int connection, int headerLength, ResourceBytes& answer)
+// Reads until the answer is whole. None when it is (also an answer without end marker that the
+// camera ended by closing or by letting the bound pass); otherwise why it is not.
+LinkFailure ReceiveAnswer(int connection, int headerLength, ResourceBytes& answer)
 {
     const auto deadline = Clock::now() + kResourceAnswerTimeout;
     std::uint8_t chunk[4096];
+    AnswerProgress progress = AnswerProgress::Incomplete;
     while (answer.size() < kMaxResourceAnswer) {
         const int ready = WaitForSocket(connection, SocketEvent::Readable, deadline);
-        if (ready != 1) {
-            if (ready == 0)
-                errno = ETIMEDOUT;
-            return ReceiveEnd::Failed;
+        if (ready == 0) {
+            errno = ETIMEDOUT;
+            if (progress == AnswerProgress::UntilEnd)
+                return LinkFailure::None;
+            return answer.empty() ? LinkFailure::NoAnswer : LinkFailure::AnswerTimeout;
         }
+        if (ready < 0)
+            return LinkFailure::Reset;
         const std::size_t room = std::min(sizeof chunk, kMaxResourceAnswer - answer.size());
         const ssize_t count = ::recv(connection, chunk, room, 0);
         if (count < 0 && errno == EINTR)
             continue;
         if (count < 0)
-            return ReceiveEnd::Failed;
+            return LinkFailure::Reset;
         if (count == 0)
-            return ReceiveEnd::Closed;
+            return progress == AnswerProgress::UntilEnd ? LinkFailure::None : LinkFailure::ClosedEarly;
         answer.insert(answer.end(), chunk, chunk + count);
-        if (IsAnswerComplete(answer, headerLength))
-            return ReceiveEnd::Complete;
+        progress = AnswerProgressOf(answer, headerLength);
+        if (progress == AnswerProgress::Complete)
+            return LinkFailure::None;
     }
-    return ReceiveEnd::Complete;
+    return LinkFailure::TooLong;
 }
 
-int AcceptExchange(int connection, int headerLength, const ResourceBytes& request, std::uint8_t acceptCode)
+// The verdict on a decoded answer: kLinkBadAnswer is a malformed answer.
+int Decoded(int result, LinkFailure* failure)
 {
-    if (!SendAll(connection, request)) {
+    Tell(failure, result == kLinkBadAnswer ? LinkFailure::Malformed : LinkFailure::None);
+    return result;
+}
+
+// A login or set: a request, then an answer that accepts or gives a code.
+int AcceptExchange(int connection, int headerLength, const ResourceBytes& request, std::uint8_t acceptCode,
+                   LinkFailure* failure)
+{
+    if (const LinkFailure sending = SendWithin(connection, request); sending != LinkFailure::None) {
         LinkDiagnostic("send: h_errno = %d\n", errno);
+        Tell(failure, sending);
         return kLinkSocketFailure;
     }
     ResourceBytes answer;
-    ReceiveAnswer(connection, headerLength, answer);
-    return DecodeAcceptAnswer(answer, headerLength, acceptCode);
+    if (const LinkFailure receiving = ReceiveAnswer(connection, headerLength, answer);
+        receiving != LinkFailure::None) {
+        Tell(failure, receiving);
+        return kLinkBadAnswer;
+    }
+    return Decoded(DecodeAcceptAnswer(answer, headerLength, acceptCode), failure);
 }
 
 }  // namespace
 
-int ResourceConnect(const std::string& host)
+int ResourceConnect(const std::string& host, LinkFailure* failure)
 {
+    Tell(failure, LinkFailure::Refused);
     SocketHandle socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (!socket.IsValid())
         return kLinkSocketFailure;
@@ -117,18 +159,22 @@ int ResourceConnect(const std::string& host)
     const auto address = AddressOf(host);
     if (!address) {
         LinkDiagnostic("gethostbyname: can't resolve host\n");
+        Tell(failure, LinkFailure::Unresolvable);
         return kLinkResolveFailure;
     }
     sockaddr_in target{};
     target.sin_family = AF_INET;
     target.sin_port = htons(kResourcePort);
     target.sin_addr = *address;
-    if (!ConnectWithin(socket.Get(), target))
+    if (const LinkFailure connecting = ConnectWithin(socket.Get(), target); connecting != LinkFailure::None) {
+        Tell(failure, connecting);
         return kLinkSocketFailure;
+    }
     if (!SetSocketNonBlocking(socket.Get(), false)) {
         LinkDiagnostic("ioctlsocket: h_errno = %d\n", errno);
         return kLinkSocketFailure;
     }
+    Tell(failure, LinkFailure::None);
     return socket.Release();
 }
 
@@ -138,29 +184,42 @@ void ResourceClose(int connection)
         ::close(connection);
 }
 
-int ResourceLogin(int headerLength, int connection)
+int ResourceLogin(int headerLength, int connection, LinkFailure* failure)
 {
     const auto password = CurrentLinkSettings().password;
     return AcceptExchange(connection, headerLength, EncodeLoginRequest(headerLength, kLoginUser, password),
-                          kLoginAccepted);
+                          kLoginAccepted, failure);
 }
 
-int ResourceGet(int headerLength, int connection, std::string_view path, ResourceValuePtr& value)
+int ResourceGet(int headerLength, int connection, std::string_view path, ResourceValuePtr& value,
+                LinkFailure* failure)
 {
-    if (!SendAll(connection, EncodeGetRequest(headerLength, path)))
-        return kLinkSocketFailure;
-    ResourceBytes answer;
-    if (ReceiveAnswer(connection, headerLength, answer) == ReceiveEnd::Failed && answer.empty()) {
-        LinkDiagnostic("recv: h_errno = %d\n", errno);
+    if (const LinkFailure sending = SendWithin(connection, EncodeGetRequest(headerLength, path));
+        sending != LinkFailure::None) {
+        Tell(failure, sending);
         return kLinkSocketFailure;
     }
-    return DecodeValueAnswer(answer, headerLength, value);
+    ResourceBytes answer;
+    const LinkFailure receiving = ReceiveAnswer(connection, headerLength, answer);
+    if (receiving == LinkFailure::NoAnswer || receiving == LinkFailure::Reset) {
+        LinkDiagnostic("recv: h_errno = %d\n", errno);
+        Tell(failure, receiving);
+        return kLinkSocketFailure;
+    }
+    if (receiving != LinkFailure::None) {
+        Tell(failure, receiving);
+        return kLinkBadAnswer;
+    }
+    return Decoded(DecodeValueAnswer(answer, headerLength, value), failure);
 }
 
-int ResourceSet(const ResourceValue& value, int headerLength, int connection, std::string_view path)
+int ResourceSet(const ResourceValue& value, int headerLength, int connection, std::string_view path,
+                LinkFailure* failure)
 {
     const auto request = EncodeSetRequest(headerLength, value, path);
-    if (!request)
+    if (!request) {
+        Tell(failure, LinkFailure::Unsendable);
         return kLinkBadAnswer;
-    return AcceptExchange(connection, headerLength, *request, kSetAccepted);
+    }
+    return AcceptExchange(connection, headerLength, *request, kSetAccepted, failure);
 }

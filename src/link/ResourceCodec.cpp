@@ -80,21 +80,61 @@ bool HasWideTerminator(std::span<const std::uint8_t> bytes)
     return false;
 }
 
-bool IsValueComplete(std::span<const std::uint8_t> answer)
+// Progress of a message (no frame header) by its own layout.
+AnswerProgress LayoutProgress(std::span<const std::uint8_t> message)
 {
-    if (answer.size() < 2)
-        return false;
-    const auto value = answer.subspan(2);
-    switch (answer[1]) {
-    case kResourceTypeByte: return value.size() >= 1;
-    case kResourceTypeInt: return value.size() >= 4;
-    case kResourceTypeReal: return value.size() >= 8;
-    case kResourceTypeText: return TextLength(value) < value.size();
-    case kResourceTypeList:
-    case kResourceTypeList2: return !value.empty() && value.back() == 0;
-    case kResourceTypeWideText: return HasWideTerminator(value);
-    default: return true;
+    if (message.empty())
+        return AnswerProgress::Incomplete;
+    switch (message[0]) {
+    case kErrorAnswer:
+    case kSetAccepted:
+    case kLoginAccepted: return message.size() >= 2 ? AnswerProgress::Complete : AnswerProgress::Incomplete;
+    case kValueAnswer: break;
+    default: return AnswerProgress::Complete;
     }
+    if (message.size() < 2)
+        return AnswerProgress::Incomplete;
+    const auto value = message.subspan(2);
+    auto atLeast = [&](std::size_t size) {
+        return value.size() >= size ? AnswerProgress::Complete : AnswerProgress::Incomplete;
+    };
+    switch (message[1]) {
+    case kResourceTypeByte: return atLeast(1);
+    case kResourceTypeInt: return atLeast(4);
+    case kResourceTypeReal: return atLeast(8);
+    case kResourceTypeText:
+        return TextLength(value) < value.size() ? AnswerProgress::Complete : AnswerProgress::Incomplete;
+    case kResourceTypeWideText:
+        return HasWideTerminator(value) ? AnswerProgress::Complete : AnswerProgress::Incomplete;
+    case kResourceTypeList:
+    case kResourceTypeList2: return AnswerProgress::UntilEnd;
+    default: return AnswerProgress::Complete;
+    }
+}
+
+// The message length a frame header announces, when it is plausible for a list answer.
+std::optional<std::size_t> PlausibleListLength(std::span<const std::uint8_t> received)
+{
+    const std::size_t announced = ReadBigEndian32(received.data() + 4);
+    if (announced < 3 || announced > kMaxResourceAnswer - kFrameHeaderLength)
+        return std::nullopt;
+    return announced;
+}
+
+bool IsList(std::span<const std::uint8_t> message)
+{
+    return message.size() >= 2 && message[0] == kValueAnswer
+        && (message[1] == kResourceTypeList || message[1] == kResourceTypeList2);
+}
+
+// The message of an answer: behind the header, a list cut to the header's plausible length.
+std::span<const std::uint8_t> MessageOf(std::span<const std::uint8_t> answer, int headerLength)
+{
+    auto message = answer.subspan(static_cast<std::size_t>(headerLength));
+    if (headerLength == kFrameHeaderLength && IsList(message))
+        if (const auto length = PlausibleListLength(answer); length && *length < message.size())
+            message = message.first(*length);
+    return message;
 }
 
 }  // namespace
@@ -201,7 +241,7 @@ int DecodeValueAnswer(std::span<const std::uint8_t> answer, int headerLength, Re
     const auto h = static_cast<std::size_t>(headerLength);
     if (answer.size() <= h)
         return kLinkBadAnswer;
-    const auto message = answer.subspan(h);
+    const auto message = MessageOf(answer, headerLength);
     if (message[0] == kValueAnswer && message.size() > 2) {
         auto decoded = DecodeResourceValue(message[1], message.subspan(2));
         if (!decoded)
@@ -228,20 +268,17 @@ int DecodeAcceptAnswer(std::span<const std::uint8_t> answer, int headerLength, s
     return kLinkBadAnswer;
 }
 
-bool IsAnswerComplete(std::span<const std::uint8_t> received, int headerLength)
+AnswerProgress AnswerProgressOf(std::span<const std::uint8_t> received, int headerLength)
 {
-    if (headerLength == kFrameHeaderLength) {
-        if (received.size() < kFrameHeaderLength)
-            return false;
-        return received.size() - kFrameHeaderLength >= ReadBigEndian32(received.data() + 4);
-    }
-    if (received.empty())
-        return false;
-    switch (received[0]) {
-    case kValueAnswer: return IsValueComplete(received);
-    case kErrorAnswer:
-    case kSetAccepted:
-    case kLoginAccepted: return received.size() >= 2;
-    default: return true;
-    }
+    if (headerLength != kFrameHeaderLength)
+        return LayoutProgress(received);
+    if (received.size() < kFrameHeaderLength)
+        return AnswerProgress::Incomplete;
+    const auto message = received.subspan(kFrameHeaderLength);
+    const AnswerProgress layout = LayoutProgress(message);
+    if (layout != AnswerProgress::UntilEnd)
+        return layout;
+    if (const auto length = PlausibleListLength(received))
+        return message.size() >= *length ? AnswerProgress::Complete : AnswerProgress::Incomplete;
+    return AnswerProgress::UntilEnd;
 }

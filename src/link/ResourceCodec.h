@@ -16,6 +16,8 @@
 using ResourceBytes = std::vector<std::uint8_t>;
 
 inline constexpr int kFrameHeaderLength = 8;
+// Most bytes of one answer, frame header included.
+inline constexpr std::size_t kMaxResourceAnswer = 65536;
 inline constexpr std::string_view kLoginUser = "root";
 
 // The value as it travels inside a set request or value answer; none for types that cannot be sent.
@@ -40,7 +42,15 @@ inline constexpr std::uint8_t kLoginAccepted = 0xD1;
 inline constexpr std::uint8_t kSetAccepted = 0x12;
 int DecodeAcceptAnswer(std::span<const std::uint8_t> answer, int headerLength, std::uint8_t acceptCode);
 
-// Whether the bytes received so far hold a whole answer. With a frame header the header's length
-// decides; without one the answer's own layout does (a text ends at its terminator, a list at a
-// NUL as the last byte received). Garbage counts as complete: decoding then rejects it.
-bool IsAnswerComplete(std::span<const std::uint8_t> received, int headerLength);
+// How far the bytes received so far are from a whole answer.
+//   Incomplete: more bytes are needed; an answer that stops here (the camera closes, the time
+//               bound passes) is incomplete and must not be decoded as a success.
+//   Complete:   the answer is whole (garbage counts as complete: decoding then rejects it).
+//   UntilEnd:   the answer's kind has no end marker (a text list without a usable frame header):
+//               it is whole when the camera closes or the time bound passes.
+// The answer's own layout decides where it has one (error, accept, byte, integer, real, text up
+// to its terminator, wide text up to its zero unit): a frame header that disagrees is filled
+// loosely and is not trusted. For text lists the frame header's announced length marks the end
+// when it is plausible (at least the 3 bytes of a list answer, within kMaxResourceAnswer).
+enum class AnswerProgress { Incomplete, Complete, UntilEnd };
+AnswerProgress AnswerProgressOf(std::span<const std::uint8_t> received, int headerLength);

@@ -35,6 +35,15 @@ std::uint8_t AnswerVerb(std::uint8_t verb, std::uint8_t option)
     }
 }
 
+// Slot of a command in the answered set: verb (WILL, WONT, DO, DONT or SB) times option.
+std::size_t AnswerSlot(std::string_view command)
+{
+    const auto kind = static_cast<std::uint8_t>(command[1]);
+    const auto option = static_cast<std::uint8_t>(command[2]);
+    const std::size_t verb = kind == SB ? 4 : static_cast<std::size_t>(kind - WILL);
+    return verb * 256 + option;
+}
+
 }  // namespace
 
 std::string NormaliseTelnetText(std::string_view received)
@@ -89,4 +98,21 @@ std::string BuildTelnetReply(std::string_view command)
         return std::string{static_cast<char>(IAC), static_cast<char>(SB), static_cast<char>(option),
                            static_cast<char>(IS), static_cast<char>(IAC), static_cast<char>(SE)};
     return {};
+}
+
+std::string TelnetAnswerMemory::TakeAnswers(std::deque<std::string>& commands)
+{
+    std::string answers;
+    for (; !commands.empty(); commands.pop_front()) {
+        const std::string& command = commands.front();
+        const std::string reply = BuildTelnetReply(command);
+        if (reply.empty())
+            continue;
+        const std::size_t slot = AnswerSlot(command);
+        if (answered.test(slot))
+            continue;
+        answered.set(slot);
+        answers += reply;
+    }
+    return answers;
 }

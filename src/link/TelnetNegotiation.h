@@ -1,6 +1,8 @@
 #pragma once
 
+#include <bitset>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,3 +38,20 @@ std::vector<std::string> FindTelnetCommands(std::string_view received);
 
 // The answer to one command (empty for none): see the negotiation table in the implementation.
 std::string BuildTelnetReply(std::string_view command);
+
+// What one connection has answered so far. Each (verb, option) pair, a subnegotiation counting as
+// the verb SB, is answered at most once per connection, so a camera repeating its commands cannot
+// make the client write without end; the answers to one receive are gathered into one write.
+//
+// Threading: a plain value, used by the one thread that owns the connection.
+class TelnetAnswerMemory {
+public:
+    // Takes every command out of `commands` and returns the answers not given before on this
+    // connection, concatenated in order (empty when there is nothing new to say).
+    std::string TakeAnswers(std::deque<std::string>& commands);
+    // A new connection: everything may be answered again.
+    void Forget() { answered.reset(); }
+
+private:
+    std::bitset<5 * 256> answered;
+};

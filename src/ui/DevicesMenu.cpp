@@ -1,5 +1,7 @@
 #include "DevicesMenu.h"
 
+#include "PlainText.h"
+
 #include <QLoggingCategory>
 #include <QMetaObject>
 
@@ -84,12 +86,12 @@ void DevicesMenu::AppendEntry(std::uint32_t commandId, const std::string& label)
         std::lock_guard lock(mutex_);
         items_.push_back(commandId);
     }
-    const QString text = QString::fromStdString(label);
-    qCDebug(lcDevices).noquote() << "append" << commandId << text;
+    qCDebug(lcDevices).noquote() << "append" << commandId << QString::fromStdString(label);
+    // Labels carry names from cameras and announcements: shown as they are, no mnemonic.
+    const QString text = PlainMenuText(label);
     Post([this, commandId, text](QMenu& popup) {
         // Entries go after the last entry, before the window's own commands at the bottom.
-        // A label is shown as it stands: an "&" in a name from the network is no mnemonic.
-        auto* action = new QAction(QString(text).replace(QLatin1Char('&'), QStringLiteral("&&")), &popup);
+        auto* action = new QAction(text, &popup);
         popup.insertAction(FirstFixedAction(popup), action);
         action->setProperty("commandId", commandId);
         action->setCheckable(true);

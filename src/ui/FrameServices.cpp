@@ -25,8 +25,11 @@ void FrameServices::PostToUiThread(std::function<void()> work)
 
 void FrameServices::ShowMessage(const std::string& text)
 {
-    QMessageBox::warning(window_, QString::fromUtf8(StringTable::kApplicationTitle),
-                         QString::fromStdString(text), QMessageBox::Ok);
+    // Plain text: a message may quote what a camera said, never to be taken as markup.
+    QMessageBox box(QMessageBox::Warning, QString::fromUtf8(StringTable::kApplicationTitle),
+                    QString::fromStdString(text), QMessageBox::Ok, window_);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
 }
 
 void FrameServices::SetStatusText(const std::string& text)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LinkResult.h"
+
 #include <string>
 #include <vector>
 
@@ -18,5 +20,6 @@ inline constexpr int kCtlCameraError = 1;   // the camera answered an error code
 inline constexpr int kCtlUsageError = 2;    // bad command line
 inline constexpr int kCtlLocalFailure = 3;  // connection, name resolution, answer format
 
-// Prints "vexo-ctl: ..." on standard error and returns the status that fits the link result.
-int ReportLinkFailure(const std::string& address, int result);
+// Prints "vexo-ctl: ..." on standard error, naming what happened, and returns the status that
+// fits the link result.
+int ReportLinkFailure(const std::string& address, int result, LinkFailure failure);

@@ -1,5 +1,5 @@
 #include "CtlCommand.h"
-#include "CtlPrintable.h"
+#include "CtlTerminalText.h"
 
 #include "CBonjourScanner.h"
 #include "CameraLink.h"
@@ -152,9 +152,9 @@ void Print(const CDevice& device, const std::string& label, const Product& produ
         std::printf("%s\n", QJsonDocument(line).toJson(QJsonDocument::Compact).constData());
         return;
     }
-    std::printf("%s\t%s\t%s\t%s\t%s\n", PrintableText(label).c_str(), PrintableText(address).c_str(),
-                FoundBy(device).c_str(), PrintableText(product.name.value_or("")).c_str(),
-                PrintableText(product.serial.value_or("")).c_str());
+    std::printf("%s\t%s\t%s\t%s\t%s\n", EscapeForTerminal(label).c_str(), EscapeForTerminal(address).c_str(),
+                FoundBy(device).c_str(), EscapeForTerminal(product.name.value_or("")).c_str(),
+                EscapeForTerminal(product.serial.value_or("")).c_str());
 }
 
 }  // namespace

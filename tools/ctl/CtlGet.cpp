@@ -1,5 +1,6 @@
 #include "CtlCommand.h"
 #include "CtlResourceArguments.h"
+#include "CtlTerminalText.h"
 
 #include "NetworkResourceExchange.h"
 
@@ -35,13 +36,15 @@ int RunGet(const std::vector<std::string>& arguments)
         return kCtlUsageError;
     const std::string& address = parsed->positional[0];
     ResourceValuePtr value;
-    const int result = NetworkResourceGet(address, parsed->headerLength, parsed->positional[1], value);
+    LinkFailure failure = LinkFailure::None;
+    const int result = NetworkResourceGet(address, parsed->headerLength, parsed->positional[1], value, &failure);
     if (result != 0)
-        return ReportLinkFailure(address, result);
+        return ReportLinkFailure(address, result, failure);
     if (!value) {
         std::fprintf(stderr, "vexo-ctl: %s: the camera answered without a value (error code 0)\n", address.c_str());
         return kCtlCameraError;
     }
-    std::printf("%s\n", Printable(*value).c_str());
+    const std::string text = TextForStandardOutput(Printable(*value)) + "\n";
+    std::fwrite(text.data(), 1, text.size(), stdout);
     return 0;
 }

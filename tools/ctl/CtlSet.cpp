@@ -55,6 +55,7 @@ int RunSet(const std::vector<std::string>& arguments)
                      text.c_str(), type.c_str());
         return kCtlUsageError;
     }
-    const int result = NetworkResourceSet(*value, address, parsed->headerLength, path);
-    return result == 0 ? 0 : ReportLinkFailure(address, result);
+    LinkFailure failure = LinkFailure::None;
+    const int result = NetworkResourceSet(*value, address, parsed->headerLength, path, &failure);
+    return result == 0 ? 0 : ReportLinkFailure(address, result, failure);
 }

@@ -20,7 +20,11 @@ void PrintHelp()
         std::printf("vexo-ctl %s %s\n%s\n\n", command.name, command.usage, command.help);
     std::printf("Exit status: 0 success, 1 the camera answered an error code, 2 bad command line,\n"
                 "3 local failure (no connection, no answer within the time limit, unresolvable\n"
-                "host, unexpected answer). Failures print one line on standard error.\n"
+                "host, unexpected answer). Failures print one line on standard error that names\n"
+                "what happened (no answer within the time limit, closed early, malformed...).\n\n"
+                "Camera text on a terminal: control characters, bytes that are not UTF-8 and the\n"
+                "backslash are shown escaped (\\x1b, \\\\), never raw. Piped or redirected output\n"
+                "is the camera's bytes unchanged, for scripts.\n"
                 "VEXO_LINK_DEBUG=1 prints the link's diagnostic lines.\n");
 }
 

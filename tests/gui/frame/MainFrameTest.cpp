@@ -6,7 +6,9 @@
 #include "MessageBoxCloser.h"
 #include "CommandIds.h"
 #include "DeviceRefresh.h"
+#include "DevicesMenu.h"
 #include "FormatBar.h"
+#include "FrameServices.h"
 
 #include <QAction>
 #include <QApplication>
@@ -91,6 +93,7 @@ private slots:
     void keysOfModalDialogsAreNotOffered();
     void fullScreenMaximises();
     void currentDeviceRemovedDisablesTheBoxes();
+    void cameraTextIsShownAsPlainText();
 };
 
 void MainFrameTest::initialStateOfBarsAndTitle()
@@ -325,6 +328,33 @@ void MainFrameTest::currentDeviceRemovedDisablesTheBoxes()
     QTRY_VERIFY(!frame.formatBar()->IsBoxEnabled(FormatBox::VideoFormat));
     QVERIFY(!frame.formatBar()->IsBoxEnabled(FormatBox::TemperatureFormat));
     QTRY_COMPARE(Items(frame.devicesPopup()).size(), 1);
+}
+
+// Names from cameras reach the Devices menu and message boxes as they stand: no mnemonic taken
+// from "&", no shortcut column from a tab, no markup.
+void MainFrameTest::cameraTextIsShownAsPlainText()
+{
+    QMenu popup;
+    DevicesMenu menu(&popup, [](std::uint32_t) {}, [](std::uint32_t) { return true; });
+    menu.AppendEntry(32788, "R&D <b>cam</b>\tCtrl+Q\x1b");
+    QCoreApplication::processEvents();
+    QCOMPARE(popup.actions().size(), 1);
+    QAction* entry = popup.actions().first();
+    QCOMPARE(entry->text(), QStringLiteral("R&&D <b>cam</b> Ctrl+Q "));
+    QCOMPARE(entry->iconText(), QStringLiteral("R&D <b>cam</b> Ctrl+Q"));  // as shown, trimmed
+    QVERIFY(entry->shortcut().isEmpty());
+
+    QWidget window;
+    FrameServices services(&window);
+    Qt::TextFormat shownAs = Qt::AutoText;
+    QTimer::singleShot(0, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            shownAs = box->textFormat();
+            box->accept();
+        }
+    });
+    services.ShowMessage("<b>VEXO</b> &amp; co");
+    QCOMPARE(shownAs, Qt::PlainText);
 }
 
 QTEST_MAIN(MainFrameTest)

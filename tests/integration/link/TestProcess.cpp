@@ -7,6 +7,7 @@
 #include <fstream>
 #include <spawn.h>
 #include <sstream>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 
@@ -66,8 +67,10 @@ int ChildProcess::WaitForExit(std::chrono::milliseconds timeout)
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
         int raw = 0;
-        if (::waitpid(pid, &raw, WNOHANG) == pid) {
+        rusage usage{};
+        if (::wait4(pid, &raw, WNOHANG, &usage) == pid) {
             status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+            peakKilobytes = usage.ru_maxrss;
             return status;
         }
         if (std::chrono::steady_clock::now() >= deadline)
@@ -93,6 +96,7 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
     {
         ChildProcess child(program, arguments, folder.File("out"), folder.File("err"));
         result.exitStatus = child.WaitForExit(timeout);
+        result.peakKilobytes = child.PeakKilobytes();
     }
     result.elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
     result.output = ReadFile(folder.File("out"));

@@ -33,10 +33,13 @@ public:
     int WaitForExit(std::chrono::milliseconds timeout);
     bool Running();
     pid_t Pid() const { return pid; }
+    // Largest resident size the process reached, in KiB, once it has ended.
+    long PeakKilobytes() const { return peakKilobytes; }
 
 private:
     pid_t pid = -1;
     int status = -1;
+    long peakKilobytes = 0;
 };
 
 std::string ReadFile(const std::string& fileName);
@@ -47,6 +50,7 @@ struct ProgramResult {
     std::string output;
     std::string error;
     std::chrono::milliseconds elapsed{0};
+    long peakKilobytes = 0;  // largest resident size
 };
 ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& arguments,
                          std::chrono::milliseconds timeout = std::chrono::seconds(20));

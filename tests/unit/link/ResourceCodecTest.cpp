@@ -209,7 +209,7 @@ struct CompletenessCase {
     const char* name;
     int headerLength;
     Bytes received;
-    bool complete;
+    AnswerProgress progress;
 };
 
 void PrintTo(const CompletenessCase& c, std::ostream* out) { *out << c.name; }
@@ -219,30 +219,52 @@ class AnswerCompleteness : public testing::TestWithParam<CompletenessCase> {};
 TEST_P(AnswerCompleteness, TellsWhetherToReadOn)
 {
     const auto& c = GetParam();
-    EXPECT_EQ(IsAnswerComplete(c.received, c.headerLength), c.complete);
+    EXPECT_EQ(AnswerProgressOf(c.received, c.headerLength), c.progress);
 }
+
+constexpr auto kMore = AnswerProgress::Incomplete;
+constexpr auto kWhole = AnswerProgress::Complete;
+constexpr auto kUntilEnd = AnswerProgress::UntilEnd;
 
 INSTANTIATE_TEST_SUITE_P(
     Table, AnswerCompleteness,
     testing::Values(
-        CompletenessCase{"HeaderOnly", 8, {0xFE, 0, 0, 0, 0, 0, 0, 2}, false},
-        CompletenessCase{"PartOfHeader", 8, {0xFE, 0, 0}, false},
-        CompletenessCase{"HeaderAndHalfTheMessage", 8, {0xFE, 0, 0, 0, 0, 0, 0, 6, 0x02, 0x02, 0x00}, false},
-        CompletenessCase{"HeaderAndWholeMessage", 8, {0xFE, 0, 0, 0, 0, 0, 0, 2, 0x12, 0x00}, true},
-        CompletenessCase{"HeaderLengthDecidesNotContent", 8, {0xFE, 0, 0, 0, 0, 0, 0, 2, 0x02, 0x04}, true},
-        CompletenessCase{"Nothing", 0, {}, false},
-        CompletenessCase{"HalfAnError", 0, {0xFF}, false},
-        CompletenessCase{"Error", 0, {0xFF, 0xAA}, true},
-        CompletenessCase{"HalfAnInt", 0, {0x02, 0x02, 0x00, 0x00}, false},
-        CompletenessCase{"WholeInt", 0, {0x02, 0x02, 0x00, 0x00, 0x00, 0x01}, true},
-        CompletenessCase{"TextWithoutTerminator", 0, {0x02, 0x04, 0x61}, false},
-        CompletenessCase{"TextWithTerminator", 0, {0x02, 0x04, 0x61, 0x00}, true},
-        CompletenessCase{"ListEndingInNul", 0, {0x02, 0x05, 0x61, 0x00}, true},
-        CompletenessCase{"ListCutInAnItem", 0, {0x02, 0x05, 0x61, 0x00, 0x62}, false},
-        CompletenessCase{"WideWithoutTerminator", 0, {0x02, 0x07, 0x41, 0x00}, false},
-        CompletenessCase{"WideHighZeroIsNotTerminator", 0, {0x02, 0x07, 0x00, 0x41, 0x00}, false},
-        CompletenessCase{"WideTerminated", 0, {0x02, 0x07, 0x41, 0x00, 0x00, 0x00}, true},
-        CompletenessCase{"GarbageIsDecodedAsItStands", 0, {0x42}, true}),
+        CompletenessCase{"HeaderOnly", 8, {0xFE, 0, 0, 0, 0, 0, 0, 2}, kMore},
+        CompletenessCase{"PartOfHeader", 8, {0xFE, 0, 0}, kMore},
+        CompletenessCase{"HeaderAndHalfTheMessage", 8, {0xFE, 0, 0, 0, 0, 0, 0, 6, 0x02, 0x02, 0x00}, kMore},
+        CompletenessCase{"HeaderAndWholeMessage", 8, {0xFE, 0, 0, 0, 0, 0, 0, 2, 0x12, 0x00}, kWhole},
+        // A header filled loosely does not override the answer's own layout.
+        CompletenessCase{"OverstatedHeaderOnAnAccept", 8, {0xFE, 0, 0, 0, 0, 0, 3, 0xE8, 0x12, 0x00}, kWhole},
+        CompletenessCase{"OverstatedHeaderOnATerminatedText", 8, {0xFE, 0, 0, 0, 0, 0, 3, 0xE8, 0x02, 0x04, 0x61, 0x00}, kWhole},
+        CompletenessCase{"UnderstatedHeaderOnAText", 8, {0xFE, 0, 0, 0, 0, 0, 0, 2, 0x02, 0x04, 0x61}, kMore},
+        CompletenessCase{"HugeHeaderOnAnInt", 8, {0xFE, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0x02, 0x02, 0, 0, 0, 1}, kWhole},
+        // Lists have no end marker of their own: a plausible header marks it.
+        CompletenessCase{"ListShorterThanItsHeader", 8, {0xFE, 0, 0, 0, 0, 0, 0, 6, 0x02, 0x05, 0x61, 0x00}, kMore},
+        CompletenessCase{"ListAsLongAsItsHeader", 8, {0xFE, 0, 0, 0, 0, 0, 0, 4, 0x02, 0x05, 0x61, 0x00}, kWhole},
+        CompletenessCase{"ListWithImplausibleHeader", 8, {0xFE, 0, 0, 0, 0xFF, 0, 0, 0, 0x02, 0x05, 0x61, 0x00}, kUntilEnd},
+        CompletenessCase{"ListWithHeaderBelowAListAnswer", 8, {0xFE, 0, 0, 0, 0, 0, 0, 2, 0x02, 0x05, 0x61}, kUntilEnd},
+        CompletenessCase{"Nothing", 0, {}, kMore},
+        CompletenessCase{"HalfAnError", 0, {0xFF}, kMore},
+        CompletenessCase{"Error", 0, {0xFF, 0xAA}, kWhole},
+        CompletenessCase{"HalfAnInt", 0, {0x02, 0x02, 0x00, 0x00}, kMore},
+        CompletenessCase{"WholeInt", 0, {0x02, 0x02, 0x00, 0x00, 0x00, 0x01}, kWhole},
+        CompletenessCase{"TypeNotYetHere", 0, {0x02}, kMore},
+        CompletenessCase{"TextWithoutTerminator", 0, {0x02, 0x04, 0x61}, kMore},
+        CompletenessCase{"TextWithTerminator", 0, {0x02, 0x04, 0x61, 0x00}, kWhole},
+        CompletenessCase{"ListWithoutHeaderEndsWithTheConnection", 0, {0x02, 0x05, 0x61, 0x00}, kUntilEnd},
+        CompletenessCase{"WideWithoutTerminator", 0, {0x02, 0x07, 0x41, 0x00}, kMore},
+        CompletenessCase{"WideHighZeroIsNotTerminator", 0, {0x02, 0x07, 0x00, 0x41, 0x00}, kMore},
+        CompletenessCase{"WideTerminated", 0, {0x02, 0x07, 0x41, 0x00, 0x00, 0x00}, kWhole},
+        CompletenessCase{"UnknownTypeIsDecodedAsItStands", 0, {0x02, 0x09, 0x01}, kWhole},
+        CompletenessCase{"GarbageIsDecodedAsItStands", 0, {0x42}, kWhole}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(AnswerDecodingRules, AListIsCutToItsPlausibleHeaderLength)
+{
+    const Bytes answer{0xFE, 0, 0, 0, 0, 0, 0, 4, 0x02, 0x05, 0x61, 0x00, 0x62, 0x00};
+    ResourceValuePtr value;
+    ASSERT_EQ(DecodeValueAnswer(answer, 8, value), 0);
+    EXPECT_STREQ(value->payload.text, "a");
+}
 
 }  // namespace

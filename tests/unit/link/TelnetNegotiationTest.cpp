@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,79 @@ TEST(TelnetNegotiationRules, ShortCommandsGetNoReply)
 TEST(TelnetNegotiationRules, LineEndsAreNormalised)
 {
     EXPECT_EQ(NormaliseTelnetText("a\r\nb\nc\r"), "a\r\nbc\r\n");
+}
+
+// ---------------------------------------------------------------- answered once per connection
+
+// The write a connection makes for each receive, in order.
+std::vector<std::string> WritesFor(TelnetAnswerMemory& memory, const std::vector<std::string>& receives)
+{
+    std::vector<std::string> writes;
+    for (const auto& received : receives) {
+        const auto found = FindTelnetCommands(received);
+        std::deque<std::string> commands(found.begin(), found.end());
+        writes.push_back(memory.TakeAnswers(commands));
+        EXPECT_TRUE(commands.empty());
+    }
+    return writes;
+}
+
+struct MemoryCase {
+    const char* name;
+    std::vector<std::string> receives;
+    std::vector<std::string> writes;  // one per receive, empty when nothing is written
+};
+
+void PrintTo(const MemoryCase& c, std::ostream* out) { *out << c.name; }
+
+class TelnetAnswersOnce : public testing::TestWithParam<MemoryCase> {};
+
+TEST_P(TelnetAnswersOnce, WritesEachAnswerOnceInOneWritePerReceive)
+{
+    TelnetAnswerMemory memory;
+    EXPECT_EQ(WritesFor(memory, GetParam().receives), GetParam().writes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, TelnetAnswersOnce,
+    testing::Values(
+        MemoryCase{"AnswersOfOneReceiveInOneWrite", {B({0xFF, 0xFB, 0x01, 0xFF, 0xFB, 0x03})},
+                   {B({0xFF, 0xFE, 0x01, 0xFF, 0xFD, 0x03})}},
+        MemoryCase{"RepeatInOneReceive", {B({0xFF, 0xFD, 0x18, 0xFF, 0xFD, 0x18, 0xFF, 0xFD, 0x18})},
+                   {B({0xFF, 0xFB, 0x18})}},
+        MemoryCase{"RepeatInALaterReceive", {B({0xFF, 0xFD, 0x18}), B({0xFF, 0xFD, 0x18})}, {B({0xFF, 0xFB, 0x18}), ""}},
+        MemoryCase{"OtherVerbOfTheSameOption", {B({0xFF, 0xFD, 0x01}), B({0xFF, 0xFE, 0x01})},
+                   {B({0xFF, 0xFB, 0x01}), B({0xFF, 0xFC, 0x01})}},
+        MemoryCase{"SubnegotiationOnce", {B({0xFF, 0xFA, 0x18, 0x01, 0xFF, 0xF0, 0xFF, 0xFA, 0x18, 0x01, 0xFF, 0xF0})},
+                   {B({0xFF, 0xFA, 0x18, 0x00, 0xFF, 0xF0})}},
+        MemoryCase{"UnansweredSubnegotiationDoesNotCount",
+                   {B({0xFF, 0xFA, 0x18, 0x00, 0xFF, 0xF0}), B({0xFF, 0xFA, 0x18, 0x01, 0xFF, 0xF0})},
+                   {"", B({0xFF, 0xFA, 0x18, 0x00, 0xFF, 0xF0})}},
+        MemoryCase{"TextOnly", {"login: "}, {""}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TelnetAnswerMemoryRules, AFloodOfEveryCommandIsAnsweredWithAFewKilobytesInAll)
+{
+    std::string block;
+    for (int option = 0; option < 256; ++option)
+        for (const unsigned char verb : {0xFD, 0xFB, 0xFE, 0xFC})
+            block += B({0xFF, verb, static_cast<unsigned char>(option)});
+    block += B({0xFF, 0xFA, 0x18, 0x01, 0xFF, 0xF0});
+    TelnetAnswerMemory memory;
+    std::size_t written = 0;
+    for (int round = 0; round < 100; ++round)
+        for (const auto& write : WritesFor(memory, {block}))
+            written += write.size();
+    EXPECT_EQ(written, 4u * 256 * 3 + 6);
+}
+
+TEST(TelnetAnswerMemoryRules, ANewConnectionIsAnsweredAgain)
+{
+    TelnetAnswerMemory memory;
+    const auto doTerminalType = B({0xFF, 0xFD, 0x18});
+    EXPECT_EQ(WritesFor(memory, {doTerminalType, doTerminalType}), (std::vector<std::string>{B({0xFF, 0xFB, 0x18}), ""}));
+    memory.Forget();
+    EXPECT_EQ(WritesFor(memory, {doTerminalType}), std::vector<std::string>{B({0xFF, 0xFB, 0x18})});
 }
 
 }  // namespace

@@ -1,0 +1,49 @@
+#include "HostileCamera.h"
+
+#include <atomic>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kListenError = 3;  // the camera's exit status when its address or a port is taken
+
+// Addresses 127.0.0.20 .. 127.0.0.249, starting at a point that differs between test processes.
+std::string NextCandidate()
+{
+    static std::atomic<unsigned> counter{static_cast<unsigned>(::getpid()) * 104729u % 230u};
+    return "127.0.0." + std::to_string(20 + counter++ % 230u);
+}
+
+}  // namespace
+
+HostileCamera::HostileCamera(const std::string& caseName, bool telnetAnyPort)
+{
+    for (int attempt = 0; attempt < 40 && !ready && !failed; ++attempt)
+        ready = StartOn(NextCandidate(), caseName, telnetAnyPort);
+}
+
+bool HostileCamera::StartOn(const std::string& candidate, const std::string& caseName, bool telnetAnyPort)
+{
+    const std::vector<std::string> arguments{"--case", caseName, "--address", candidate, "--telnet-port",
+                                             telnetAnyPort ? "0" : "23"};
+    process = std::make_unique<ChildProcess>(VEXO_HOSTILECAM_PATH, arguments, folder.File("out"), folder.File("err"));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < deadline) {
+        const std::string line = ReadFile(folder.File("out"));
+        if (line.starts_with("ready ") && line.ends_with("\n")) {
+            const auto port = line.rfind(':');
+            telnetPort = static_cast<std::uint16_t>(std::stoi(line.substr(port + 1)));
+            address = candidate;
+            return true;
+        }
+        if (const int status = process->WaitForExit(std::chrono::milliseconds(0)); status != -1) {
+            process.reset();
+            failed = status != kListenError;  // only a taken address is worth another try
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    process.reset();
+    return false;
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "HostileConnection.h"
+
+#include <string_view>
+#include <vector>
+
+// The hostile camera's table of misbehaviours. Each case says what the resource service (port
+// 22136) and the telnet channel do with every connection; a run of vexo-hostilecam serves one
+// case. The expected outcome of each case lives with the tests that drive it.
+//
+// Threading: the table is constant; each behaviour runs on the thread serving its connection.
+struct HostileCase {
+    using Behaviour = void (*)(HostileConnection&);
+    const char* name;
+    const char* what;  // one line for --list
+    Behaviour resource;
+    Behaviour telnet;
+};
+
+const std::vector<HostileCase>& HostileCases();
+// Null when no case has that name.
+const HostileCase* FindHostileCase(std::string_view name);
+
+// The product name every well-formed get is answered with.
+inline constexpr std::string_view kHostileProductName = "VEXO IR";
