@@ -6,6 +6,7 @@
 #include "CaptureCommands.h"
 #include "CaptureFrameRates.h"
 #include "FrameRateControl.h"
+#include "ThermalControls.h"
 #include "LinkSettings.h"
 #include "PlaybackController.h"
 #include "CameraLink.h"
@@ -81,6 +82,13 @@ CMainFrame::CMainFrame(Options options)
     }
     CreatePlayback();
     CreateCaptureCommands();
+    thermal_ = new ThermalControls(this, *viewMenu_, *statusBar(), *capture_, *view_, *cameraWriter_,
+                                   [this] { return currentDevice() != nullptr; });
+    for (QAction* action : thermal_->Actions()) {
+        const std::uint32_t id = action->property("commandId").toUInt();
+        actions_[id] = action;
+        connect(action, &QAction::triggered, this, [this, id] { OnCmdMsg(id); });
+    }
     refresh_->SetPlayback(this);
     refresh_->SetStartupCameras(std::move(options.startupCameras));
     refresh_->devices().SetCurrentRemovedHook(
@@ -192,6 +200,7 @@ void CMainFrame::ConnectFormatBar()
             break;
         case FormatBox::TemperatureFormat:
             frameRates_->OnTemperatureFormatSelected();
+            thermal_->ReadScale();
             break;
         }
     });
@@ -233,6 +242,7 @@ void CMainFrame::CreateMenus()
     AddCommand(options, CommandId::TextComments, QStringLiteral("Text Comments..."));
 
     QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
+    viewMenu_ = view;
     for (std::uint32_t id : {CommandId::ViewToolBar, CommandId::ViewStatusBar}) {
         QAction* toggle = AddCommand(view, id, id == CommandId::ViewToolBar ? QStringLiteral("&Toolbar")
                                                                              : QStringLiteral("&Status Bar"));
@@ -339,6 +349,10 @@ void CMainFrame::InstallCommandHandlers()
         statusBar()->setVisible(!statusBar()->isVisible());
         Action(CommandId::ViewStatusBar)->setChecked(statusBar()->isVisible());
     };
+    for (QAction* action : thermal_->Actions())
+        handlers_[action->property("commandId").toUInt()] = [this, id = action->property("commandId").toUInt()] {
+            thermal_->Choose(id);
+        };
 }
 
 void CMainFrame::ConnectFocusButtons()

@@ -189,6 +189,8 @@ private:
     std::unique_ptr<PlaybackController> playback_;
     std::unique_ptr<CaptureCommands> captureCommands_;
     std::function<CaptureFolders()> captureFolders_;
+    QMenu* viewMenu_ = nullptr;
+    class ThermalControls* thermal_ = nullptr;
     QLabel* recordingIndicator_ = nullptr;
     std::function<bool()> useArea_ = [] { return false; };
     ICameraTexts& CameraTexts();

@@ -64,6 +64,17 @@ void CaptureCommands::OnSnapshot()
         d_.frame.SetStatusText("Snapshot not saved as " + path + ": " + reason);
         return;
     }
+    // IR raw: the counts themselves beside the picture, without loss.
+    if (const std::optional<std::vector<std::uint8_t>> raw = d_.capture.RawSnapshotFile()) {
+        const std::string rawPath = path.substr(0, path.size() - 4) + ".png";
+        if (const std::string reason = WriteFileAtomically(rawPath, *raw); !reason.empty()) {
+            d_.frame.SetStatusText("Snapshot saved as " + path + ", its 16-bit values not saved as " + rawPath + ": " +
+                                   reason);
+            return;
+        }
+        d_.frame.SetStatusText("Snapshot saved as " + path + " and " + rawPath);
+        return;
+    }
     d_.frame.SetStatusText("Snapshot saved as " + path);
 }
 

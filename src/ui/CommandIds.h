@@ -31,3 +31,14 @@ inline constexpr std::uint32_t ViewStatusBar = 59393;
 namespace StringId {
 inline constexpr std::uint32_t Ready = 57345;
 }
+
+// Commands of the thermal view (View menu), below the range the device list allocates from and
+// clear of the ids above.
+namespace ThermalCommandId {
+inline constexpr std::uint32_t PaletteWhiteHot = 32761;
+inline constexpr std::uint32_t PaletteBlackHot = 32762;
+inline constexpr std::uint32_t PaletteIron = 32763;
+inline constexpr std::uint32_t PaletteRainbow = 32764;
+inline constexpr std::uint32_t GainEqualised = 32765;
+inline constexpr std::uint32_t Fahrenheit = 32766;
+}  // namespace ThermalCommandId

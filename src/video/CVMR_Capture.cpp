@@ -2,7 +2,10 @@
 
 #include "IFrameServices.h"
 #include "NetworkRecording.h"
+#include "ThermalAnnotation.h"
 #include "VideoLog.h"
+
+#include <QGuiApplication>
 
 #include <vector>
 
@@ -11,6 +14,9 @@ CVMR_Capture::CVMR_Capture(IFrameServices& frame, std::uint16_t rtspPort)
 {
     gst_init(nullptr, nullptr);
     RouteGStreamerLog();
+    // Fonts for the colour bar and the marks exist only in a graphical application.
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        thermal->SetAnnotator(&DrawThermalAnnotation);
 }
 
 CVMR_Capture::~CVMR_Capture()

@@ -14,6 +14,7 @@
 #include "MeasurementBox.h"
 #include "NetworkRecording.h"
 #include "SnapshotBitmap.h"
+#include "ThermalView.h"
 #include "UvcTopology.h"
 #include "VideoResult.h"
 
@@ -91,6 +92,9 @@ public:
     void SetVideoSizeHandler(std::function<void()> handler);
     // Frames that reached the renderer of the current graph (0 without one).
     std::uint64_t FramesArrived() const;
+    // The thermal view of every graph this object builds: palette and gain choices, the newest
+    // 16-bit frame of an IR raw stream and the count of frames received. Lives as long as this.
+    ThermalView& Thermal() const { return *thermal; }
 
     // Stop, pause, run and tear down.
     void TearDown();
@@ -120,6 +124,9 @@ public:
     std::size_t SaveSnapshot(const std::string& path);
     // The snapshot file of the image shown, or none when no image can be taken.
     std::optional<std::vector<std::uint8_t>> SnapshotFile();
+    // The 16-bit PNG of the newest IR raw frame (see RawSnapshot.h), or none when the stream
+    // shown carries no 16-bit frames.
+    std::optional<std::vector<std::uint8_t>> RawSnapshotFile() const;
     void BuildCaptureGraph(const std::string& devicePath, IVideoView* view, std::int32_t formatIndex,
                            const std::string& filePath);
     bool AddCompressor();
@@ -161,6 +168,7 @@ public:
     std::unique_ptr<IMediaControl> mediaControl;
     GstElementRef aviMux, fileSink, smartTee, encoder;  // recording graph only
     std::unique_ptr<CVideoRenderer> renderer;
+    std::shared_ptr<ThermalView> thermal = std::make_shared<ThermalView>();
     std::unique_ptr<IVideoSource> source;
     GstElementRef decoder;
     std::int32_t videoWidth = 0;

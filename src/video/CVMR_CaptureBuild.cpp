@@ -152,7 +152,7 @@ VideoResult CVMR_Capture::BuildNetworkGraph(const std::string& address, IVideoVi
 
 VideoResult CVMR_Capture::ConnectNetworkStream()
 {
-    GstElementRef convert = MakeFrameConverter();
+    GstElementRef convert = MakeFrameConverter(nullptr, thermal);
     GstElementRef tee = MakeElement("tee", "Stream Tee");
     if (!convert || !tee || !AddToGraph(convert.get()) || !AddToGraph(tee.get()))
         return kVideoCannotRender;
@@ -228,7 +228,7 @@ void CVMR_Capture::BuildPreviewGraph(const std::string& devicePath, IVideoView* 
 
 VideoResult CVMR_Capture::ConnectPreviewStream()
 {
-    GstElementRef convert = MakeFrameConverter();
+    GstElementRef convert = MakeFrameConverter(nullptr, thermal);
     if (!convert || !AddToGraph(convert.get()))
         return kVideoCannotRender;
     if (!source->ConnectTo(convert.get()) || !gst_element_link(convert.get(), renderer->Element()))

@@ -3,6 +3,8 @@
 
 #include "CVMR_Capture.h"
 
+#include "RawSnapshot.h"
+
 #include "AtomicFile.h"
 #include "FrameConverter.h"
 #include "GstMediaControl.h"
@@ -66,6 +68,11 @@ std::int64_t CVMR_Capture::GrabImage(BitmapInfoHeader& header)
         std::memcpy(imageBuffer.get(), converted->pixels.data(), std::min(size, converted->pixels.size()));
     }
     return static_cast<std::int64_t>(imageBufferSize);
+}
+
+std::optional<std::vector<std::uint8_t>> CVMR_Capture::RawSnapshotFile() const
+{
+    return RawSnapshotPng(thermal->NewestFrame());
 }
 
 std::optional<std::vector<std::uint8_t>> CVMR_Capture::SnapshotFile()
@@ -135,7 +142,7 @@ VideoResult CVMR_Capture::ConnectCaptureStream(const std::string& filePath)
     aviMux = MakeElement("avimux", "AVI Mux");
     fileSink = MakeElement("filesink", "File Writer");
     GstElementRef previewQueue = MakeElement("queue");
-    GstElementRef convert = MakeFrameConverter();
+    GstElementRef convert = MakeFrameConverter(nullptr, thermal);
     for (const GstElementRef* element : {&smartTee, &queue, &aviMux, &fileSink, &previewQueue, &convert})
         if (!*element || !AddToGraph(element->get()))
             return kVideoCannotRender;

@@ -1,6 +1,9 @@
 #include "FrameConverter.h"
 
 #include "BgrxConversion.h"
+#include "ThermalView.h"
+
+#include <memory>
 
 #pragma push_macro("signals")
 #undef signals
@@ -11,6 +14,8 @@ struct VexoFrameConverter {
     GstVideoFilter parent;
     BgrxConversion fastPlan;
     GstVideoConverter* general;  // for frames off the fast path; null otherwise
+    std::shared_ptr<ThermalView>* thermal;  // the thermal view's state; null without one
+    bool thermalPath;                       // 16-bit frames mapped through the thermal view
 };
 
 struct VexoFrameConverterClass {
@@ -74,6 +79,11 @@ gboolean SetInfo(GstVideoFilter* filter, GstCaps*, GstVideoInfo* in, GstCaps*, G
 {
     VexoFrameConverter* self = Self(filter);
     FreeGeneralConverter(self);
+    self->thermalPath = self->thermal && GST_VIDEO_INFO_FORMAT(in) == GST_VIDEO_FORMAT_GRAY16_LE;
+    if (self->thermal)
+        (*self->thermal)->Restart();  // a new stream: no 16-bit frame of the old one stays
+    if (self->thermalPath)
+        return TRUE;
     self->fastPlan = PlanBgrxConversion(*in);
     if (self->fastPlan.IsFast())
         return TRUE;
@@ -84,6 +94,13 @@ gboolean SetInfo(GstVideoFilter* filter, GstCaps*, GstVideoInfo* in, GstCaps*, G
 GstFlowReturn TransformFrame(GstVideoFilter* filter, GstVideoFrame* in, GstVideoFrame* out)
 {
     VexoFrameConverter* self = Self(filter);
+    if (self->thermalPath) {
+        (*self->thermal)->Map(static_cast<const std::uint16_t*>(GST_VIDEO_FRAME_PLANE_DATA(in, 0)),
+                              GST_VIDEO_FRAME_WIDTH(in), GST_VIDEO_FRAME_HEIGHT(in), GST_VIDEO_FRAME_PLANE_STRIDE(in, 0),
+                              static_cast<std::uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(out, 0)),
+                              GST_VIDEO_FRAME_PLANE_STRIDE(out, 0));
+        return GST_FLOW_OK;
+    }
     if (self->fastPlan.IsFast())
         return ConvertToBgrx(self->fastPlan, *in, *out) ? GST_FLOW_OK : GST_FLOW_ERROR;
     if (!self->general)
@@ -92,9 +109,18 @@ GstFlowReturn TransformFrame(GstVideoFilter* filter, GstVideoFrame* in, GstVideo
     return GST_FLOW_OK;
 }
 
+// Every frame that arrives, also those passed through untouched, counts as received.
+void BeforeTransform(GstBaseTransform* transform, GstBuffer*)
+{
+    if (VexoFrameConverter* self = Self(transform); self->thermal)
+        (*self->thermal)->CountFrame();
+}
+
 void Finalize(GObject* object)
 {
     FreeGeneralConverter(Self(object));
+    delete Self(object)->thermal;
+    Self(object)->thermal = nullptr;
     G_OBJECT_CLASS(vexo_frame_converter_parent_class)->finalize(object);
 }
 
@@ -115,6 +141,7 @@ static void vexo_frame_converter_class_init(VexoFrameConverterClass* klass)
     auto* transformClass = GST_BASE_TRANSFORM_CLASS(klass);
     transformClass->transform_caps = &TransformCaps;
     transformClass->passthrough_on_same_caps = TRUE;
+    transformClass->before_transform = &BeforeTransform;
     auto* filterClass = GST_VIDEO_FILTER_CLASS(klass);
     filterClass->set_info = &SetInfo;
     filterClass->transform_frame = &TransformFrame;
@@ -124,13 +151,17 @@ static void vexo_frame_converter_init(VexoFrameConverter* self)
 {
     self->fastPlan = {};
     self->general = nullptr;
+    self->thermal = nullptr;
+    self->thermalPath = false;
 }
 
-GstElementRef MakeFrameConverter(const char* name)
+GstElementRef MakeFrameConverter(const char* name, std::shared_ptr<ThermalView> thermal)
 {
     auto* element = static_cast<GstElement*>(g_object_new(vexo_frame_converter_get_type(), nullptr));
     gst_object_ref_sink(element);
     if (name)
         gst_object_set_name(GST_OBJECT(element), name);
+    if (thermal)
+        Self(element)->thermal = new std::shared_ptr<ThermalView>(std::move(thermal));
     return GstElementRef(element);
 }

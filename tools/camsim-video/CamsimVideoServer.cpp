@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -44,7 +45,7 @@ constexpr SimulatedStream kStreams[] = {
     // caps name the format.
     {"/ir16", 320, 240, 7.5, 30,
      "videoscale ! video/x-raw,width=320,height=240 ! videoconvert ! video/x-raw,format=GRAY16_LE ! "
-     "rtpgstpay pt=99 config-interval=1"},
+     "identity name=thermalcounts ! rtpgstpay pt=99 config-interval=1"},
 };
 
 // One scene source, split by a tee into one chain per medium, each behind its own leaky queue.
@@ -126,6 +127,30 @@ GstPadProbeReturn RestampEncodedFrame(GstPad* pad, GstPadProbeInfo* info, gpoint
     return GST_PAD_PROBE_OK;
 }
 
+// Rewrites the IR raw stream's counts (the luminance times 257) into temperatures when the
+// camera's temperature table is active.
+GstPadProbeReturn WriteTemperatures(GstPad*, GstPadProbeInfo* info, gpointer data)
+{
+    const auto* scaleOf = static_cast<const std::function<int()>*>(data);
+    const int scale = *scaleOf ? (*scaleOf)() : 0;
+    if (scale != 1 && scale != 2)
+        return GST_PAD_PROBE_OK;
+    const double perKelvin = scale == 1 ? 10.0 : 100.0;
+    std::uint16_t table[256];
+    for (int luma = 0; luma < 256; ++luma)
+        table[luma] = static_cast<std::uint16_t>(std::lround(thermal_scene::LumaKelvin(luma) * perKelvin));
+    GstBuffer* buffer = gst_buffer_make_writable(GST_PAD_PROBE_INFO_BUFFER(info));
+    GstMapInfo map;
+    if (gst_buffer_map(buffer, &map, GST_MAP_READWRITE)) {
+        auto* counts = reinterpret_cast<std::uint16_t*>(map.data);
+        for (gsize i = 0; i < map.size / 2; ++i)
+            counts[i] = table[counts[i] >> 8];
+        gst_buffer_unmap(buffer, &map);
+    }
+    GST_PAD_PROBE_INFO_DATA(info) = buffer;
+    return GST_PAD_PROBE_OK;
+}
+
 // The indices into kStreams of the media a factory serves, in their order: kept on the factory
 // and on every media it makes.
 constexpr const char* kServedKey = "vexo-served";
@@ -173,6 +198,7 @@ struct CamsimVideoServer::Impl {
     std::thread thread;
     std::atomic<std::uint64_t> framesMade{0};
     std::atomic<bool> paused{false};
+    std::function<int()> temperatureScale;
 
     ~Impl()
     {
@@ -237,6 +263,12 @@ struct CamsimVideoServer::Impl {
             g_signal_connect(scene, "need-data", G_CALLBACK(&OnNeedData), feeder);
             gst_object_unref(scene);
         }
+        if (GstElement* counts = gst_bin_get_by_name(GST_BIN(element), "thermalcounts")) {
+            GstPad* source = gst_element_get_static_pad(counts, "src");
+            gst_pad_add_probe(source, GST_PAD_PROBE_TYPE_BUFFER, &WriteTemperatures, &impl->temperatureScale, nullptr);
+            gst_object_unref(source);
+            gst_object_unref(counts);
+        }
         if (GstElement* encoder = gst_bin_get_by_name(GST_BIN(element), "mpeg4enc")) {
             GstPad* encoded = gst_element_get_static_pad(encoder, "src");
             gst_pad_add_probe(encoded, GST_PAD_PROBE_TYPE_BUFFER, &RestampEncodedFrame, nullptr, nullptr);
@@ -266,6 +298,7 @@ std::unique_ptr<CamsimVideoServer> CamsimVideoServer::Start(const VideoServerOpt
     }
     gst_init(nullptr, nullptr);
     auto impl = std::make_unique<Impl>();
+    impl->temperatureScale = options.temperatureScale;
     impl->context = g_main_context_new();
     impl->loop = g_main_loop_new(impl->context, FALSE);
     impl->server = gst_rtsp_server_new();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +29,10 @@ struct VideoServerOptions {
     // Describe each medium's size and rates in the session description, as the maker's cameras
     // do; false: only what any RTSP camera says (no size).
     bool describeStreams = true;
+    // What the IR raw stream's counts are, asked for every frame: 0 the plain signal (the
+    // scene's luminance times 257), 1 kelvin in steps of 0.1 K, 2 in steps of 0.01 K (see
+    // thermal_scene::LumaKelvin). None: always the plain signal.
+    std::function<int()> temperatureScale;
 };
 
 // Threading: the RTSP service runs its own GLib main loop on a thread started by Start; the

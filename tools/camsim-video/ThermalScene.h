@@ -25,6 +25,15 @@ void Render(std::uint8_t* luma, int width, int height, int stride, std::uint64_t
 template <typename PixelReader>
 std::optional<std::uint32_t> ReadStamp(int width, int height, int sceneWidth, PixelReader pixel);
 
+// The temperature the scene's luminance stands for on the IR raw stream once the camera's
+// temperature table is active: 15 degrees Celsius at black to 40 at white, linearly.
+inline constexpr double kBlackKelvin = 288.15;
+inline constexpr double kWhiteKelvin = 313.15;
+inline double LumaKelvin(int luma)
+{
+    return kBlackKelvin + (kWhiteKelvin - kBlackKelvin) * luma / 255.0;
+}
+
 // Milliseconds of the steady clock (the same clock in every process of the machine).
 std::uint32_t SteadyMilliseconds();
 // The same clock at moment.

@@ -1,4 +1,5 @@
 #include "Camsim.h"
+#include "ResourceCodec.h"
 
 Camsim::Camsim(CamsimOptions options) : options(std::move(options)) {}
 
@@ -69,4 +70,15 @@ std::string Camsim::ReadyLine() const
     if (announcement)
         line += " dnssd=" + *options.dnssdName;
     return line;
+}
+
+std::optional<std::int32_t> Camsim::IntResource(const std::string& path) const
+{
+    const std::optional<ResourceTable::Entry> entry = table.Get(path);
+    if (!entry)
+        return std::nullopt;
+    const ResourceValuePtr value = DecodeResourceValue(entry->type, entry->wireValue);
+    if (!value || (value->type != kResourceTypeByte && value->type != kResourceTypeInt))
+        return std::nullopt;
+    return static_cast<std::int32_t>(value->payload.integer);
 }

@@ -9,6 +9,7 @@
 #include "TelnetService.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 // One simulated camera: its resource service and, unless switched off, its telnet channel.
@@ -25,6 +26,8 @@ public:
 
     // "ready resource=ADDRESS:PORT telnet=ADDRESS:PORT" (telnet=off without telnet).
     std::string ReadyLine() const;
+    // The integer value of a byte or integer resource; none for others or a missing one.
+    std::optional<std::int32_t> IntResource(const std::string& path) const;
 
 private:
     CamsimOptions options;

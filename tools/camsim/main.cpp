@@ -49,6 +49,14 @@ int main(int argc, char** argv)
         videoOptions.address = parsed.options->address;
         videoOptions.port = *rtspPort;
         videoOptions.describeStreams = !parsed.options->plainSdp;
+        // The IR raw stream carries temperatures while the temperature table is active, in the
+        // table's resolution (".tlut.format" 0: 0.1 K, 1: 0.01 K).
+        videoOptions.temperatureScale = [&camera] {
+            if (camera.IntResource(".tlut.active").value_or(0) == 0)
+                return 0;
+            const std::int32_t format = camera.IntResource(".tlut.format").value_or(-1);
+            return format == 0 ? 1 : format == 1 ? 2 : 0;
+        };
         video = CamsimVideoServer::Start(videoOptions, &error);
         if (!video) {
             camera.Stop();

@@ -2,6 +2,8 @@
 // or PNG, by the file's extension.
 #include "CtlCommand.h"
 #include "CtlVideoSession.h"
+#include "NetworkResourceExchange.h"
+#include "RawSnapshot.h"
 
 #include "AtomicFile.h"
 
@@ -26,6 +28,27 @@ std::optional<std::vector<std::uint8_t>> PngOf(const QImage& image)
     if (image.isNull() || !image.save(&buffer, "PNG"))
         return std::nullopt;
     return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
+}
+
+// The camera's temperature scale, as the window reads it when playing begins.
+TemperatureScale CameraScale(const std::string& address)
+{
+    const auto read = [&](const char* path) -> std::optional<std::int32_t> {
+        ResourceValuePtr value;
+        if (NetworkResourceGet(address, 0, path, value) != 0 || !value ||
+            (value->type != kResourceTypeByte && value->type != kResourceTypeInt))
+            return std::nullopt;
+        return static_cast<std::int32_t>(value->payload.integer);
+    };
+    const std::optional<std::int32_t> active = read(".tlut.active");
+    return ScaleFromCamera(active, active && *active ? read(".tlut.format") : std::nullopt);
+}
+
+// Where the 16-bit counts of an IR raw snapshot go: beside FILE, as the window puts them.
+std::string RawPathBeside(const std::string& path)
+{
+    const std::string stem = path.substr(0, path.size() - 4);
+    return EndsWith(path, ".png") ? stem + "-16bit.png" : stem + ".png";
 }
 
 }  // namespace
@@ -60,5 +83,18 @@ int RunSnapshot(const std::vector<std::string>& arguments)
         return kCtlLocalFailure;
     }
     std::printf("%s\n", path.c_str());
+    RawFrame raw = capture.Thermal().NewestFrame();
+    if (raw.IsEmpty())
+        return 0;
+    // IR raw: the counts themselves too, without loss, with the camera's temperature scale.
+    raw.scale = CameraScale(options.address);
+    const std::string rawPath = RawPathBeside(path);
+    const auto rawFile = RawSnapshotPng(raw);
+    if (const std::string reason = rawFile ? WriteFileAtomically(rawPath, *rawFile) : "cannot be made";
+        !reason.empty()) {
+        std::fprintf(stderr, "vexo-ctl: %s: %s\n", rawPath.c_str(), reason.c_str());
+        return kCtlLocalFailure;
+    }
+    std::printf("%s\n", rawPath.c_str());
     return 0;
 }

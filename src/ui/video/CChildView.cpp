@@ -5,6 +5,7 @@
 #include "XcbVideoSurface.h"
 
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QPainter>
 
 CChildView::CChildView(QWidget* parent) : QFrame(parent)
@@ -14,6 +15,7 @@ CChildView::CChildView(QWidget* parent) : QFrame(parent)
     setBackgroundRole(QPalette::Window);
     // The whole area is painted here (video or background): Qt need not erase it first.
     setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);
 }
 
 CChildView::~CChildView() = default;
@@ -63,6 +65,9 @@ void CChildView::OpenSurface()
         delete widget;
         return;
     }
+    // The pointer over the surface is the pointer over the view.
+    widget->setMouseTracking(true);
+    widget->installEventFilter(this);
     opened->SetCoverHandler([widget](bool cover) { widget->setVisible(cover); });
     surface = std::move(opened);
     surfaceWidget = widget;
@@ -94,4 +99,36 @@ void CChildView::paintEvent(QPaintEvent* event)
         return;
     }
     painter.fillRect(QRect(QPoint(0, 0), client.size()), palette().window());
+}
+
+void CChildView::SetPointerObserver(std::function<void(std::optional<QPoint>)> observer)
+{
+    pointerObserver = std::move(observer);
+}
+
+void CChildView::TellPointer(std::optional<QPoint> at)
+{
+    if (pointerObserver)
+        pointerObserver(at);
+}
+
+void CChildView::mouseMoveEvent(QMouseEvent* event)
+{
+    TellPointer(event->position().toPoint() - contentsRect().topLeft());
+    QFrame::mouseMoveEvent(event);
+}
+
+void CChildView::leaveEvent(QEvent* event)
+{
+    TellPointer(std::nullopt);
+    QFrame::leaveEvent(event);
+}
+
+bool CChildView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == surfaceWidget && event->type() == QEvent::MouseMove) {
+        const auto* move = static_cast<QMouseEvent*>(event);
+        TellPointer(surfaceWidget->mapTo(this, move->position().toPoint()) - contentsRect().topLeft());
+    }
+    return QFrame::eventFilter(watched, event);
 }

@@ -5,7 +5,9 @@
 #include <QFrame>
 
 #include <atomic>
+#include <functional>
 #include <memory>
+#include <optional>
 
 class CVMR_Capture;
 class CVideoSurfaceWidget;
@@ -36,10 +38,16 @@ public:
 
     // Frames painted by the view or presented on its surface.
     std::uint64_t FramesPainted() const;
+    // Told where the pointer is over the client area (client coordinates) as it moves, and
+    // none when it leaves.
+    void SetPointerObserver(std::function<void(std::optional<QPoint>)> observer);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void OpenSurface();
@@ -50,4 +58,6 @@ private:
     bool surfaceTried = false;
     std::shared_ptr<XcbVideoSurface> surface;
     CVideoSurfaceWidget* surfaceWidget = nullptr;
+    std::function<void(std::optional<QPoint>)> pointerObserver;
+    void TellPointer(std::optional<QPoint> at);
 };

@@ -1,5 +1,7 @@
 #include "CMainFrame.h"
 #include "CPyrelle2App.h"
+#include "CVMR_Capture.h"
+#include "CommandIds.h"
 
 #include <QSettings>
 #include <QTemporaryDir>
@@ -38,6 +40,39 @@ private slots:
         QVERIFY(again.InitInstance({}, false));
         QVERIFY(again.useArea);
         QCOMPARE(again.snapshotPath, QStringLiteral("/data/snaps"));
+        again.ExitInstance();
+    }
+
+    void thermalChoicesAreKeptInTheirOwnGroup()
+    {
+        {
+            CPyrelle2App app;
+            QVERIFY(app.InitInstance({}, false));
+            CMainFrame& frame = *app.mainWindow();
+            QVERIFY(frame.Action(ThermalCommandId::PaletteWhiteHot)->isChecked());
+            for (std::uint32_t id : {ThermalCommandId::PaletteIron, ThermalCommandId::Fahrenheit,
+                                     ThermalCommandId::GainEqualised}) {
+                QVERIFY(frame.Action(id)->isEnabled());
+                frame.Action(id)->trigger();
+            }
+            QCOMPARE(frame.capture().Thermal().Palette(), ThermalPalette::Iron);
+            QVERIFY(frame.capture().Thermal().Fahrenheit());
+            QCOMPARE(frame.capture().Thermal().Mode(), GainMode::Equalised);
+            frame.Action(ThermalCommandId::GainEqualised)->trigger();  // off again
+            app.ExitInstance();
+        }
+        QSettings store;
+        QCOMPARE(store.value("thermal/palette").toInt(), 2);
+        QCOMPARE(store.value("thermal/fahrenheit").toBool(), true);
+        QCOMPARE(store.value("thermal/equalised").toBool(), false);
+        QVERIFY(!store.contains("settings/palette"));
+
+        CPyrelle2App again;
+        QVERIFY(again.InitInstance({}, false));
+        QVERIFY(again.mainWindow()->Action(ThermalCommandId::PaletteIron)->isChecked());
+        QVERIFY(again.mainWindow()->Action(ThermalCommandId::Fahrenheit)->isChecked());
+        QCOMPARE(again.mainWindow()->capture().Thermal().Palette(), ThermalPalette::Iron);
+        QCOMPARE(again.mainWindow()->capture().Thermal().Mode(), GainMode::Linear);
         again.ExitInstance();
     }
 

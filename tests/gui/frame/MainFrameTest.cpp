@@ -147,7 +147,10 @@ void MainFrameTest::menusHoldTheirCommands()
     QCOMPARE(frame.Action(CommandId::ScanAgain)->shortcut(), QKeySequence(Qt::Key_F5));
     QCOMPARE(MenuTexts(menus[2]->menu()),
              (QStringList{"Full screen", "Settings...", "Image Description...", "Text Comments..."}));
-    QCOMPARE(MenuTexts(menus[3]->menu()), (QStringList{"&Toolbar", "&Status Bar"}));
+    QCOMPARE(MenuTexts(menus[3]->menu()),
+             (QStringList{"&Toolbar", "&Status Bar", "-", "&Palette", "&Equalised Gain", "Degrees &Fahrenheit"}));
+    QCOMPARE(MenuTexts(menus[3]->menu()->actions()[3]->menu()),
+             (QStringList{"White hot", "Black hot", "Iron", "Rainbow"}));
     QCOMPARE(MenuTexts(menus[4]->menu()), QStringList{"&About..."});
     QCOMPARE(frame.Action(CommandId::Exit)->statusTip(), QStringLiteral("Quit the application; prompts to save documents"));
     QCOMPARE(menus[2]->menu()->actions()[1]->property("commandId").toUInt(), CommandId::Settings);

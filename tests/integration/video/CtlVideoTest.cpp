@@ -2,6 +2,8 @@
 // killed with SIGKILL is still readable up to about its last second.
 
 #include "CamsimVideoServer.h"
+#include "RawSnapshot.h"
+#include "ThermalScene.h"
 #include "RecordedFile.h"
 #include "TestProcess.h"
 
@@ -12,7 +14,11 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cmath>
 #include <filesystem>
+#include <set>
 #include <fstream>
 #include <thread>
 
@@ -28,6 +34,7 @@ protected:
         VideoServerOptions options;
         options.address = "127.0.0.1";
         options.port = 0;
+        options.temperatureScale = [] { return temperatureScale.load(); };
         server = CamsimVideoServer::Start(options).release();
     }
     static void TearDownTestSuite()
@@ -52,9 +59,50 @@ protected:
     std::string File(const char* name) const { return (folder / name).string(); }
 
     static CamsimVideoServer* server;
+    static std::atomic<int> temperatureScale;
     std::filesystem::path folder;
 };
 CamsimVideoServer* CtlVideo::server = nullptr;
+std::atomic<int> CtlVideo::temperatureScale{0};
+
+std::optional<RawFrame> ReadRawFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return ReadRawSnapshotPng(bytes);
+}
+
+TEST_F(CtlVideo, SnapshotOfIrRawKeepsTheCountsBesideThePicture)
+{
+    // The plain signal: the scene's luminance in both bytes of every count.
+    temperatureScale = 0;
+    const auto signal = RunProgram(VEXO_CTL_PATH, With({"snapshot", "127.0.0.1", File("ir.bmp"), "--format", "IR raw (320 x 240)"}));
+    ASSERT_EQ(signal.exitStatus, 0) << signal.error;
+    EXPECT_NE(signal.output.find(File("ir.png")), std::string::npos) << signal.output;
+    const auto plain = ReadRawFile(File("ir.png"));
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->width, 320);
+    EXPECT_EQ(plain->height, 240);
+    EXPECT_TRUE(std::all_of(plain->counts.begin(), plain->counts.end(), [](std::uint16_t c) { return c % 257 == 0; }));
+
+    // Temperatures in steps of 0.01 K: every count is one the scene's luminance stands for.
+    temperatureScale = 2;
+    const auto kelvin = RunProgram(VEXO_CTL_PATH, With({"snapshot", "127.0.0.1", File("t.png"), "--format", "IR raw (320 x 240)"}));
+    temperatureScale = 0;
+    ASSERT_EQ(kelvin.exitStatus, 0) << kelvin.error;
+    const auto frame = ReadRawFile(File("t-16bit.png"));
+    ASSERT_TRUE(frame);
+    std::set<std::uint16_t> possible;
+    for (int luma = 0; luma < 256; ++luma)
+        possible.insert(static_cast<std::uint16_t>(std::lround(thermal_scene::LumaKelvin(luma) * 100)));
+    EXPECT_TRUE(std::all_of(frame->counts.begin(), frame->counts.end(), [&](std::uint16_t c) { return possible.count(c) > 0; }));
+    // Without a resource service the camera tells no scale: the file says the plain signal.
+    EXPECT_EQ(frame->scale, TemperatureScale::Signal);
+    // A picture of another format writes no counts.
+    const auto h264 = RunProgram(VEXO_CTL_PATH, With({"snapshot", "127.0.0.1", File("h.bmp")}));
+    ASSERT_EQ(h264.exitStatus, 0) << h264.error;
+    EXPECT_FALSE(std::filesystem::exists(File("h.png")));
+}
 
 TEST_F(CtlVideo, SnapshotWritesTheBitmapOrAPngByTheExtension)
 {

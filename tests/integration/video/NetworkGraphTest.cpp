@@ -162,6 +162,8 @@ TEST_P(NetworkGraphFormat, RequestedFormatPlaysIntoTheView)
     shown.resize(640 + 2 * shown.frameWidth(), 480 + 2 * shown.frameWidth());
     shown.show();
     ASSERT_EQ(shown.ClientSize(), QSize(640, 480));
+    // The thermal view's colour bar and marks would cover the scene's stamp along the top.
+    capture.Thermal().SetAnnotator({});
 
     ASSERT_EQ(capture.BuildNetworkGraph("127.0.0.1", &shown, false, format.index), kVideoOk);
     EXPECT_TRUE(frame.messages.empty());

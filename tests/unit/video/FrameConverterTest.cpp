@@ -4,6 +4,7 @@
 
 #include "BgrxConversion.h"
 #include "FrameConverter.h"
+#include "ThermalView.h"
 
 #include <gtest/gtest.h>
 
@@ -268,11 +269,33 @@ TEST(FrameConverter, NegotiatesBgrxOfTheSameSizeForEveryInput)
 
 TEST(FrameConverter, PassesBgrxThroughUntouched)
 {
-    GstElementRef converter = MakeFrameConverter("converter");
+    auto thermal = std::make_shared<ThermalView>();
+    GstElementRef converter = MakeFrameConverter("converter", thermal);
     const ConvertedFrame frame =
         Convert(GST_ELEMENT(gst_object_ref(converter.get())), "video/x-raw,format=BGRx,width=64,height=48");
     EXPECT_TRUE(frame.sameBufferAsInput);
+    EXPECT_EQ(thermal->FramesReceived(), 1u);  // received, though not converted
+    EXPECT_TRUE(thermal->NewestFrame().IsEmpty());
     EXPECT_EQ(std::string(GST_OBJECT_NAME(converter.get())), "converter");
+}
+
+TEST(FrameConverter, MapsSixteenBitGreyThroughTheThermalView)
+{
+    auto thermal = std::make_shared<ThermalView>();
+    thermal->SetPalette(ThermalPalette::BlackHot);
+    const ConvertedFrame frame =
+        Convert(MakeFrameConverter(nullptr, thermal).release(), "video/x-raw,format=GRAY16_LE,width=64,height=48");
+    EXPECT_NE(frame.outputCaps.find("format=(string)BGRx"), std::string::npos) << frame.outputCaps;
+    // A flat frame sits at the cold end of its one-count range: white in black hot.
+    EXPECT_EQ(frame.firstPixel, (std::vector<std::uint8_t>{255, 255, 255}));
+    const RawFrame raw = thermal->NewestFrame();
+    ASSERT_EQ(raw.width, 64);
+    ASSERT_EQ(raw.height, 48);
+    EXPECT_TRUE(std::all_of(raw.counts.begin(), raw.counts.end(), [&](std::uint16_t c) { return c == raw.counts[0]; }));
+    EXPECT_GT(raw.counts[0], 0);
+    EXPECT_EQ(thermal->CountAt(63, 47), raw.counts[0]);
+    EXPECT_FALSE(thermal->CountAt(64, 0));
+    EXPECT_EQ(thermal->FramesReceived(), 1u);
 }
 
 }  // namespace

@@ -1,0 +1,30 @@
+#include "LiveFigures.h"
+
+#include <cstdio>
+
+void LiveFigures::Update(std::uint64_t received, std::uint64_t shown, std::int64_t elapsedMs)
+{
+    // A count below the one before belongs to a new graph: it counts from zero.
+    const std::uint64_t newReceived = received >= lastReceived ? received - lastReceived : received;
+    const std::uint64_t newShown = shown >= lastShown ? shown - lastShown : shown;
+    lastReceived = received;
+    lastShown = shown;
+    if (!started) {
+        started = true;  // the first look only sets where counting starts
+        return;
+    }
+    if (elapsedMs > 0) {
+        receivedRate = static_cast<double>(newReceived) * 1000.0 / static_cast<double>(elapsedMs);
+        shownRate = static_cast<double>(newShown) * 1000.0 / static_cast<double>(elapsedMs);
+    }
+    if (newReceived > newShown)
+        dropped += newReceived - newShown;
+}
+
+std::string LiveFigures::Text() const
+{
+    char text[96];
+    std::snprintf(text, sizeof text, "%.1f fps in, %.1f shown, %llu dropped", receivedRate, shownRate,
+                  static_cast<unsigned long long>(dropped));
+    return text;
+}

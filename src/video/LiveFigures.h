@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// The live figures of a playing stream: frames per second received (by the converter in front
+// of the view) and shown (by the renderer), and the frames dropped between the two since playing
+// began. Fed once a second with the two running counts, which start again from zero when a new
+// graph is built.
+//
+// Threading: a value type; the window updates it on the user-interface thread.
+class LiveFigures {
+public:
+    // Takes the counts at a moment elapsedMs after the previous one.
+    void Update(std::uint64_t received, std::uint64_t shown, std::int64_t elapsedMs);
+    // Forgets everything (playing stopped or began anew).
+    void Reset() { *this = LiveFigures{}; }
+
+    double ReceivedRate() const { return receivedRate; }
+    double ShownRate() const { return shownRate; }
+    std::uint64_t Dropped() const { return dropped; }
+    // "30.0 fps in, 29.9 shown, 3 dropped".
+    std::string Text() const;
+
+private:
+    bool started = false;
+    std::uint64_t lastReceived = 0;
+    std::uint64_t lastShown = 0;
+    double receivedRate = 0;
+    double shownRate = 0;
+    std::uint64_t dropped = 0;
+};

@@ -1,0 +1,49 @@
+#include "RawSnapshot.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QImageReader>
+#include <QImageWriter>
+
+#include <cstring>
+
+std::optional<std::vector<std::uint8_t>> RawSnapshotPng(const RawFrame& frame)
+{
+    if (frame.IsEmpty() || frame.counts.size() != static_cast<std::size_t>(frame.width) * frame.height)
+        return std::nullopt;
+    QImage image(frame.width, frame.height, QImage::Format_Grayscale16);
+    for (int y = 0; y < frame.height; ++y)
+        std::memcpy(image.scanLine(y), frame.counts.data() + static_cast<std::size_t>(y) * frame.width,
+                    sizeof(std::uint16_t) * static_cast<std::size_t>(frame.width));
+    image.setText(QString::fromLatin1(kRawSnapshotScaleKey), QString::fromStdString(ScaleDescription(frame.scale)));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "png");
+    if (!writer.write(image))
+        return std::nullopt;
+    return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
+}
+
+std::optional<RawFrame> ReadRawSnapshotPng(const std::vector<std::uint8_t>& file)
+{
+    QByteArray bytes(reinterpret_cast<const char*>(file.data()), static_cast<qsizetype>(file.size()));
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "png");
+    const QImage image = reader.read();
+    if (image.isNull() || image.format() != QImage::Format_Grayscale16)
+        return std::nullopt;
+    RawFrame frame;
+    frame.width = image.width();
+    frame.height = image.height();
+    frame.counts.resize(static_cast<std::size_t>(frame.width) * frame.height);
+    for (int y = 0; y < frame.height; ++y)
+        std::memcpy(frame.counts.data() + static_cast<std::size_t>(y) * frame.width, image.constScanLine(y),
+                    sizeof(std::uint16_t) * static_cast<std::size_t>(frame.width));
+    const std::string scale = image.text(QString::fromLatin1(kRawSnapshotScaleKey)).toStdString();
+    for (TemperatureScale candidate : {TemperatureScale::DeciKelvin, TemperatureScale::CentiKelvin})
+        if (scale == ScaleDescription(candidate))
+            frame.scale = candidate;
+    return frame;
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "ThermalView.h"
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+// The lossless snapshot of an IR raw frame: a 16-bit greyscale PNG holding the counts as they
+// arrived, with the temperature scale recorded in its text chunks ("Temperature scale": e.g.
+// "0.01 K per count from 0 K", or "signal"), so that temperatures can be measured later.
+//
+// Threading: plain functions.
+inline constexpr const char* kRawSnapshotScaleKey = "Temperature scale";
+
+// The PNG file of frame; none for an empty frame.
+std::optional<std::vector<std::uint8_t>> RawSnapshotPng(const RawFrame& frame);
+// The frame of such a file, its scale read back from the text chunk; none when the bytes are no
+// 16-bit greyscale PNG.
+std::optional<RawFrame> ReadRawSnapshotPng(const std::vector<std::uint8_t>& file);

@@ -1,0 +1,59 @@
+#include "ThermalView.h"
+
+#include <cstring>
+
+void ThermalView::Map(const std::uint16_t* in, int width, int height, int inStride, std::uint8_t* out, int outStride)
+{
+    if (restart.exchange(false))
+        shown.reset();
+    FillHistogram(histogram, in, width, height, inStride);
+    shown = SmoothRange(shown, PercentileRange(histogram));
+    BuildCountTable(table, mode.load(), *shown, histogram, PaletteColours(palette.load()));
+
+    spare.width = width;
+    spare.height = height;
+    spare.scale = scale.load();
+    spare.counts.resize(static_cast<std::size_t>(width) * height);
+    for (int y = 0; y < height; ++y) {
+        const auto* row = reinterpret_cast<const std::uint16_t*>(reinterpret_cast<const std::uint8_t*>(in) +
+                                                                 static_cast<std::ptrdiff_t>(y) * inStride);
+        auto* target = reinterpret_cast<std::uint32_t*>(out + static_cast<std::ptrdiff_t>(y) * outStride);
+        for (int x = 0; x < width; ++x)
+            target[x] = table[row[x]];
+        std::memcpy(spare.counts.data() + static_cast<std::size_t>(y) * width, row, sizeof(std::uint16_t) * width);
+    }
+    const std::optional<FrameExtremes> extremes = FindExtremes(spare.counts.data(), width, height, width * 2);
+    {
+        std::lock_guard lock(frameMutex);
+        std::swap(newest, spare);
+    }
+    if (annotator)
+        annotator(out, width, height, outStride, {*shown, extremes, scale.load(), fahrenheit.load(), palette.load()});
+}
+
+void ThermalView::Restart()
+{
+    restart.store(true);
+    std::lock_guard lock(frameMutex);
+    newest = {};
+}
+
+RawFrame ThermalView::NewestFrame() const
+{
+    std::lock_guard lock(frameMutex);
+    return newest;
+}
+
+std::optional<std::uint16_t> ThermalView::CountAt(int x, int y) const
+{
+    std::lock_guard lock(frameMutex);
+    if (newest.IsEmpty() || x < 0 || y < 0 || x >= newest.width || y >= newest.height)
+        return std::nullopt;
+    return newest.At(x, y);
+}
+
+std::pair<int, int> ThermalView::FrameSize() const
+{
+    std::lock_guard lock(frameMutex);
+    return {newest.width, newest.height};
+}

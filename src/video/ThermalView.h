@@ -1,0 +1,87 @@
+#pragma once
+
+#include "ThermalMapping.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+// One 16-bit frame as it arrived, rows packed (no padding).
+struct RawFrame {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint16_t> counts;
+    TemperatureScale scale = TemperatureScale::Signal;
+
+    bool IsEmpty() const { return counts.empty(); }
+    std::uint16_t At(int x, int y) const { return counts[static_cast<std::size_t>(y) * width + x]; }
+};
+
+// What the frame converter needs from the thermal view and what it leaves for the window: the
+// operator's choices (palette, gain mode, the camera's temperature scale), the gain's state
+// across frames, the newest 16-bit frame (for the pointer temperature and 16-bit snapshots),
+// the range shown and the frame's extremes (for the colour bar and the marks), and the count of
+// frames the converter received (for the live figures).
+//
+// Threading: the choices are atomics, set on the user-interface thread and read on the
+// streaming thread. Map and CountFrame run on the streaming thread only (the gain's state is
+// theirs). The newest frame, the range and the extremes are swapped in under frameMutex and
+// read from any thread. The annotator is set before the graph runs.
+class ThermalView {
+public:
+    // Draws the colour bar and the marks over a converted BGRx frame, on the streaming thread.
+    struct Annotation {
+        GainRange range;
+        std::optional<FrameExtremes> extremes;
+        TemperatureScale scale;
+        bool fahrenheit;
+        ThermalPalette palette;
+    };
+    using Annotator = std::function<void(std::uint8_t* bgrx, int width, int height, int stride, const Annotation&)>;
+
+    void SetPalette(ThermalPalette value) { palette.store(value); }
+    ThermalPalette Palette() const { return palette.load(); }
+    void SetGainMode(GainMode value) { mode.store(value); }
+    GainMode Mode() const { return mode.load(); }
+    void SetScale(TemperatureScale value) { scale.store(value); }
+    TemperatureScale Scale() const { return scale.load(); }
+    void SetFahrenheit(bool value) { fahrenheit.store(value); }
+    bool Fahrenheit() const { return fahrenheit.load(); }
+    void SetAnnotator(Annotator value) { annotator = std::move(value); }
+
+    // Maps a 16-bit frame into BGRx through the gain and the palette, keeps it as the newest
+    // frame and draws the annotation. Strides in bytes.
+    void Map(const std::uint16_t* in, int width, int height, int inStride, std::uint8_t* out, int outStride);
+    // Forgets the gain's history (a new stream).
+    void Restart();
+    void CountFrame() { framesReceived.fetch_add(1); }
+    std::uint64_t FramesReceived() const { return framesReceived.load(); }
+
+    // A copy of the newest 16-bit frame (empty before the first, or after Restart).
+    RawFrame NewestFrame() const;
+    // The count at a frame pixel of the newest frame, with its scale; none without one.
+    std::optional<std::uint16_t> CountAt(int x, int y) const;
+    // The size of the newest frame; 0x0 without one.
+    std::pair<int, int> FrameSize() const;
+
+private:
+    std::atomic<ThermalPalette> palette{ThermalPalette::WhiteHot};
+    std::atomic<GainMode> mode{GainMode::Linear};
+    std::atomic<TemperatureScale> scale{TemperatureScale::Signal};
+    std::atomic<bool> fahrenheit{false};
+    std::atomic<std::uint64_t> framesReceived{0};
+    std::atomic<bool> restart{false};
+    Annotator annotator;
+
+    // Streaming thread only.
+    CountHistogram histogram;
+    std::vector<std::uint32_t> table;
+    std::optional<GainRange> shown;
+    RawFrame spare;
+
+    mutable std::mutex frameMutex;  // guards newest
+    RawFrame newest;
+};

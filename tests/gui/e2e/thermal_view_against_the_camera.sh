@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# In the real window against the simulator: the IR raw stream with "Temp 0.01K" chosen reads,
+# under the pointer, the temperature the simulator gives that point of its scene (within 0.1 K);
+# each palette is shown with its colour bar and the hottest and coldest marks.
+# VEXO_SCREENSHOT_DIR: where to leave a screenshot per palette.
+source "$(dirname "$0")/../../support/harness.sh"
+player=$1
+harness_camsim_binary=$2
+harness_require_root
+
+harness_tempdir work
+harness_namespace ns vexo-thermal
+harness_xvfb
+log=$work/camera.log
+harness_camsim "$ns" "$work/camsim.out" --address 127.0.0.5 --header --video --log "$log" --no-telnet
+
+ip netns exec "$ns" env HOME="$work" XDG_CONFIG_HOME="$work/config" DISPLAY="$DISPLAY" \
+  QT_LOGGING_RULES="vexo.video.thermal.debug=true" \
+  "$player" --camera 127.0.0.5 >"$work/player.log" 2>&1 &
+harness_pids+=($!)
+window=$(harness_wait_window "VEXO IR Camera Player version 2.1.4")
+sleep 2  # the first build fills the format box
+eval "$(xdotool getwindowgeometry --shell "$window")"
+
+# "IR raw (320 x 240)" is the format box's last entry; "Temp 0.01K" the temperature box's.
+xdotool mousemove $((X + 380)) $((Y + 33)) click 1; sleep 0.5
+xdotool key End Return; sleep 3
+eval "$(xdotool getwindowgeometry --shell "$window")"
+xdotool mousemove $((X + WIDTH - 30)) $((Y + 33)) click 1; sleep 0.5
+xdotool key End Return
+harness_wait_log "$log" '"path":".tlut.format"'
+sleep 1
+
+# The video surface: the native child window of the view, as large as the picture.
+surface=$(xwininfo -tree -id "$window" | grep -oE '^ +0x[0-9a-f]+ .* ([0-9]+x[0-9]+)\+' | awk '{print $1, $NF}' |
+  sed 's/+$//' | sort -t' ' -k2 -n | tail -1)
+read -r surface_id surface_size <<<"$surface"
+[[ -n "$surface_id" ]] || fail "no video surface window"
+info=$(xwininfo -id "$surface_id")
+view_x=$(awk '/Absolute upper-left X/ {print $NF}' <<<"$info")
+view_y=$(awk '/Absolute upper-left Y/ {print $NF}' <<<"$info")
+view_w=$(awk '/Width:/ {print $NF}' <<<"$info")
+view_h=$(awk '/Height:/ {print $NF}' <<<"$info")
+echo "video surface $surface_id at $view_x,$view_y size ${view_w}x$view_h"
+
+# Scene point (20, 20) of the simulator's 640 x 480 scene, (10, 10) of the 320 x 240 stream: the
+# background there has luminance 32 and no part of the blob ever reaches it.
+expected=$(awk 'BEGIN { printf "%.2f", 288.15 + 25 * 32 / 255 - 273.15 }')
+px=$((view_x + (10 * view_w + view_w / 2) / 320))
+py=$((view_y + (10 * view_h + view_h / 2) / 240))
+xdotool mousemove "$px" "$py"; sleep 0.3
+xdotool mousemove "$((px + 1))" "$py"; sleep 0.3
+xdotool mousemove "$px" "$py"; sleep 1
+harness_wait_log "$work/player.log" 'pointer at frame pixel 10 10 reads .*C'
+read_text=$(grep -oE 'pointer at frame pixel 10 10 reads "[^"]*"' "$work/player.log" | tail -1)
+measured=$(sed -E 's/.*reads "(-?[0-9.]+) .*/\1/' <<<"$read_text")
+echo "simulator: $expected °C at stream pixel (10, 10); pointer: $read_text"
+awk -v a="$measured" -v b="$expected" 'BEGIN { d = a - b; if (d < 0) d = -d; exit !(d <= 0.1) }' ||
+  fail "pointer read '$measured', the simulator gives $expected"
+
+# Each palette from the View menu: Alt+V, Palette, the entry.
+if [[ -n "${VEXO_SCREENSHOT_DIR:-}" ]]; then
+  mkdir -p "$VEXO_SCREENSHOT_DIR"
+  names=(white-hot black-hot iron rainbow)
+  for i in 0 1 2 3; do
+    xdotool key alt+v; sleep 0.3; xdotool key p; sleep 0.3
+    for _ in $(seq "$i"); do xdotool key Down; done
+    xdotool key Return; sleep 0.5
+    xdotool mousemove "$((px + 1))" "$py"; sleep 0.2; xdotool mousemove "$px" "$py"; sleep 1
+    import -window root "$VEXO_SCREENSHOT_DIR/palette-${names[$i]}.png"
+  done
+fi
+grep -q 'pointer at frame pixel' "$work/player.log" || fail "no pointer reading"
+echo "1 passed, 0 failed"
