@@ -37,9 +37,12 @@ std::string Attribute(udev_device* device, const char* name)
     return value;
 }
 
-VideoNodeFacts FactsOf(udev_device* device)
+}  // namespace
+
+VideoNodeFacts VideoNodeFactsOf(udev_device* device)
 {
     VideoNodeFacts facts;
+    facts.sysPath = Text(udev_device_get_syspath(device));
     facts.sysName = Text(udev_device_get_sysname(device));
     facts.devNode = Text(udev_device_get_devnode(device));
     facts.cardName = Attribute(device, "name");
@@ -53,8 +56,6 @@ VideoNodeFacts FactsOf(udev_device* device)
     }
     return facts;
 }
-
-}  // namespace
 
 std::string UsbCaptureDevicePath(std::string_view vendor, std::string_view product,
                                  std::string_view serial, std::string_view sysName)
@@ -99,7 +100,7 @@ std::vector<VideoNodeFacts> ReadVideoNodes()
         UdevPtr<udev_device> device(udev_device_new_from_syspath(context.get(), udev_list_entry_get_name(entry)));
         if (!device)
             continue;
-        VideoNodeFacts facts = FactsOf(device.get());
+        VideoNodeFacts facts = VideoNodeFactsOf(device.get());
         // Only capture nodes: radio, vbi and sub-device nodes share the subsystem.
         if (facts.sysName.rfind("video", 0) == 0)
             nodes.push_back(std::move(facts));

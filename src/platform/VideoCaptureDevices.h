@@ -20,6 +20,7 @@ struct VideoCaptureDevice {
 
 // What udev tells about one video4linux node; the USB fields are empty for other buses.
 struct VideoNodeFacts {
+    std::string sysPath;    // "/sys/devices/.../video4linux/video0"
     std::string sysName;    // "video0"
     std::string devNode;    // "/dev/video0", empty when udev names none
     std::string cardName;   // the node's "name" attribute
@@ -38,6 +39,10 @@ std::string UsbCaptureDevicePath(std::string_view vendor, std::string_view produ
 // The device a node stands for: names and path by the rules above; the node falls back to
 // /dev/<sysName> when udev gives none.
 VideoCaptureDevice CaptureDeviceFromFacts(const VideoNodeFacts& facts);
+
+struct udev_device;
+// What udev tells about one video4linux device it has opened.
+VideoNodeFacts VideoNodeFactsOf(udev_device* device);
 
 // Every video4linux node present now, ordered by node. Empty when udev cannot be read.
 std::vector<VideoNodeFacts> ReadVideoNodes();

@@ -2,6 +2,9 @@
 // umockdev-wrapper, which redirects /sys and /dev of this process to the test bed.
 
 #include "VideoCaptureDevices.h"
+#include "VideoDeviceMonitor.h"
+
+#include <poll.h>
 
 #include <umockdev.h>
 
@@ -29,7 +32,7 @@ TEST(UsbCaptureDevicePath, HasTheFixedShapeInLowerCase)
 
 TEST(CaptureDeviceFromFacts, NamesByProductStringElseCardName)
 {
-    VideoNodeFacts usb{"video0", "/dev/video0", "UVC Camera (7a3e:1004)", true, "7a3e", "1004", "0815", "VEXO USB Camera"};
+    VideoNodeFacts usb{"", "video0", "/dev/video0", "UVC Camera (7a3e:1004)", true, "7a3e", "1004", "0815", "VEXO USB Camera"};
     VideoCaptureDevice device = CaptureDeviceFromFacts(usb);
     EXPECT_EQ(device.friendlyName, "VEXO USB Camera");
     EXPECT_EQ(device.devicePath, "usb#vid_7a3e&pid_1004#0815#video0");
@@ -38,7 +41,7 @@ TEST(CaptureDeviceFromFacts, NamesByProductStringElseCardName)
     usb.usbProductName.clear();
     EXPECT_EQ(CaptureDeviceFromFacts(usb).friendlyName, "UVC Camera (7a3e:1004)");
 
-    const VideoNodeFacts platform{"video7", "", "vivid", false, "", "", "", ""};
+    const VideoNodeFacts platform{"", "video7", "", "vivid", false, "", "", "", ""};
     device = CaptureDeviceFromFacts(platform);
     EXPECT_EQ(device.friendlyName, "vivid");
     EXPECT_EQ(device.devicePath, "video7");
@@ -123,6 +126,54 @@ TEST_F(FakeSysfs, ListsOnlyCaptureNodesInNumericOrder)
 TEST_F(FakeSysfs, EmptyWithoutVideoDevices)
 {
     EXPECT_TRUE(ListVideoCaptureDevices().empty());
+}
+
+// The next capture-node event within two seconds, or none.
+std::optional<VideoDeviceMonitor::Event> NextEvent(VideoDeviceMonitor& monitor)
+{
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        pollfd ready{monitor.fd(), POLLIN, 0};
+        if (poll(&ready, 1, 100) > 0)
+            if (auto event = monitor.Receive())
+                return event;
+    }
+    return std::nullopt;
+}
+
+TEST_F(FakeSysfs, MonitorReportsArrivalAndRemovalWithTheArrivalPath)
+{
+    const std::string present = AddUsbCamera("1-1", "046d", "0825", "", "", "video0", "C270 HD WEBCAM");
+    std::unique_ptr<VideoDeviceMonitor> monitor = VideoDeviceMonitor::Open();
+    ASSERT_NE(monitor, nullptr);
+
+    // The test bed announces a device it adds.
+    const std::string arriving =
+        AddUsbCamera("1-2", "7a3e", "1004", "0815", "VEXO USB Camera", "video2", "UVC Camera (7a3e:1004)");
+    auto event = NextEvent(*monitor);
+    ASSERT_TRUE(event.has_value());
+    EXPECT_EQ(event->change, VideoDeviceMonitor::Change::Arrival);
+    EXPECT_EQ(event->device.friendlyName, "VEXO USB Camera");
+    EXPECT_EQ(event->device.devicePath, "usb#vid_7a3e&pid_1004#0815#video2");
+
+    // Removal: the USB attributes are gone with the device, the path is the one it arrived with.
+    umockdev_testbed_uevent(testbed_, arriving.c_str(), "remove");
+    umockdev_testbed_remove_device(testbed_, arriving.c_str());
+    event = NextEvent(*monitor);
+    ASSERT_TRUE(event.has_value());
+    EXPECT_EQ(event->change, VideoDeviceMonitor::Change::Removal);
+    EXPECT_EQ(event->device.devicePath, "usb#vid_7a3e&pid_1004#0815#video2");
+
+    // A device present when the monitor opened is known too.
+    umockdev_testbed_uevent(testbed_, present.c_str(), "remove");
+    event = NextEvent(*monitor);
+    ASSERT_TRUE(event.has_value());
+    EXPECT_EQ(event->change, VideoDeviceMonitor::Change::Removal);
+    EXPECT_EQ(event->device.devicePath, "usb#vid_046d&pid_0825##video0");
+    EXPECT_EQ(event->device.friendlyName, "C270 HD WEBCAM");
+
+    // A node removed twice, or never seen, is not reported.
+    umockdev_testbed_uevent(testbed_, present.c_str(), "remove");
+    EXPECT_FALSE(NextEvent(*monitor).has_value());
 }
 
 }  // namespace
