@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cstdint>
 #include <limits>
+#include <mutex>
 
 namespace {
 
@@ -116,4 +117,29 @@ std::string FriendlyNameForPath(const std::vector<VideoCaptureDevice>& present, 
         if (EqualsIgnoringCase(found.devicePath, interfaceName))
             name = found.friendlyName;
     return name;
+}
+
+std::uint32_t AddArrivedCaptureDevice(DeviceList& devices, IDevicesMenu& menu, const std::string& interfaceName,
+                                      const std::string& friendlyName)
+{
+    if (!Contains(interfaceName, "1394#VEXO"))
+        return 0;
+    auto device = std::make_unique<CDevice>();
+    device->name = friendlyName;
+    device->description = kCaptureDeviceDescription;
+    device->devicePath = interfaceName;
+    device->isLocal = true;
+    device->menuId = devices.AllocateMenuId();
+    const std::uint32_t id = device->menuId;
+    devices.Add(std::move(device));
+    menu.AppendEntry(id, friendlyName);
+    return id;
+}
+
+bool RemoveDepartedCaptureDevice(DeviceList& devices, const std::string& interfaceName)
+{
+    std::lock_guard lock(devices.deviceLock());
+    CDevice* departed = devices.Find(
+        [&interfaceName](const CDevice& device) { return EqualsIgnoringCase(device.devicePath, interfaceName); });
+    return departed != nullptr && devices.Remove(departed, false);
 }

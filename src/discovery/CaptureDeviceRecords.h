@@ -3,6 +3,7 @@
 #include "CDevice.h"
 #include "VideoCaptureDevices.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -49,3 +50,16 @@ void EnumerateCaptureDevices(DeviceList& devices, IDevicesMenu& menu,
 // The friendly name of the present device whose path equals interfaceName ignoring case (the
 // last one when several do), or empty.
 std::string FriendlyNameForPath(const std::vector<VideoCaptureDevice>& present, std::string_view interfaceName);
+
+// A capture device that arrived while the program runs: only IEEE-1394 cameras of the maker
+// (interface name holding "1394#VEXO") get a record, named friendlyName (possibly empty),
+// without serial, host name or generation; a second arrival of the same path gets a second
+// record. Returns the new menu id, or 0 when the device is not listed.
+std::uint32_t AddArrivedCaptureDevice(DeviceList& devices, IDevicesMenu& menu, const std::string& interfaceName,
+                                      const std::string& friendlyName);
+
+// A capture device that went away: removes the first record whose path equals interfaceName
+// ignoring case, with its menu entry; when it was current the current device is cleared (the
+// list's hook disables the format boxes), playback is left to the graph's own error. False when
+// no record matched.
+bool RemoveDepartedCaptureDevice(DeviceList& devices, const std::string& interfaceName);

@@ -109,4 +109,52 @@ TEST(FriendlyNameForPath, MatchesIgnoringCaseLastMatchWins)
     EXPECT_EQ(FriendlyNameForPath({}, ""), "");
 }
 
+TEST(CaptureDeviceChange, IeeeCamerasArriveEveryTimeDepartedRecordsGoFirstMatchOnly)
+{
+    FakeDevicesMenu menu;
+    DeviceList devices(menu);
+    const std::string path = "1394#VEXO&KR910#D204000012E5C00#video0";
+    const std::uint32_t first = AddArrivedCaptureDevice(devices, menu, path, "VEXO KR910");
+    const std::uint32_t second = AddArrivedCaptureDevice(devices, menu, path, "");  // not listed yet: no name
+    ASSERT_NE(first, 0u);
+    ASSERT_NE(second, 0u);
+    EXPECT_NE(first, second);
+    ASSERT_EQ(devices.Count(), 2u);
+    const CDevice* record = devices.FindByMenuId(first);
+    EXPECT_EQ(record->name, "VEXO KR910");
+    EXPECT_EQ(record->description.get(), "Video capture device");
+    EXPECT_TRUE(record->isLocal);
+    EXPECT_EQ(record->hostName.get(), "");  // nothing derived on arrival
+    EXPECT_EQ(record->useFrameHeader.load(), 0);
+    EXPECT_EQ(menu.entries().back().label, "");
+
+    // USB capture cameras and other makers are listed at the next start only.
+    EXPECT_EQ(AddArrivedCaptureDevice(devices, menu, "usb#vid_7a3e&pid_1004#0815#video2", "VEXO USB"), 0u);
+    EXPECT_EQ(AddArrivedCaptureDevice(devices, menu, "1394#vexo&kr910#1#video3", "VEXO"), 0u);
+    EXPECT_EQ(devices.Count(), 2u);
+
+    EXPECT_TRUE(RemoveDepartedCaptureDevice(devices, "1394#vexo&kr910#d204000012e5c00#VIDEO0"));
+    EXPECT_EQ(devices.FindByMenuId(first), nullptr);
+    EXPECT_NE(devices.FindByMenuId(second), nullptr);
+    EXPECT_FALSE(RemoveDepartedCaptureDevice(devices, "1394#VEXO&KR910#0#video9"));  // unknown: no change
+    EXPECT_EQ(devices.Count(), 1u);
+}
+
+TEST(CaptureDeviceChange, RemovingTheCurrentDeviceClearsItWithoutStoppingPlayback)
+{
+    FakeDevicesMenu menu;
+    DeviceList devices(menu);
+    std::vector<bool> hookCalls;
+    devices.SetCurrentRemovedHook([&hookCalls](bool stopPlayback) { hookCalls.push_back(stopPlayback); });
+    EnumerateCaptureDevices(devices, menu, {{"VEXO USB Camera", "usb#vid_7a3e&pid_1004#0815#video2", "/dev/video2"}});
+    CDevice* current = devices.FindByMenuId(DeviceList::kFirstMenuId);
+    ASSERT_NE(current, nullptr);
+    ASSERT_TRUE(devices.SetCurrentDevice(current));
+
+    EXPECT_TRUE(RemoveDepartedCaptureDevice(devices, "usb#vid_7a3e&pid_1004#0815#video2"));
+    EXPECT_EQ(devices.currentDevice(), nullptr);
+    EXPECT_EQ(hookCalls, std::vector<bool>{false});
+    EXPECT_EQ(menu.entries().size(), 1u);  // only the separator is left
+}
+
 }  // namespace
