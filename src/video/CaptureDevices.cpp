@@ -1,60 +1,23 @@
 #include "CaptureDevices.h"
 
+#include "VideoCaptureDevices.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-
-namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadLine(const fs::path& file)
-{
-    std::ifstream in(file);
-    std::string line;
-    std::getline(in, line);
-    return line;
-}
-
-// The USB device directory above a video4linux class entry, or empty.
-fs::path UsbDeviceOf(const fs::path& classEntry)
-{
-    std::error_code error;
-    fs::path device = fs::canonical(classEntry / "device", error);
-    for (int up = 0; !error && up < 3 && !device.empty(); ++up, device = device.parent_path())
-        if (fs::exists(device / "idVendor"))
-            return device;
-    return {};
-}
 
 std::vector<CaptureDeviceEntry> ListV4l2Devices()
 {
     std::vector<CaptureDeviceEntry> devices;
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator("/sys/class/video4linux", error)) {
-        const std::string node = entry.path().filename().string();
-        if (node.rfind("video", 0) != 0)
-            continue;
+    for (VideoCaptureDevice& found : ListVideoCaptureDevices()) {
         CaptureDeviceEntry device;
-        device.node = "/dev/" + node;
-        device.friendlyName = ReadLine(entry.path() / "name");
-        if (const fs::path usb = UsbDeviceOf(entry.path()); !usb.empty()) {
-            std::string path = "usb#vid_" + ReadLine(usb / "idVendor") + "&pid_" +
-                               ReadLine(usb / "idProduct") + "#" + ReadLine(usb / "serial") + "#" + node;
-            std::transform(path.begin(), path.end(), path.begin(),
-                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-            device.devicePath = path;
-            if (const std::string product = ReadLine(usb / "product"); !product.empty())
-                device.friendlyName = product;
-        } else {
-            device.devicePath = node;
-        }
-        devices.push_back(device);
+        device.friendlyName = std::move(found.friendlyName);
+        device.devicePath = std::move(found.devicePath);
+        device.node = std::move(found.node);
+        devices.push_back(std::move(device));
     }
-    std::sort(devices.begin(), devices.end(),
-              [](const auto& a, const auto& b) { return a.node < b.node; });
     return devices;
 }
 

@@ -1,0 +1,86 @@
+#include "VideoDeviceMonitor.h"
+
+#include <libudev.h>
+
+#include <cstring>
+#include <unistd.h>
+
+namespace {
+
+struct DeviceUnref {
+    void operator()(udev_device* d) const { udev_device_unref(d); }
+};
+
+// The udev daemon announces devices once it has set them up; without it only the kernel's
+// events exist.
+const char* EventSource()
+{
+    return access("/run/udev/control", F_OK) == 0 ? "udev" : "kernel";
+}
+
+std::string Text(const char* value)
+{
+    return value != nullptr ? std::string(value) : std::string();
+}
+
+}  // namespace
+
+std::unique_ptr<VideoDeviceMonitor> VideoDeviceMonitor::Open()
+{
+    udev* context = udev_new();
+    if (context == nullptr)
+        return nullptr;
+    udev_monitor* monitor = udev_monitor_new_from_netlink(context, EventSource());
+    if (monitor == nullptr || udev_monitor_filter_add_match_subsystem_devtype(monitor, "video4linux", nullptr) < 0 ||
+        udev_monitor_enable_receiving(monitor) < 0) {
+        if (monitor != nullptr)
+            udev_monitor_unref(monitor);
+        udev_unref(context);
+        return nullptr;
+    }
+    std::unique_ptr<VideoDeviceMonitor> result(new VideoDeviceMonitor(context, monitor));
+    // Listed after receiving is enabled: a node that arrives in between is seen twice at worst.
+    for (const VideoNodeFacts& facts : ReadVideoNodes())
+        if (!facts.sysPath.empty())
+            result->known_[facts.sysPath] = CaptureDeviceFromFacts(facts);
+    return result;
+}
+
+VideoDeviceMonitor::VideoDeviceMonitor(udev* context, udev_monitor* monitor) : context_(context), monitor_(monitor) {}
+
+VideoDeviceMonitor::~VideoDeviceMonitor()
+{
+    udev_monitor_unref(monitor_);
+    udev_unref(context_);
+}
+
+int VideoDeviceMonitor::fd() const
+{
+    return udev_monitor_get_fd(monitor_);
+}
+
+std::optional<VideoDeviceMonitor::Event> VideoDeviceMonitor::Receive()
+{
+    std::unique_ptr<udev_device, DeviceUnref> device(udev_monitor_receive_device(monitor_));
+    if (!device)
+        return std::nullopt;
+    const std::string action = Text(udev_device_get_action(device.get()));
+    const std::string sysPath = Text(udev_device_get_syspath(device.get()));
+    if (Text(udev_device_get_subsystem(device.get())) != "video4linux" ||
+        Text(udev_device_get_sysname(device.get())).rfind("video", 0) != 0)
+        return std::nullopt;
+    if (action == "add") {
+        Event event{Change::Arrival, CaptureDeviceFromFacts(VideoNodeFactsOf(device.get()))};
+        known_[sysPath] = event.device;
+        return event;
+    }
+    if (action == "remove") {
+        const auto found = known_.find(sysPath);
+        if (found == known_.end())
+            return std::nullopt;
+        Event event{Change::Removal, found->second};
+        known_.erase(found);
+        return event;
+    }
+    return std::nullopt;
+}

@@ -1,0 +1,179 @@
+// The capture-device list read through libudev from a fake sysfs (umockdev). Runs under
+// umockdev-wrapper, which redirects /sys and /dev of this process to the test bed.
+
+#include "VideoCaptureDevices.h"
+#include "VideoDeviceMonitor.h"
+
+#include <poll.h>
+
+#include <umockdev.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(UsbCaptureDevicePath, HasTheFixedShapeInLowerCase)
+{
+    struct Case {
+        const char* vendor;
+        const char* product;
+        const char* serial;
+        const char* sysName;
+        const char* path;
+    };
+    const std::vector<Case> cases = {
+        {"7A3E", "1004", "D204000012E5C00", "video0", "usb#vid_7a3e&pid_1004#d204000012e5c00#video0"},
+        {"046d", "0825", "", "video2", "usb#vid_046d&pid_0825##video2"},
+        {"046d", "0825", "A#B&C D\n", "video2", "usb#vid_046d&pid_0825#a_b_c_d_#video2"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(UsbCaptureDevicePath(c.vendor, c.product, c.serial, c.sysName), c.path);
+}
+
+TEST(CaptureDeviceFromFacts, NamesByProductStringElseCardName)
+{
+    VideoNodeFacts usb{"", "video0", "/dev/video0", "UVC Camera (7a3e:1004)", true, "7a3e", "1004", "0815", "VEXO USB Camera"};
+    VideoCaptureDevice device = CaptureDeviceFromFacts(usb);
+    EXPECT_EQ(device.friendlyName, "VEXO USB Camera");
+    EXPECT_EQ(device.devicePath, "usb#vid_7a3e&pid_1004#0815#video0");
+    EXPECT_EQ(device.node, "/dev/video0");
+
+    usb.usbProductName.clear();
+    EXPECT_EQ(CaptureDeviceFromFacts(usb).friendlyName, "UVC Camera (7a3e:1004)");
+
+    const VideoNodeFacts platform{"", "video7", "", "vivid", false, "", "", "", ""};
+    device = CaptureDeviceFromFacts(platform);
+    EXPECT_EQ(device.friendlyName, "vivid");
+    EXPECT_EQ(device.devicePath, "video7");
+    EXPECT_EQ(device.node, "/dev/video7");
+}
+
+class FakeSysfs : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // The check answers only once a test bed exists.
+        testbed_ = umockdev_testbed_new();
+        if (!umockdev_in_mock_environment())
+            GTEST_SKIP() << "needs umockdev-wrapper (the test is registered to run under it)";
+    }
+    void TearDown() override
+    {
+        if (testbed_ != nullptr)
+            g_object_unref(testbed_);
+    }
+
+    // A USB device with one interface and one video4linux node under it; returns the node's path.
+    std::string AddUsbCamera(const char* busName, const char* vendor, const char* product, const char* serial,
+                             const char* productName, const char* node, const char* cardName)
+    {
+        gchar* usb = umockdev_testbed_add_device(testbed_, "usb", busName, nullptr, "idVendor", vendor, "idProduct",
+                                                 product, "serial", serial, "product", productName, nullptr,
+                                                 "DEVTYPE", "usb_device", nullptr);
+        const std::string interfaceName = std::string(busName) + ":1.0";
+        gchar* interface = umockdev_testbed_add_device(testbed_, "usb", interfaceName.c_str(), usb, "bInterfaceClass",
+                                                       "0e", nullptr, "DEVTYPE", "usb_interface", nullptr);
+        const std::string devNode = std::string("/dev/") + node;
+        gchar* video = umockdev_testbed_add_device(testbed_, "video4linux", node, interface, "name", cardName,
+                                                   nullptr, "DEVNAME", devNode.c_str(), nullptr);
+        std::string path = video != nullptr ? video : "";
+        g_free(video);
+        g_free(interface);
+        g_free(usb);
+        return path;
+    }
+
+    UMockdevTestbed* testbed_ = nullptr;
+};
+
+TEST_F(FakeSysfs, ListsUsbCamerasWithNamesAndPaths)
+{
+    ASSERT_FALSE(AddUsbCamera("1-1", "7A3E", "1004", "D204000012E5C00", "VEXO USB Camera", "video2",
+                              "UVC Camera (7a3e:1004)")
+                     .empty());
+    ASSERT_FALSE(AddUsbCamera("1-2", "046d", "0825", "", "", "video0", "C270 HD WEBCAM").empty());
+
+    const std::vector<VideoCaptureDevice> devices = ListVideoCaptureDevices();
+    ASSERT_EQ(devices.size(), 2u);
+    EXPECT_EQ(devices[0].friendlyName, "C270 HD WEBCAM");  // no product string: the card name
+    EXPECT_EQ(devices[0].devicePath, "usb#vid_046d&pid_0825##video0");
+    EXPECT_EQ(devices[0].node, "/dev/video0");
+    EXPECT_EQ(devices[1].friendlyName, "VEXO USB Camera");
+    EXPECT_EQ(devices[1].devicePath, "usb#vid_7a3e&pid_1004#d204000012e5c00#video2");
+    EXPECT_EQ(devices[1].node, "/dev/video2");
+}
+
+TEST_F(FakeSysfs, ListsOnlyCaptureNodesInNumericOrder)
+{
+    for (const char* node : {"video10", "video2"})
+        ASSERT_FALSE(AddUsbCamera(node, "7a3e", "1004", "1", "VEXO", node, "uvc").empty());
+    gchar* radio = umockdev_testbed_add_device(testbed_, "video4linux", "radio0", nullptr, "name", "FM", nullptr,
+                                               "DEVNAME", "/dev/radio0", nullptr);
+    g_free(radio);
+    gchar* platform = umockdev_testbed_add_device(testbed_, "video4linux", "video5", nullptr, "name", "vivid",
+                                                  nullptr, "DEVNAME", "/dev/video5", nullptr);
+    g_free(platform);
+
+    const std::vector<VideoCaptureDevice> devices = ListVideoCaptureDevices();
+    ASSERT_EQ(devices.size(), 3u);
+    EXPECT_EQ(devices[0].node, "/dev/video2");
+    EXPECT_EQ(devices[1].node, "/dev/video5");
+    EXPECT_EQ(devices[1].devicePath, "video5");
+    EXPECT_EQ(devices[1].friendlyName, "vivid");
+    EXPECT_EQ(devices[2].node, "/dev/video10");
+}
+
+TEST_F(FakeSysfs, EmptyWithoutVideoDevices)
+{
+    EXPECT_TRUE(ListVideoCaptureDevices().empty());
+}
+
+// The next capture-node event within two seconds, or none.
+std::optional<VideoDeviceMonitor::Event> NextEvent(VideoDeviceMonitor& monitor)
+{
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        pollfd ready{monitor.fd(), POLLIN, 0};
+        if (poll(&ready, 1, 100) > 0)
+            if (auto event = monitor.Receive())
+                return event;
+    }
+    return std::nullopt;
+}
+
+TEST_F(FakeSysfs, MonitorReportsArrivalAndRemovalWithTheArrivalPath)
+{
+    const std::string present = AddUsbCamera("1-1", "046d", "0825", "", "", "video0", "C270 HD WEBCAM");
+    std::unique_ptr<VideoDeviceMonitor> monitor = VideoDeviceMonitor::Open();
+    ASSERT_NE(monitor, nullptr);
+
+    // The test bed announces a device it adds.
+    const std::string arriving =
+        AddUsbCamera("1-2", "7a3e", "1004", "0815", "VEXO USB Camera", "video2", "UVC Camera (7a3e:1004)");
+    auto event = NextEvent(*monitor);
+    ASSERT_TRUE(event.has_value());
+    EXPECT_EQ(event->change, VideoDeviceMonitor::Change::Arrival);
+    EXPECT_EQ(event->device.friendlyName, "VEXO USB Camera");
+    EXPECT_EQ(event->device.devicePath, "usb#vid_7a3e&pid_1004#0815#video2");
+
+    // Removal: the USB attributes are gone with the device, the path is the one it arrived with.
+    umockdev_testbed_uevent(testbed_, arriving.c_str(), "remove");
+    umockdev_testbed_remove_device(testbed_, arriving.c_str());
+    event = NextEvent(*monitor);
+    ASSERT_TRUE(event.has_value());
+    EXPECT_EQ(event->change, VideoDeviceMonitor::Change::Removal);
+    EXPECT_EQ(event->device.devicePath, "usb#vid_7a3e&pid_1004#0815#video2");
+
+    // A device present when the monitor opened is known too.
+    umockdev_testbed_uevent(testbed_, present.c_str(), "remove");
+    event = NextEvent(*monitor);
+    ASSERT_TRUE(event.has_value());
+    EXPECT_EQ(event->change, VideoDeviceMonitor::Change::Removal);
+    EXPECT_EQ(event->device.devicePath, "usb#vid_046d&pid_0825##video0");
+    EXPECT_EQ(event->device.friendlyName, "C270 HD WEBCAM");
+
+    // A node removed twice, or never seen, is not reported.
+    umockdev_testbed_uevent(testbed_, present.c_str(), "remove");
+    EXPECT_FALSE(NextEvent(*monitor).has_value());
+}
+
+}  // namespace
