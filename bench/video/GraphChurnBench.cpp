@@ -9,13 +9,13 @@
 #include "CVMR_Capture.h"
 #include "CamsimVideoServer.h"
 #include "IFrameServices.h"
+#include "ProcessResources.h"
 
 #include <QCoreApplication>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -46,26 +46,9 @@ long ResidentKiB()
     return -1;
 }
 
-int Count(const char* folder)
-{
-    int count = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder))
-        ++count;
-    return count;
-}
-
-int SharedMemoryMappings()
-{
-    std::ifstream maps("/proc/self/maps");
-    int count = 0;
-    for (std::string line; std::getline(maps, line);)
-        count += line.find("/SYSV") != std::string::npos;
-    return count;
-}
-
 void Print(int builds)
 {
-    std::printf("%8d %10ld %8d %8d\n", builds, ResidentKiB(), Count("/proc/self/fd"), SharedMemoryMappings());
+    std::printf("%8d %10ld %8d %8d\n", builds, ResidentKiB(), OpenDescriptors(), SharedMemoryMappings());
     std::fflush(stdout);
 }
 

@@ -1,5 +1,7 @@
 #include "NetworkRecording.h"
 
+#include "RunningTime.h"
+
 namespace {
 
 constexpr gint64 kClusterNs = 1'000'000'000;
@@ -34,15 +36,11 @@ GstPadProbeReturn NetworkRecording::StampUnstamped(GstPad* pad, GstPadProbeInfo*
     GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
     if (GST_BUFFER_PTS_IS_VALID(buffer))
         return GST_PAD_PROBE_OK;
-    GstElement* element = GST_PAD_PARENT(pad);
-    GstClock* clock = element ? gst_element_get_clock(element) : nullptr;
-    if (!clock)
+    const std::optional<GstClockTime> now = RunningTimeNow(GST_PAD_PARENT(pad));
+    if (!now)
         return GST_PAD_PROBE_OK;
-    const GstClockTime now = gst_clock_get_time(clock);
-    const GstClockTime base = gst_element_get_base_time(element);
-    gst_object_unref(clock);
     buffer = gst_buffer_make_writable(buffer);
-    GST_BUFFER_PTS(buffer) = now > base ? now - base : 0;
+    GST_BUFFER_PTS(buffer) = *now;
     if (!GST_BUFFER_DTS_IS_VALID(buffer))
         GST_BUFFER_DTS(buffer) = GST_BUFFER_PTS(buffer);
     GST_PAD_PROBE_INFO_DATA(info) = buffer;

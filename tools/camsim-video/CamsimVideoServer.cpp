@@ -1,5 +1,6 @@
 #include "CamsimVideoServer.h"
 
+#include "RunningTime.h"
 #include "StreamAttributes.h"
 #include "ThermalScene.h"
 
@@ -113,15 +114,11 @@ void OnNeedData(GstAppSrc* source, guint, gpointer data)
 // with the running time it leaves the encoder at instead, as a live source would stamp it.
 GstPadProbeReturn RestampEncodedFrame(GstPad* pad, GstPadProbeInfo* info, gpointer)
 {
-    GstElement* encoder = GST_PAD_PARENT(pad);
-    GstClock* clock = encoder ? gst_element_get_clock(encoder) : nullptr;
-    if (!clock)
+    const std::optional<GstClockTime> now = RunningTimeNow(GST_PAD_PARENT(pad));
+    if (!now)
         return GST_PAD_PROBE_OK;
-    const GstClockTime now = gst_clock_get_time(clock);
-    const GstClockTime base = gst_element_get_base_time(encoder);
-    gst_object_unref(clock);
     GstBuffer* buffer = gst_buffer_make_writable(GST_PAD_PROBE_INFO_BUFFER(info));
-    GST_BUFFER_PTS(buffer) = now > base ? now - base : 0;
+    GST_BUFFER_PTS(buffer) = *now;
     GST_BUFFER_DTS(buffer) = GST_BUFFER_PTS(buffer);
     GST_PAD_PROBE_INFO_DATA(info) = buffer;
     return GST_PAD_PROBE_OK;

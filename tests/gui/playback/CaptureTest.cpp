@@ -4,6 +4,7 @@
 #include "CMainFrame.h"
 #include "CVMR_Capture.h"
 #include "CamsimProcess.h"
+#include "HostOrder.h"
 #include "CaptureCommands.h"
 #include "CommandIds.h"
 #include "DeviceRefresh.h"
@@ -25,14 +26,6 @@
 namespace {
 
 constexpr std::uint16_t kRtspPort = 18556;
-
-std::uint32_t HostOrder(const std::string& dotted)
-{
-    std::uint32_t value = 0;
-    for (const QString& part : QString::fromStdString(dotted).split('.'))
-        value = (value << 8) | part.toUInt();
-    return value;
-}
 
 struct Window {
     MessageBoxCloser closer;

@@ -4,6 +4,7 @@
 #include "MessageBoxCloser.h"
 #include "CVMR_Capture.h"
 #include "CamsimProcess.h"
+#include "HostOrder.h"
 #include "DeviceRefresh.h"
 #include "FormatBar.h"
 #include "FrameRateControl.h"
@@ -20,14 +21,6 @@
 namespace {
 
 constexpr std::uint16_t kRtspPort = 18554;
-
-std::uint32_t HostOrder(const std::string& dotted)
-{
-    std::uint32_t value = 0;
-    for (const QString& part : QString::fromStdString(dotted).split('.'))
-        value = (value << 8) | part.toUInt();
-    return value;
-}
 
 struct Window {
     MessageBoxCloser closer;

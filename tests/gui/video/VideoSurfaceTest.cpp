@@ -7,6 +7,7 @@
 #include "CChildView.h"
 #include "CVMR_Capture.h"
 #include "OffscreenApplication.h"
+#include "ProcessResources.h"
 #include "RecordingFrameServices.h"
 #include "TestPatternCamera.h"
 #include "XcbVideoSurface.h"
@@ -19,8 +20,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 
 namespace {
 
@@ -227,24 +226,6 @@ TEST_F(PlayingView, FramesOfTheViewsSizeAreShownFromTheDecodersBuffersOthersStre
     const auto all = surface->PicturesPresented();
     QTRY_VERIFY_WITH_TIMEOUT(surface->PicturesPresented() >= all + 10, 10000);
     EXPECT_LE(surface->PicturesPresentedAsIs(), asIs + 1) << "a frame of another size was put as it is";
-}
-
-// X shared-memory segments attached by the process (frame buffers of the surface's pool).
-int SharedMemoryMappings()
-{
-    std::ifstream maps("/proc/self/maps");
-    int count = 0;
-    for (std::string line; std::getline(maps, line);)
-        count += line.find("/SYSV") != std::string::npos;
-    return count;
-}
-
-int OpenDescriptors()
-{
-    int count = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
-        ++count;
-    return count;
 }
 
 // Play and Stop, again and again, into the view on the X server: every torn-down graph gives

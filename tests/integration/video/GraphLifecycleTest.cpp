@@ -6,6 +6,7 @@
 #include "CVMR_Capture.h"
 #include "CamsimVideoServer.h"
 #include "OffscreenApplication.h"
+#include "ProcessResources.h"
 #include "QtWaitFor.h"
 #include "RecordingFrameServices.h"
 #include "TestPatternCamera.h"
@@ -22,13 +23,10 @@ namespace {
 using namespace std::chrono_literals;
 
 // Open descriptors of the process, once the simulator in it has seen its clients go.
-int OpenDescriptors()
+int SettledDescriptors()
 {
     QTest::qWait(500);
-    int count = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
-        ++count;
-    return count;
+    return OpenDescriptors();
 }
 
 // Tells when the object it watches is finalized.
@@ -97,7 +95,7 @@ TEST_F(GraphLifecycle, EveryGraphIsFreedAndDescriptorsComeBack)
     for (int format = 0; format < 4; ++format)
         Cycle(network(format));
     Cycle(preview);
-    const int descriptors = OpenDescriptors();
+    const int descriptors = SettledDescriptors();
 
     for (int round = 0; round < 3; ++round) {
         for (int format = 0; format < 4; ++format)
@@ -110,7 +108,7 @@ TEST_F(GraphLifecycle, EveryGraphIsFreedAndDescriptorsComeBack)
             capture.StopGraph();
         }, false);
     }
-    EXPECT_LE(OpenDescriptors(), descriptors) << "descriptors kept by torn-down graphs";
+    EXPECT_LE(SettledDescriptors(), descriptors) << "descriptors kept by torn-down graphs";
     EXPECT_TRUE(frame.messages.empty());
 }
 
