@@ -25,7 +25,10 @@ void DeviceRefresh::EnumerateDevices()
     for (int i = 0; i < items; ++i)
         menu_->RemoveFirstItem();
     devices_.Clear();
-    // Local capture devices and camera adapters are listed here once their enumeration exists.
+    // Local capture devices are listed here once their enumeration exists.
+    if (adapterServices_.table)
+        EnumerateCameraAdapters(devices_, *menu_, adapterServices_.table->Read(), adapterServices_.readProduct,
+                                adapterServices_.lookUpHostName);
     frame_->PostToUiThread([this] { OnDeviceListReady(); });
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CameraAdapters.h"
 #include "DeviceKinds.h"
 #include "DeviceList.h"
 #include "SubnetScan.h"
@@ -45,6 +46,11 @@ public:
     // hits (rule P), both used on the scan worker only.
     void SetScanServices(std::shared_ptr<ISubnetProbe> probe, ProductTextReader readProduct);
 
+    // Set once before the workers start: the adapter table and the product and host-name reads
+    // of camera adapters, used by the enumeration pass and the adapter plug workers.
+    void SetAdapterServices(CameraAdapterServices services) { adapterServices_ = std::move(services); }
+    const CameraAdapterServices& adapterServices() const { return adapterServices_; }
+
     // Worker thread 1: empties the list and the menu, lists local cameras, posts the ready message.
     void EnumerateDevices();
     // Worker thread 2: scans the networks of the machine's adapters and lists every camera that
@@ -69,6 +75,7 @@ private:
     std::vector<std::uint32_t> startupCameras_;
     std::shared_ptr<ISubnetProbe> probe_;
     ProductTextReader readProduct_;
+    CameraAdapterServices adapterServices_;
     std::mutex scanPass_;  // one scan pass at a time; guards adapters_ and scanHits_
     AdapterList adapters_;
     ScanHitList scanHits_;

@@ -1,5 +1,7 @@
 #include "NetBiosNodeStatus.h"
 
+#include "NetworkAdapters.h"
+
 #include "DeviceKinds.h"
 
 #include <arpa/inet.h>
@@ -106,5 +108,5 @@ std::uint32_t ProbeDestination(const CAdapter& adapter)
 
 bool IsCameraAdapterHardware(const std::array<std::uint8_t, 6>& hardwareAddress)
 {
-    return hardwareAddress[0] == 0x00 && hardwareAddress[1] == 0x5C && hardwareAddress[2] == 0x2E;
+    return HasMakerCompanyId(hardwareAddress);
 }

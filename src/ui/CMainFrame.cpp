@@ -1,5 +1,6 @@
 #include "CMainFrame.h"
 
+#include "AdapterNotifications.h"
 #include "CAddDeviceDlg.h"
 #include "CChildView.h"
 #include "CVMR_Capture.h"
@@ -76,9 +77,11 @@ CMainFrame::CMainFrame(Options options)
     cameraCommands_ = std::make_unique<CameraCommands>(*cameraWriter_);
     keyHandler_ = cameraKeys_.get();
     if (options.networkDiscovery) {
-        UseSubnetScan(*refresh_, [link = link_](CDevice& device, const std::string& path) {
+        const auto readProduct = [link = link_](CDevice& device, const std::string& path) {
             return ReadDeviceText(device, *link, path);
-        });
+        };
+        UseSubnetScan(*refresh_, readProduct);
+        UseCameraAdapters(*refresh_, readProduct);
     }
     CreatePlayback();
     CreateCaptureCommands();
@@ -105,8 +108,10 @@ CMainFrame::CMainFrame(Options options)
         workers_->Start(refresh_, DnsSdBrowseLoop(refresh_));
     else if (options.startWorkers)
         workers_->Start(refresh_);
-    // Plug and unplug notifications of capture devices and camera adapters are registered here
-    // once their udev and rtnetlink watchers exist.
+    // Plug and unplug notifications of camera adapters (rtnetlink); capture devices' udev
+    // notifications are registered here once their watcher exists.
+    if (options.startWorkers && options.networkDiscovery)
+        adapterNotifications_ = WatchCameraAdapters(refresh_);
 
     formatBar_->EnableBox(FormatBox::VideoFormat, false);
     formatBar_->EnableBox(FormatBox::FrameRate, false);
@@ -547,6 +552,7 @@ void CMainFrame::ShutDown()
     if (shutDown_)
         return;
     shutDown_ = true;
+    adapterNotifications_.reset();  // the device notifications end with the window
     workers_->ClearRunning();
     OnStop();
     workers_->Stop();

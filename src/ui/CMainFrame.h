@@ -36,6 +36,7 @@ class PlaybackController;
 class CameraLink;
 class CameraCommands;
 class CameraKeys;
+class AdapterNotifications;
 class ICameraTexts;
 class LinkCameraWriter;
 
@@ -173,6 +174,7 @@ private:
     std::shared_ptr<DevicesMenu> devicesMenu_;
     std::shared_ptr<DeviceRefresh> refresh_;
     std::unique_ptr<DiscoveryWorkers> workers_;
+    std::unique_ptr<AdapterNotifications> adapterNotifications_;  // camera adapters plugged in and out
     std::map<std::uint32_t, std::function<void()>> handlers_;
     std::map<std::uint32_t, QAction*> actions_;
     std::function<void()> aboutHandler_;
