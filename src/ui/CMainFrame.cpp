@@ -26,6 +26,7 @@
 #include "LockIndicators.h"
 #include "StringTable.h"
 #include "ToolIcons.h"
+#include "UiLog.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -531,6 +532,10 @@ void CMainFrame::OnCurrentDeviceRemoved(bool stopPlayback)
     formatBar_->EnableBox(FormatBox::VideoFormat, false);
     formatBar_->EnableBox(FormatBox::FrameRate, false);
     formatBar_->EnableBox(FormatBox::TemperatureFormat, false);
+    qCDebug(lcUi) << "current device removed; playback" << (stopPlayback ? "stopped" : "left to the graph")
+                  << "; format boxes enabled:" << formatBar_->IsBoxEnabled(FormatBox::VideoFormat)
+                  << formatBar_->IsBoxEnabled(FormatBox::FrameRate)
+                  << formatBar_->IsBoxEnabled(FormatBox::TemperatureFormat);
 }
 
 void CMainFrame::focusInEvent(QFocusEvent* event)
