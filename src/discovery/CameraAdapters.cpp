@@ -113,9 +113,13 @@ void EnumerateCameraAdapters(DeviceList& devices, IDevicesMenu& menu, const std:
         record->useFrameHeader = 1;
         record->menuId = devices.AllocateMenuId();
         const std::uint32_t id = record->menuId;
-        // Listed before the product reads, which may take seconds; held so that a removal
-        // meanwhile cannot free it under this thread.
-        const std::shared_ptr<CDevice> device = devices.Hold(devices.Add(std::move(record)));
+        // Listed before the product reads, which may take seconds; held (in the same hold of the
+        // lock) so that a removal meanwhile cannot free it under this thread.
+        std::shared_ptr<CDevice> device;
+        {
+            std::lock_guard lock(devices.deviceLock());
+            device = devices.Hold(devices.Add(std::move(record)));
+        }
         if (Contains(adapter.description, "USB"))
             device->useFrameHeader = 0;
 

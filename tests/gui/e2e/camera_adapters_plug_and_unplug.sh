@@ -6,7 +6,7 @@
 #   - an adapter plugged in while the player runs joins the Devices menu under the camera's bare
 #     address and plays when chosen;
 #   - deleting the link while it plays takes the entry away, stops playback and disables the
-#     format boxes.
+#     format boxes; deleting the start-up adapter's link takes its entry away.
 # Every link and namespace is the test's own. With VEXO_SCREENSHOT_DIR set, the Devices menu is
 # photographed before, during and after the plug (adapter-before/during/after.png).
 source "$(dirname "$0")/../../support/harness.sh"
@@ -93,5 +93,9 @@ for _ in $(seq 50); do [[ $(player_sessions) -eq 0 ]] && break; sleep 0.1; done
 [[ $(player_sessions) -eq 0 ]] || fail "playback went on after the unplug"
 menu_shot adapter-after.png
 grep -q 'remove 32788' "$work/player.log" && fail "the start-up adapter's entry went too"
+
+# The adapter listed at start goes when its link goes (its name is in the interface name).
+ip -n "$pns" link del vexo0
+harness_wait_log "$work/player.log" 'remove 32788' 10
 [[ -n "${VEXO_SCREENSHOT_DIR:-}" ]] && cp "$work/player.log" "$VEXO_SCREENSHOT_DIR/adapter-player.log"
 echo "1 passed, 0 failed"
