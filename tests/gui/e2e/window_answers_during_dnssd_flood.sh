@@ -40,37 +40,20 @@ window=$(harness_wait_window "VEXO IR Camera Player version 2.1.4")
 harness_wait_log "$work/player.log" 'append [0-9]+ Flood [0-9]+' 30
 xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
 
-resident() { sed -n 's/^VmRSS:[[:space:]]*\([0-9]*\).*/\1/p' "/proc/$player_pid/status"; }
-visible() { xdotool search --onlyvisible --pid "$player_pid" 2>/dev/null | wc -l; }
 appended() { grep -cE 'append [0-9]+ Flood' "$work/player.log" || true; }
-now_ms() { date +%s%3N; }
 
-# Sets `latency` to the milliseconds until the File menu opens on Alt+F (closed again after);
-# fails past the bound.
-menu_latency() {
-  local before start
-  before=$(visible); start=$(now_ms)
-  xdotool key alt+f
-  while (( $(visible) <= before )); do
-    (( $(now_ms) - start > max_menu_ms )) && fail "the window did not open its menu within ${max_menu_ms} ms"
-    sleep 0.02
-  done
-  latency=$(( $(now_ms) - start ))
-  xdotool key Escape
-  sleep 0.2
-}
-
-baseline=$(resident)
+baseline=$(harness_resident_kib "$player_pid")
 peak=$baseline
 worst_menu=0
 for ((second = 1; second <= seconds; second++)); do
   sleep 1
   [[ -d /proc/$player_pid ]] || fail "the player ended during the flood"
-  rss=$(resident)
+  rss=$(harness_resident_kib "$player_pid")
   (( rss > peak )) && peak=$rss
   latency=""
   if (( second % 3 == 0 )); then
-    menu_latency
+    harness_menu_latency "$player_pid" "$max_menu_ms" || fail "the window did not open its menu within ${max_menu_ms} ms"
+    latency=$harness_latency
     (( latency > worst_menu )) && worst_menu=$latency
   fi
   echo "$second $rss $(appended) $latency" >>"$report"
