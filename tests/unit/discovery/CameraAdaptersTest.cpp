@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -295,6 +297,31 @@ TEST_F(CameraAdapterFixture, EnumerationPassListsCameraAdaptersAfterEmptyingTheL
     refresh.EnumerateDevices();
     EXPECT_EQ(Labels(), std::vector<std::string>{"10.77.9.2 (Local)"});
     EXPECT_EQ(Record(0).menuId, 32788u);
+}
+
+TEST(AdapterChangeWorkerThreads, PlugAndUnplugRunOnWorkersWhileTheListIsInUse)
+{
+    auto menu = std::make_shared<FakeDevicesMenu>();
+    auto refresh = std::make_shared<DeviceRefresh>(menu, std::make_shared<FakeFrameServices>());
+    auto table = std::make_shared<FakeAdapterTable>();
+    table->table = {Adapter(7, {"10.77.7.1"})};
+    refresh->SetAdapterServices({table, nullptr, nullptr});
+    const auto waitFor = [&refresh](std::size_t count) {
+        for (int i = 0; i < 500 && refresh->devices().Count() != count; ++i) {
+            // The user-interface thread walks the list meanwhile.
+            refresh->devices().ForEach([](CDevice& device) { (void)device.address.get(); });
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return refresh->devices().Count() == count;
+    };
+
+    // Events of other adapters start nothing.
+    EXPECT_FALSE(OnNetworkAdapterChange(refresh, {AdapterChange::Arrival, "net#{7}"}));
+    EXPECT_TRUE(OnNetworkAdapterChange(refresh, {AdapterChange::Arrival, "net#VEXO#{7}"}));
+    ASSERT_TRUE(waitFor(1));
+    EXPECT_EQ(menu->entries().back().label, "10.77.7.2");
+    EXPECT_TRUE(OnNetworkAdapterChange(refresh, {AdapterChange::Removal, "net#VEXO#{7}"}));
+    ASSERT_TRUE(waitFor(0));
 }
 
 }  // namespace
