@@ -97,5 +97,8 @@ grep -q 'remove 32788' "$work/player.log" && fail "the start-up adapter's entry 
 # The adapter listed at start goes when its link goes (its name is in the interface name).
 ip -n "$pns" link del vexo0
 harness_wait_log "$work/player.log" 'remove 32788' 10
+# The plugged-in link sent several link messages (created, address, up): listed once.
+appended=$(grep -c ' append ' "$work/player.log" || true)
+[[ $appended -eq 2 ]] || { cat "$work/player.log"; fail "$appended entries appended, not 2"; }
 [[ -n "${VEXO_SCREENSHOT_DIR:-}" ]] && cp "$work/player.log" "$VEXO_SCREENSHOT_DIR/adapter-player.log"
 echo "1 passed, 0 failed"
