@@ -54,7 +54,7 @@ ip netns exec "$pns" env HOME="$work" XDG_CONFIG_HOME="$work/config" DISPLAY="$D
   QT_LOGGING_RULES="vexo.devices.debug=true;vexo.discovery.debug=true;vexo.ui.debug=true" \
   "$player" >"$work/player.log" 2>&1 &
 harness_pids+=($!)
-window=$(harness_wait_window "VEXO IR Camera Player version 2.1.4")
+window=$(harness_wait_window "VEXO IR Camera Player version 2.1.4") || { cat "$work/player.log" >&2; exit 1; }
 eval "$(xdotool getwindowgeometry --shell "$window")"
 
 harness_wait_log "$work/player.log" 'append 32788 VEXO IR Camera 640 \(SIM0000001\) \(Local\)$' 20
