@@ -1,7 +1,5 @@
 #include "NetBiosNodeStatus.h"
 
-#include "NetworkAdapters.h"
-
 #include "DeviceKinds.h"
 
 #include <arpa/inet.h>
@@ -108,5 +106,5 @@ std::uint32_t ProbeDestination(const CAdapter& adapter)
 
 bool IsCameraAdapterHardware(const std::array<std::uint8_t, 6>& hardwareAddress)
 {
-    return HasMakerCompanyId(hardwareAddress);
+    return hardwareAddress[0] == 0x00 && hardwareAddress[1] == 0x5C && hardwareAddress[2] == 0x2E;
 }
