@@ -200,8 +200,11 @@ void CVMR_Capture::BuildPreviewGraph(const std::string& devicePath, IVideoView* 
         hasExtensionUnit = true;
         if (std::unique_ptr<ITopology> topology = openTopology(devicePath)) {
             std::uint32_t node = 0;
-            if (FindNodeOfType(*topology, kNodeTypeDevSpecific, node))
+            if (FindNodeOfType(*topology, kNodeTypeDevSpecific, node) &&
+                topology->GetNodeId(node, extensionUnitId)) {
                 extensionNode = static_cast<std::int32_t>(node);
+                extensionDeviceNode = topology->DeviceNode();
+            }
         }
     }
     EnumerateFormats(formatIndex);
