@@ -3,7 +3,6 @@
 #include <libudev.h>
 #include <sys/stat.h>
 
-#include <climits>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -152,9 +151,8 @@ std::unique_ptr<UvcTopology> OpenUvcTopology(const std::string& devicePath)
 
 std::unique_ptr<UvcTopology> OpenUvcTopologyOfNode(const std::string& nodePath, VideoNodeProblem& problem)
 {
-    char resolved[PATH_MAX];
-    struct stat status {};
-    if (::realpath(nodePath.c_str(), resolved) == nullptr || ::stat(resolved, &status) != 0) {
+    struct stat status {};  // of the node itself: symbolic links are followed
+    if (::stat(nodePath.c_str(), &status) != 0) {
         problem = VideoNodeProblem::Missing;
         return nullptr;
     }
