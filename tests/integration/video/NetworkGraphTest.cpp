@@ -300,6 +300,12 @@ TEST_F(PreviewGraph, TestPatternDevicePlaysWithItsFormats)
     EXPECT_EQ(facts.extensionUnitId, 4);
     EXPECT_EQ(capture.videoWidth, 640);
     EXPECT_EQ(capture.state(), CVMR_Capture::Running);
+
+    // A camera whose path does not name the maker's USB camera keeps the flag (as specified)
+    // but never the node of the one before: its requests would reach that camera.
+    capture.BuildPreviewGraph("USB#VID_7A3E&PID_1004#0001#VIDEO99", &view, -1);
+    EXPECT_TRUE(capture.hasExtensionUnit);
+    EXPECT_TRUE(capture.extensionDeviceNode.empty());
 }
 
 TEST_F(PreviewGraph, AbsentDeviceEndsSilently)
