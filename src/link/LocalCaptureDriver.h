@@ -7,6 +7,8 @@
 #include <memory>
 
 // The maker's property set on the capture pin: a read whose instance data carries the request.
+//
+// Threading: opened for one exchange and used by the thread that runs it.
 class IPinPropertySet {
 public:
     static constexpr std::size_t kBufferSize = 260;
@@ -20,6 +22,8 @@ public:
 };
 
 // A transport that sends a raw AV/C command and writes the response into the same block.
+//
+// Threading: opened for one exchange and used by the thread that runs it.
 class IAvcTransport {
 public:
     virtual ~IAvcTransport() = default;

@@ -15,6 +15,8 @@ struct UvcNode {
 };
 
 // The nodes of a capture device's topology (the units of a USB video function, in order).
+//
+// Threading: an object is used by one thread at a time.
 class ITopology {
 public:
     virtual ~ITopology() = default;
@@ -43,6 +45,8 @@ struct UvcFunction {
 };
 
 // A topology read once; the object answers from what was read.
+//
+// Threading: read-only after construction; any thread may ask it.
 class UvcTopology : public ITopology {
 public:
     explicit UvcTopology(UvcFunction function) : function_(std::move(function)) {}
