@@ -11,6 +11,7 @@
 #include "DeviceResourceAccess.h"
 #include "FakeUvcCamera.h"
 
+#include <QProcess>
 #include <QStatusBar>
 #include <QTest>
 
@@ -80,6 +81,31 @@ private slots:
         QCOMPARE(rate->payload.integer, 1);
         QCOMPARE(camera.WrongQueries(), 0);
         QVERIFY2(!window.statusBar()->currentMessage().contains("camera"), qPrintable(window.statusBar()->currentMessage()));
+    }
+
+    // vexo-ctl asks the camera the player plays at the same moment as the player does: each
+    // gets the answer to its own request (the node's lock keeps them apart).
+    void playerAndVexoCtlDoNotCrossTheirAnswers()
+    {
+        FakeUvcCamera camera;
+        if (!camera.InMockEnvironment())
+            QSKIP("needs umockdev-wrapper (the test is registered to run under it)");
+        std::string error;
+        QVERIFY2(camera.Add("7a3e", "1004", true, error), error.c_str());
+        CMainFrame window(NoWorkers());
+        ListAndSelect(window);
+        for (int round = 0; round < 3; ++round) {
+            QProcess ctl;
+            ctl.start(VEXO_CTL_PATH, {"get", "/dev/video7", ".no.such.resource"});
+            QVERIFY(ctl.waitForStarted());
+            const ResourceValuePtr rate =
+                GetDeviceResource(window.currentDevice(), window.link(), ".system.rtp.frequency");
+            QVERIFY(ctl.waitForFinished(20000));
+            QVERIFY(rate != nullptr);
+            QCOMPARE(rate->payload.integer, 1);
+            QCOMPARE(ctl.exitCode(), 1);  // its own answer: the camera's refusal
+            QVERIFY(ctl.readAllStandardError().contains("camera error 5"));
+        }
     }
 
     // A write that reaches nothing still counts as accepted, and the operator reads why.
