@@ -11,6 +11,9 @@
 #include "LinkSettings.h"
 #include "PlaybackController.h"
 #include "CameraLink.h"
+#include "CaptureChannelFacts.h"
+#include "LinkResult.h"
+#include "LocalExchangeRunner.h"
 #include "DeviceTextRead.h"
 #include "NetworkDiscovery.h"
 #include "CameraCommands.h"
@@ -69,10 +72,18 @@ CMainFrame::CMainFrame(Options options)
     refresh_ = std::make_shared<DeviceRefresh>(devicesMenu_, frameServices_);
     // The link finds the current device through the device list while that exists (a weak hold:
     // the list's scan services hold the link).
-    link_ = std::make_shared<CameraLink>([refresh = std::weak_ptr(refresh_)]() -> CDevice* {
-        const auto held = refresh.lock();
-        return held ? held->devices().currentDevice() : nullptr;
-    });
+    // The local channel reaches the camera being played through the video object's graph.
+    localExchange_ = std::make_shared<LocalExchangeRunner>(
+        [this] { return capture_ ? LocalCaptureFactsOf(*capture_) : LocalCaptureFacts{}; }, *frameServices_);
+    link_ = std::make_shared<CameraLink>(
+        [refresh = std::weak_ptr(refresh_)]() -> CDevice* {
+            const auto held = refresh.lock();
+            return held ? held->devices().currentDevice() : nullptr;
+        },
+        [runner = std::weak_ptr(localExchange_)](std::uint32_t length, std::uint8_t* block) {
+            const auto held = runner.lock();
+            return held ? held->Run(length, block) : kLinkGeneralFailure;
+        });
     cameraWriter_ = std::make_unique<LinkCameraWriter>(*link_);
     cameraKeys_ = std::make_unique<CameraKeys>(*cameraWriter_);
     cameraCommands_ = std::make_unique<CameraCommands>(*cameraWriter_);

@@ -34,6 +34,7 @@ struct CaptureFolders;
 class FrameRateControl;
 class PlaybackController;
 class CameraLink;
+class LocalExchangeRunner;
 class CameraCommands;
 class CameraKeys;
 class AdapterNotifications;
@@ -178,6 +179,7 @@ private:
     std::map<std::uint32_t, std::function<void()>> handlers_;
     std::map<std::uint32_t, QAction*> actions_;
     std::function<void()> aboutHandler_;
+    std::shared_ptr<LocalExchangeRunner> localExchange_;
     std::shared_ptr<CameraLink> link_;
     std::unique_ptr<LinkCameraWriter> cameraWriter_;
     std::unique_ptr<CameraKeys> cameraKeys_;
