@@ -184,7 +184,10 @@ void CMainFrame::CreateCaptureCommands()
     captureCommands_ = std::make_unique<CaptureCommands>(CaptureCommands::Dependencies{
         *capture_, view_, *formatBar_, *this, *frameServices_, *cameraWriter_, *frameRates_,
         [this] { return captureFolders_(); },
-        [this](const std::string& text) { recordingIndicator_->setText(QString::fromStdString(text)); },
+        [this](const std::string& text, const std::string& toolTip) {
+            recordingIndicator_->setText(QString::fromStdString(text));
+            recordingIndicator_->setToolTip(QString::fromStdString(toolTip));
+        },
         &CaptureCommands::LocalTimeNow});
     playback_->SetStreamListener(captureCommands_.get());
 }
