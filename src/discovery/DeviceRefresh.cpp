@@ -1,5 +1,6 @@
 #include "DeviceRefresh.h"
 
+#include "CaptureDeviceRecords.h"
 #include "DeviceKinds.h"
 #include "IDevicesMenu.h"
 #include "IFrameServices.h"
@@ -25,7 +26,9 @@ void DeviceRefresh::EnumerateDevices()
     for (int i = 0; i < items; ++i)
         menu_->RemoveFirstItem();
     devices_.Clear();
-    // Local capture devices and camera adapters are listed here once their enumeration exists.
+    if (captureDevices_)
+        EnumerateCaptureDevices(devices_, *menu_, captureDevices_());
+    // Camera adapters are listed here once their enumeration exists.
     frame_->PostToUiThread([this] { OnDeviceListReady(); });
 }
 
@@ -108,6 +111,20 @@ void DeviceRefresh::SelectDevice(std::uint32_t menuId)
         playback_->PlaySelectedDevice();
         playback_->SetStopped(false);
     }
+}
+
+void DeviceRefresh::OnDeviceChange(IVideoDeviceEvents::Change change, const std::string& interfaceName)
+{
+    if (change == IVideoDeviceEvents::Change::Removal) {
+        RemoveDepartedCaptureDevice(devices_, interfaceName);
+        return;
+    }
+    // Only the maker's IEEE-1394 cameras are listed on arrival; the name is the one the device
+    // list gives the path now (empty when it does not list it yet).
+    if (interfaceName.find("1394#VEXO") == std::string::npos)
+        return;
+    const std::string name = captureDevices_ ? FriendlyNameForPath(captureDevices_(), interfaceName) : std::string();
+    AddArrivedCaptureDevice(devices_, *menu_, interfaceName, name);
 }
 
 std::uint32_t DeviceRefresh::AddManualEntry(std::uint32_t hostOrderAddress)

@@ -4,6 +4,8 @@
 #include "CChildView.h"
 #include "CVMR_Capture.h"
 #include "CaptureCommands.h"
+#include "CaptureDeviceNotifier.h"
+#include "VideoDeviceMonitor.h"
 #include "CaptureFrameRates.h"
 #include "FrameRateControl.h"
 #include "ThermalControls.h"
@@ -89,6 +91,7 @@ CMainFrame::CMainFrame(Options options)
         actions_[id] = action;
         connect(action, &QAction::triggered, this, [this, id] { OnCmdMsg(id); });
     }
+    UseCaptureDevices(options);
     refresh_->SetPlayback(this);
     refresh_->SetStartupCameras(std::move(options.startupCameras));
     refresh_->devices().SetCurrentRemovedHook(
@@ -105,8 +108,14 @@ CMainFrame::CMainFrame(Options options)
         workers_->Start(refresh_, DnsSdBrowseLoop(refresh_));
     else if (options.startWorkers)
         workers_->Start(refresh_);
-    // Plug and unplug notifications of capture devices and camera adapters are registered here
-    // once their udev and rtnetlink watchers exist.
+    // Plug and unplug notifications of capture devices (camera adapters: once their rtnetlink
+    // watcher exists).
+    captureNotify_ = new CaptureDeviceNotifier(
+        options.openDeviceEvents ? options.openDeviceEvents() : VideoDeviceMonitor::Open(),
+        [this](IVideoDeviceEvents::Change change, const VideoCaptureDevice& device) {
+            refresh_->OnDeviceChange(change, device.devicePath);
+        },
+        this);
 
     formatBar_->EnableBox(FormatBox::VideoFormat, false);
     formatBar_->EnableBox(FormatBox::FrameRate, false);
@@ -156,6 +165,16 @@ void CMainFrame::CreatePlayback()
         [this] {
             return ReadMeasurementBox([this](const std::string& path) { return cameraWriter_->ReadIntResource(path); });
         }});
+}
+
+void CMainFrame::UseCaptureDevices(const Options& options)
+{
+    // One list for the Devices menu and for the graphs, so that every listed device can be played.
+    std::function<std::vector<CaptureDeviceEntry>()> list = options.captureDevices;
+    if (!list)
+        list = &ListCaptureDevices;
+    capture_->listCaptureDevices = list;
+    refresh_->SetCaptureDeviceSource([list] { return AsVideoCaptureDevices(list()); });
 }
 
 void CMainFrame::CreateCaptureCommands()
@@ -550,4 +569,6 @@ void CMainFrame::ShutDown()
     workers_->ClearRunning();
     OnStop();
     workers_->Stop();
+    delete captureNotify_;  // the device notifications end with the window
+    captureNotify_ = nullptr;
 }

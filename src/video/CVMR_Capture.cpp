@@ -1,5 +1,6 @@
 #include "CVMR_Capture.h"
 
+#include "CCaptureSource.h"
 #include "IFrameServices.h"
 #include "NetworkRecording.h"
 #include "ThermalAnnotation.h"
@@ -99,6 +100,11 @@ void CVMR_Capture::OnGraphEvent(const GraphEvent& event)
 {
     if (!IsInGraph(event.source))
         return;
+    if (const auto* capture = dynamic_cast<const CCaptureSource*>(source.get()); capture && event.kind == GraphEvent::Kind::Error) {
+        // A device another program holds (or the user may not open) is named as such.
+        if (const CaptureAccessProblem problem = CaptureAccessProblemOfGraphError(event); problem != CaptureAccessProblem::None)
+            Show(CaptureAccessMessage(problem, capture->Device().friendlyName, capture->Device().node));
+    }
     // A recording that cannot write (the disk is full) ends alone; the picture goes on.
     if (EndRecordingThatFailed(event)) {
         if (graphEventHandler)
