@@ -75,7 +75,8 @@ TEST_F(CaptureDeviceGraph, NodeThatCannotBeOpenedIsNamedInsteadOfBuilt)
     std::filesystem::remove(node);
     EXPECT_NE(capture.state(), CVMR_Capture::Running);
     if (geteuid() == 0)
-        GTEST_SKIP() << "root opens any file: the permission message needs an ordinary user";
+        GTEST_SKIP() << "root opens any file: this case runs again as an ordinary user "
+                        "(video_capture_device_permission_as_user)";
     ASSERT_EQ(frame.messages.size(), 1u);
     EXPECT_NE(frame.messages[0].find("\"video\" group"), std::string::npos) << frame.messages[0];
 }
