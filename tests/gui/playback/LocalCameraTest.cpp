@@ -154,6 +154,19 @@ void LocalCameraTest::localRecordingGivesAReadableAvi()
     QVERIFY(contents.complete);
     QVERIFY2(contents.frames >= 10, qPrintable(QString::number(contents.frames)));
     QTRY_VERIFY_WITH_TIMEOUT(window.Playing(), 10000);  // the preview goes on
+
+    // Unplugged while it records: the file is completed, the window says the recording ended.
+    QVERIFY(window.frame->OnCmdMsg(CommandId::StartCapture));
+    QTRY_VERIFY_WITH_TIMEOUT(window.frame->capture().IsRecording(), 5000);
+    const std::string cut = window.frame->capture().RecordingPath();
+    QVERIFY(cut != path);
+    QTest::qWait(1000);
+    window.events->Push(IVideoDeviceEvents::Change::Removal, {"VEXO KR910", kCameraPath, "/dev/fw1"});
+    QTRY_VERIFY_WITH_TIMEOUT(!window.frame->capture().IsRecording(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(window.frame->Action(CommandId::StartCapture)->isVisible(), 5000);
+    const FileContents unplugged = ReadBack(cut);
+    QVERIFY(unplugged.complete);
+    QVERIFY2(unplugged.frames >= 5, qPrintable(QString::number(unplugged.frames)));
 }
 
 QTEST_MAIN(LocalCameraTest)
