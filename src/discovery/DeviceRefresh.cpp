@@ -2,6 +2,7 @@
 
 #include "CaptureDeviceRecords.h"
 #include "DeviceKinds.h"
+#include "DiscoveryLog.h"
 #include "IDevicesMenu.h"
 #include "IFrameServices.h"
 #include "IPlayback.h"
@@ -116,9 +117,11 @@ void DeviceRefresh::SelectDevice(std::uint32_t menuId)
 void DeviceRefresh::OnDeviceChange(IVideoDeviceEvents::Change change, const std::string& interfaceName)
 {
     if (change == IVideoDeviceEvents::Change::Removal) {
-        RemoveDepartedCaptureDevice(devices_, interfaceName);
+        const bool listed = RemoveDepartedCaptureDevice(devices_, interfaceName);
+        qCDebug(lcDiscovery) << "capture device removed:" << interfaceName.c_str() << (listed ? "(listed)" : "");
         return;
     }
+    qCDebug(lcDiscovery) << "capture device arrived:" << interfaceName.c_str();
     // Only the maker's IEEE-1394 cameras are listed on arrival; the name is the one the device
     // list gives the path now (empty when it does not list it yet).
     if (interfaceName.find("1394#VEXO") == std::string::npos)

@@ -100,11 +100,6 @@ void CVMR_Capture::OnGraphEvent(const GraphEvent& event)
 {
     if (!IsInGraph(event.source))
         return;
-    if (const auto* capture = dynamic_cast<const CCaptureSource*>(source.get()); capture && event.kind == GraphEvent::Kind::Error) {
-        // A device another program holds (or the user may not open) is named as such.
-        if (const CaptureAccessProblem problem = CaptureAccessProblemOfGraphError(event); problem != CaptureAccessProblem::None)
-            Show(CaptureAccessMessage(problem, capture->Device().friendlyName, capture->Device().node));
-    }
     // A recording that cannot write (the disk is full) ends alone; the picture goes on.
     if (EndRecordingThatFailed(event)) {
         if (graphEventHandler)
@@ -119,8 +114,20 @@ void CVMR_Capture::OnGraphEvent(const GraphEvent& event)
             DrainRecording();
         StopGraph();
     }
+    ShowCaptureAccessProblem(event);
     if (graphEventHandler)
         graphEventHandler(event);
+}
+
+void CVMR_Capture::ShowCaptureAccessProblem(const GraphEvent& event)
+{
+    // A local device another program holds (or the user may not open) is named as such, once
+    // the graph has stopped.
+    const auto* capture = dynamic_cast<const CCaptureSource*>(source.get());
+    if (capture == nullptr)
+        return;
+    if (const CaptureAccessProblem problem = CaptureAccessProblemOfGraphError(event); problem != CaptureAccessProblem::None)
+        Show(CaptureAccessMessage(problem, capture->Device().friendlyName, capture->Device().node));
 }
 
 void CVMR_Capture::OnFrameSize(std::int32_t width, std::int32_t height)

@@ -56,6 +56,29 @@ TEST_F(CaptureDeviceGraph, MjpegDeviceRecordsAReadableFile)
     EXPECT_GE(contents.frames, 5);
 }
 
+TEST_F(CaptureDeviceGraph, BusyErrorOfTheGraphNamesTheOtherProgram)
+{
+    capture.listCaptureDevices = [] { return OneTestPatternCamera("VEXO test camera", kPath); };
+    capture.BuildPreviewGraph(kPath, &view, -1);
+    ASSERT_EQ(capture.state(), CVMR_Capture::Running) << capture.LastMessage();
+    // The producer reports what v4l2src reports when another program streams from the node.
+    GstElement* producer = nullptr;
+    GstIterator* sources = gst_bin_iterate_sources(GST_BIN(capture.graph.get()));
+    GValue item = G_VALUE_INIT;
+    if (gst_iterator_next(sources, &item) == GST_ITERATOR_OK)
+        producer = GST_ELEMENT(g_value_get_object(&item));
+    ASSERT_NE(producer, nullptr);
+    GError* busy = g_error_new_literal(GST_RESOURCE_ERROR, GST_RESOURCE_ERROR_BUSY, "Device '/dev/video4' is busy");
+    gst_element_post_message(producer, gst_message_new_error(GST_OBJECT(producer), busy, "streaming"));
+    g_error_free(busy);
+    g_value_unset(&item);
+    gst_iterator_free(sources);
+
+    ASSERT_TRUE(WaitFor([&] { return !frame.messages.empty(); }));
+    EXPECT_NE(frame.messages[0].find("in use by another program"), std::string::npos) << frame.messages[0];
+    EXPECT_NE(capture.state(), CVMR_Capture::Running);
+}
+
 TEST_F(CaptureDeviceGraph, NodeThatCannotBeOpenedIsNamedInsteadOfBuilt)
 {
     // A node that exists but is no device: opening it for writing as the test's user fails for
