@@ -29,7 +29,9 @@ void DeviceRefresh::EnumerateDevices()
     devices_.Clear();
     if (captureDevices_)
         EnumerateCaptureDevices(devices_, *menu_, captureDevices_());
-    // Camera adapters are listed here once their enumeration exists.
+    if (adapterServices_.table)
+        EnumerateCameraAdapters(devices_, *menu_, adapterServices_.table->Read(), adapterServices_.readProduct,
+                                adapterServices_.lookUpHostName);
     frame_->PostToUiThread([this] { OnDeviceListReady(); });
 }
 

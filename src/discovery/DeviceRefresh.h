@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CameraAdapters.h"
 #include "DeviceKinds.h"
 #include "DeviceList.h"
 #include "IVideoDeviceEvents.h"
@@ -53,6 +54,10 @@ public:
     // names of arriving devices); the machine's own by default. Set before the workers start.
     using CaptureDeviceSource = std::function<std::vector<VideoCaptureDevice>()>;
     void SetCaptureDeviceSource(CaptureDeviceSource source) { captureDevices_ = std::move(source); }
+    // Set once before the workers start: the adapter table and the product and host-name reads
+    // of camera adapters, used by the enumeration pass and the adapter plug workers.
+    void SetAdapterServices(CameraAdapterServices services) { adapterServices_ = std::move(services); }
+    const CameraAdapterServices& adapterServices() const { return adapterServices_; }
 
     // Worker thread 1: empties the list and the menu, lists local cameras, posts the ready message.
     void EnumerateDevices();
@@ -83,6 +88,7 @@ private:
     CaptureDeviceSource captureDevices_ = &ListVideoCaptureDevices;
     std::shared_ptr<ISubnetProbe> probe_;
     ProductTextReader readProduct_;
+    CameraAdapterServices adapterServices_;
     std::mutex scanPass_;  // one scan pass at a time; guards adapters_ and scanHits_
     AdapterList adapters_;
     ScanHitList scanHits_;

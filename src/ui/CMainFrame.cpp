@@ -1,5 +1,6 @@
 #include "CMainFrame.h"
 
+#include "AdapterNotifications.h"
 #include "CAddDeviceDlg.h"
 #include "CChildView.h"
 #include "CVMR_Capture.h"
@@ -12,6 +13,9 @@
 #include "LinkSettings.h"
 #include "PlaybackController.h"
 #include "CameraLink.h"
+#include "CaptureChannelFacts.h"
+#include "LinkResult.h"
+#include "LocalExchangeRunner.h"
 #include "DeviceTextRead.h"
 #include "NetworkDiscovery.h"
 #include "CameraCommands.h"
@@ -27,6 +31,7 @@
 #include "LockIndicators.h"
 #include "StringTable.h"
 #include "ToolIcons.h"
+#include "UiLog.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -69,18 +74,28 @@ CMainFrame::CMainFrame(Options options)
     refresh_ = std::make_shared<DeviceRefresh>(devicesMenu_, frameServices_);
     // The link finds the current device through the device list while that exists (a weak hold:
     // the list's scan services hold the link).
-    link_ = std::make_shared<CameraLink>([refresh = std::weak_ptr(refresh_)]() -> CDevice* {
-        const auto held = refresh.lock();
-        return held ? held->devices().currentDevice() : nullptr;
-    });
+    // The local channel reaches the camera being played through the video object's graph.
+    localExchange_ = std::make_shared<LocalExchangeRunner>(
+        [this] { return capture_ ? LocalCaptureFactsOf(*capture_) : LocalCaptureFacts{}; }, *frameServices_);
+    link_ = std::make_shared<CameraLink>(
+        [refresh = std::weak_ptr(refresh_)]() -> CDevice* {
+            const auto held = refresh.lock();
+            return held ? held->devices().currentDevice() : nullptr;
+        },
+        [runner = std::weak_ptr(localExchange_)](std::uint32_t length, std::uint8_t* block) {
+            const auto held = runner.lock();
+            return held ? held->Run(length, block) : kLinkGeneralFailure;
+        });
     cameraWriter_ = std::make_unique<LinkCameraWriter>(*link_);
     cameraKeys_ = std::make_unique<CameraKeys>(*cameraWriter_);
     cameraCommands_ = std::make_unique<CameraCommands>(*cameraWriter_);
     keyHandler_ = cameraKeys_.get();
     if (options.networkDiscovery) {
-        UseSubnetScan(*refresh_, [link = link_](CDevice& device, const std::string& path) {
+        const auto readProduct = [link = link_](CDevice& device, const std::string& path) {
             return ReadDeviceText(device, *link, path);
-        });
+        };
+        UseSubnetScan(*refresh_, readProduct);
+        UseCameraAdapters(*refresh_, readProduct);
     }
     CreatePlayback();
     CreateCaptureCommands();
@@ -108,8 +123,9 @@ CMainFrame::CMainFrame(Options options)
         workers_->Start(refresh_, DnsSdBrowseLoop(refresh_));
     else if (options.startWorkers)
         workers_->Start(refresh_);
-    // Plug and unplug notifications of capture devices (camera adapters: once their rtnetlink
-    // watcher exists).
+    // Plug and unplug notifications: camera adapters (rtnetlink) and capture devices (udev).
+    if (options.startWorkers && options.networkDiscovery)
+        adapterNotifications_ = WatchCameraAdapters(refresh_);
     captureNotify_ = new CaptureDeviceNotifier(
         options.openDeviceEvents ? options.openDeviceEvents() : VideoDeviceMonitor::Open(),
         [this](IVideoDeviceEvents::Change change, const VideoCaptureDevice& device) {
@@ -545,6 +561,10 @@ void CMainFrame::OnCurrentDeviceRemoved(bool stopPlayback)
     formatBar_->EnableBox(FormatBox::VideoFormat, false);
     formatBar_->EnableBox(FormatBox::FrameRate, false);
     formatBar_->EnableBox(FormatBox::TemperatureFormat, false);
+    qCDebug(lcUi) << "current device removed; playback" << (stopPlayback ? "stopped" : "left to the graph")
+                  << "; format boxes enabled:" << formatBar_->IsBoxEnabled(FormatBox::VideoFormat)
+                  << formatBar_->IsBoxEnabled(FormatBox::FrameRate)
+                  << formatBar_->IsBoxEnabled(FormatBox::TemperatureFormat);
 }
 
 void CMainFrame::focusInEvent(QFocusEvent* event)
@@ -566,9 +586,10 @@ void CMainFrame::ShutDown()
     if (shutDown_)
         return;
     shutDown_ = true;
+    adapterNotifications_.reset();  // the device notifications end with the window
+    delete captureNotify_;
+    captureNotify_ = nullptr;
     workers_->ClearRunning();
     OnStop();
     workers_->Stop();
-    delete captureNotify_;  // the device notifications end with the window
-    captureNotify_ = nullptr;
 }

@@ -36,8 +36,10 @@ struct CaptureFolders;
 class FrameRateControl;
 class PlaybackController;
 class CameraLink;
+class LocalExchangeRunner;
 class CameraCommands;
 class CameraKeys;
+class AdapterNotifications;
 class ICameraTexts;
 class LinkCameraWriter;
 
@@ -183,9 +185,11 @@ private:
     std::shared_ptr<DevicesMenu> devicesMenu_;
     std::shared_ptr<DeviceRefresh> refresh_;
     std::unique_ptr<DiscoveryWorkers> workers_;
+    std::unique_ptr<AdapterNotifications> adapterNotifications_;  // camera adapters plugged in and out
     std::map<std::uint32_t, std::function<void()>> handlers_;
     std::map<std::uint32_t, QAction*> actions_;
     std::function<void()> aboutHandler_;
+    std::shared_ptr<LocalExchangeRunner> localExchange_;
     std::shared_ptr<CameraLink> link_;
     std::unique_ptr<LinkCameraWriter> cameraWriter_;
     std::unique_ptr<CameraKeys> cameraKeys_;
