@@ -5,6 +5,8 @@
 #include "CChildView.h"
 #include "CVMR_Capture.h"
 #include "CaptureCommands.h"
+#include "CaptureDeviceNotifier.h"
+#include "VideoDeviceMonitor.h"
 #include "CaptureFrameRates.h"
 #include "FrameRateControl.h"
 #include "ThermalControls.h"
@@ -104,6 +106,7 @@ CMainFrame::CMainFrame(Options options)
         actions_[id] = action;
         connect(action, &QAction::triggered, this, [this, id] { OnCmdMsg(id); });
     }
+    UseCaptureDevices(options);
     refresh_->SetPlayback(this);
     refresh_->SetStartupCameras(std::move(options.startupCameras));
     refresh_->devices().SetCurrentRemovedHook(
@@ -120,10 +123,15 @@ CMainFrame::CMainFrame(Options options)
         workers_->Start(refresh_, DnsSdBrowseLoop(refresh_));
     else if (options.startWorkers)
         workers_->Start(refresh_);
-    // Plug and unplug notifications of camera adapters (rtnetlink); capture devices' udev
-    // notifications are registered here once their watcher exists.
+    // Plug and unplug notifications: camera adapters (rtnetlink) and capture devices (udev).
     if (options.startWorkers && options.networkDiscovery)
         adapterNotifications_ = WatchCameraAdapters(refresh_);
+    captureNotify_ = new CaptureDeviceNotifier(
+        options.openDeviceEvents ? options.openDeviceEvents() : VideoDeviceMonitor::Open(),
+        [this](IVideoDeviceEvents::Change change, const VideoCaptureDevice& device) {
+            refresh_->OnDeviceChange(change, device.devicePath);
+        },
+        this);
 
     formatBar_->EnableBox(FormatBox::VideoFormat, false);
     formatBar_->EnableBox(FormatBox::FrameRate, false);
@@ -173,6 +181,16 @@ void CMainFrame::CreatePlayback()
         [this] {
             return ReadMeasurementBox([this](const std::string& path) { return cameraWriter_->ReadIntResource(path); });
         }});
+}
+
+void CMainFrame::UseCaptureDevices(const Options& options)
+{
+    // One list for the Devices menu and for the graphs, so that every listed device can be played.
+    std::function<std::vector<CaptureDeviceEntry>()> list = options.captureDevices;
+    if (!list)
+        list = &ListCaptureDevices;
+    capture_->listCaptureDevices = list;
+    refresh_->SetCaptureDeviceSource([list] { return AsVideoCaptureDevices(list()); });
 }
 
 void CMainFrame::CreateCaptureCommands()
@@ -572,6 +590,8 @@ void CMainFrame::ShutDown()
         return;
     shutDown_ = true;
     adapterNotifications_.reset();  // the device notifications end with the window
+    delete captureNotify_;
+    captureNotify_ = nullptr;
     workers_->ClearRunning();
     OnStop();
     workers_->Stop();

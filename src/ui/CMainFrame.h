@@ -1,6 +1,8 @@
 #pragma once
 
 #include "ApplicationFolders.h"
+#include "CaptureDevices.h"
+#include "IVideoDeviceEvents.h"
 #include "IPlayback.h"
 #include "IToolBarState.h"
 #include "IViewSizer.h"
@@ -50,6 +52,13 @@ struct MainFrameOptions {
     // machine's own network namespace switch it off: discovery traffic belongs inside test
     // namespaces only.
     bool networkDiscovery = true;
+    // Where the local capture devices are listed from (the start-up list, the names of arriving
+    // devices, the device a graph opens); the machine's own when empty. Tests list a
+    // test-pattern camera here.
+    std::function<std::vector<CaptureDeviceEntry>()> captureDevices;
+    // Opens the plug and unplug events of capture devices; the machine's udev when empty. A
+    // function that returns none leaves the window without them.
+    std::function<std::unique_ptr<IVideoDeviceEvents>()> openDeviceEvents;
 };
 
 // The program's one top-level window. It stays thin: it builds the menus and bars, routes
@@ -169,6 +178,7 @@ private:
     QAction* AddCommand(QMenu* menu, std::uint32_t commandId, const QString& text);
     void OnDevicesPopupAboutToShow();
     void OnCurrentDeviceRemoved(bool stopPlayback);
+    void UseCaptureDevices(const Options& options);
     void ShutDown();
 
     std::shared_ptr<FrameServices> frameServices_;
@@ -206,6 +216,7 @@ private:
     QToolBar* toolBar_ = nullptr;
     FormatBar* formatBar_ = nullptr;
     QMenu* devicesPopup_ = nullptr;
+    class CaptureDeviceNotifier* captureNotify_ = nullptr;
     bool shutDown_ = false;
     bool shownBefore_ = false;
 };

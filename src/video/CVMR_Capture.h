@@ -176,6 +176,7 @@ protected:
 
 private:
     void OnGraphEvent(const GraphEvent& event);
+    void ShowCaptureAccessProblem(const GraphEvent& event);
     bool IsInGraph(const std::string& elementName) const;
     // Ends the recording whose own element reported the error; false for other events.
     bool EndRecordingThatFailed(const GraphEvent& event);

@@ -295,6 +295,8 @@ bool CVMR_Capture::FindCaptureDevice(const std::string& devicePath)
         auto bound = std::make_unique<CCaptureSource>(device);
         if (bound->IsValid())
             source = std::move(bound);
+        else if (!bound->Problem().empty())
+            Show(bound->Problem());  // not openable, busy, or no element for its bus
         break;
     }
     return true;
