@@ -278,7 +278,7 @@ const std::vector<HostileCase>& HostileCases()
          TelnetCloseAfterOpening},
         {"netbios-flood", "answers each NetBIOS node-status query with valid answers as fast as it can for 3 s",
          Sound, TelnetSound, HostileFlood::NetBios},
-        {"dnssd-flood", "announces hundreds of DNS-SD services and renames them all every second", Sound,
+        {"dnssd-flood", "announces hundreds of DNS-SD services and renames half of them every second", Sound,
          TelnetSound, HostileFlood::DnsSd},
     };
     return cases;

@@ -14,7 +14,9 @@
 #include <avahi-common/thread-watch.h>
 #include <avahi-common/timeval.h>
 
+#include <algorithm>
 #include <array>
+#include <vector>
 #include <chrono>
 #include <cstdio>
 
@@ -95,33 +97,53 @@ struct DnsSdFlood::Avahi {
     int round = 0;
     AvahiThreadedPoll* poll = nullptr;
     AvahiClient* client = nullptr;
-    AvahiEntryGroup* group = nullptr;
 
     ~Avahi()
     {
         if (poll != nullptr)
             avahi_threaded_poll_stop(poll);
         if (client != nullptr)
-            avahi_client_free(client);  // frees the group with it
+            avahi_client_free(client);  // frees the groups with it
         if (poll != nullptr)
             avahi_threaded_poll_free(poll);
     }
 
-    // Announces one round of services under names of that round.
+    std::vector<AvahiEntryGroup*> steadyGroups;
+    std::vector<AvahiEntryGroup*> churnGroups;
+
+    // The daemon takes at most 32 entries into one group: services go in groups of that size.
+    static constexpr int kEntriesPerGroup = 32;
+
+    // Announces services [first, first + count) under names "Flood N", reusing (after a reset)
+    // or making the groups they need.
+    void AnnounceInGroups(std::vector<AvahiEntryGroup*>& groups, int first, int count)
+    {
+        for (int index = 0; index * kEntriesPerGroup < count; ++index) {
+            if (index == static_cast<int>(groups.size()))
+                groups.push_back(avahi_entry_group_new(client, nullptr, nullptr));
+            AvahiEntryGroup* into = groups[static_cast<std::size_t>(index)];
+            if (into == nullptr)
+                return;
+            avahi_entry_group_reset(into);
+            const int end = std::min(count, (index + 1) * kEntriesPerGroup);
+            for (int i = index * kEntriesPerGroup; i < end; ++i) {
+                const std::string name = "Flood " + std::to_string(first + i);
+                avahi_entry_group_add_service(into, AVAHI_IF_UNSPEC, AVAHI_PROTO_INET, AvahiPublishFlags(0),
+                                              name.c_str(), "_vexo-rovov._tcp", nullptr, nullptr, port, nullptr);
+            }
+            avahi_entry_group_commit(into);
+        }
+    }
+
+    // Half of the services stay for good; the other half takes new names every round, so that
+    // browsers see a steady crowd beside an endless churn.
     void Announce()
     {
-        if (group == nullptr)
-            group = avahi_entry_group_new(client, nullptr, nullptr);
-        else
-            avahi_entry_group_reset(group);
-        if (group == nullptr)
-            return;
-        for (int i = 1; i <= services; ++i) {
-            const std::string name = "Flood " + std::to_string(round * services + i);
-            avahi_entry_group_add_service(group, AVAHI_IF_UNSPEC, AVAHI_PROTO_INET, AvahiPublishFlags(0), name.c_str(),
-                                          "_vexo-rovov._tcp", nullptr, nullptr, port, nullptr);
-        }
-        avahi_entry_group_commit(group);
+        const int steadyCount = services / 2;
+        const int churning = services - steadyCount;
+        if (steadyGroups.empty())
+            AnnounceInGroups(steadyGroups, 1, steadyCount);
+        AnnounceInGroups(churnGroups, steadyCount + 1 + round * churning, churning);
         std::printf("dnssd round %d: %d services\n", round, services);
         std::fflush(stdout);
         ++round;
@@ -131,14 +153,14 @@ struct DnsSdFlood::Avahi {
     {
         auto* self = static_cast<Avahi*>(context);
         self->client = client;
-        if (state == AVAHI_CLIENT_S_RUNNING && self->group == nullptr)
+        if (state == AVAHI_CLIENT_S_RUNNING && self->steadyGroups.empty())
             self->Announce();
     }
 
     static void OnTick(AvahiTimeout* timeout, void* context)
     {
         auto* self = static_cast<Avahi*>(context);
-        if (self->group != nullptr)
+        if (!self->steadyGroups.empty())
             self->Announce();
         timeval next{};
         avahi_threaded_poll_get(self->poll)->timeout_update(timeout, avahi_elapse_time(&next, 1000, 0));

@@ -35,8 +35,9 @@ private:
 };
 
 // Announces `services` services of "_vexo-rovov._tcp" ("Flood 1", "Flood 2", ...) on the resource
-// port through the local avahi-daemon; with churn, withdraws them all and announces as many
-// under new names every second, so that every browser on the link sees each name come and go.
+// port through the local avahi-daemon; with churn, half of them keep their names and the other
+// half is withdrawn and announced under new names every second, so that every browser on the
+// link sees a steady crowd and names that come and go.
 //
 // Threading: the avahi client runs on avahi's poll thread between Start and the destructor,
 // which stops that thread before anything is freed.

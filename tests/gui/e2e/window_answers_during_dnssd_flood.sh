@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The real window against a host that announces hundreds of DNS-SD camera services and renames
-# them all every second: the player lists what its avahi-daemon reports, and while the churn
+# half of them every second: the player lists what its avahi-daemon reports, and while the churn
 # lasts the window must keep answering (a menu opens on Alt+F) and the program's memory must not
 # run away. The flooder and the player each have a namespace, a D-Bus system bus and an
 # avahi-daemon of their own, joined by a bridge; under Xvfb.
