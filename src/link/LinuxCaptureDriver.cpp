@@ -1,5 +1,7 @@
 #include "LinuxCaptureDriver.h"
 
+#include "FirewireFcp.h"
+
 #include "LocalResourceChannel.h"
 #include "UvcExtensionUnit.h"
 
@@ -29,7 +31,16 @@ int LinuxCaptureDriver::OpenPinPropertySet(std::unique_ptr<IPinPropertySet>& set
     return 0;
 }
 
-int LinuxCaptureDriver::OpenAvcTransport(std::unique_ptr<IAvcTransport>&)
+int LinuxCaptureDriver::OpenAvcTransport(std::unique_ptr<IAvcTransport>& transport)
 {
-    return kLocalNoInterface;
+    if (facts_.avcDeviceNode.empty())
+        return kLocalNoInterface;
+    int status = 0;
+    transport = FirewireFcp::Open(facts_.avcDeviceNode, status);
+    return transport ? 0 : status;
+}
+
+std::string LocalChannelNode(const LocalCaptureFacts& facts)
+{
+    return facts.hasExtensionUnit ? facts.extensionDeviceNode : facts.avcDeviceNode;
 }

@@ -12,12 +12,17 @@ struct LocalCaptureFacts {
     bool hasExtensionUnit = false;  // the maker's USB camera
     std::string extensionDeviceNode;  // "/dev/video0"; empty when no extension unit was found
     std::uint8_t extensionUnitId = 0;
+    std::string avcDeviceNode;  // "/dev/fw1" of an IEEE-1394 camera; empty for any other device
 };
+
+// The device node an exchange with the camera of these facts goes through; empty when none.
+std::string LocalChannelNode(const LocalCaptureFacts& facts);
 
 // The capture driver on Linux: the extension unit through UVCIOC_CTRL_QUERY on the V4L2 node
 // (held under the node's advisory lock for the exchange); the capture pin's property set does
-// not exist here and reports itself unsupported; no raw AV/C transport is offered
-// (kLocalNoInterface), so such a request fails.
+// not exist here and reports itself unsupported; raw AV/C commands go through FCP on the
+// device file of an IEEE-1394 camera (FirewireFcp, under the same kind of lock), and fail
+// with kLocalNoInterface for any other device.
 //
 // Threading: see ILocalCaptureDriver; the facts are a copy.
 class LinuxCaptureDriver : public ILocalCaptureDriver {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "IAvcTransport.h"
 #include "IExtensionUnit.h"
 
 #include <array>
@@ -19,15 +20,6 @@ public:
     // Reads the property with that instance data; answer receives a 32-bit length and the bytes.
     // 0 or positive on success, negative on failure.
     virtual int Get(const Buffer& instance, Buffer& answer) = 0;
-};
-
-// A transport that sends a raw AV/C command and writes the response into the same block.
-//
-// Threading: opened for one exchange and used by the thread that runs it.
-class IAvcTransport {
-public:
-    virtual ~IAvcTransport() = default;
-    virtual void SendRawCommand(std::uint32_t length, std::uint8_t* block) = 0;
 };
 
 // What the video graph of the camera being played offers the local resource channel: whether

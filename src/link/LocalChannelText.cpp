@@ -1,6 +1,7 @@
 #include "LocalChannelText.h"
 
 #include "LinkResult.h"
+#include "LocalRequestBlock.h"
 #include "LocalResourceChannel.h"
 
 #include <cerrno>
@@ -31,5 +32,17 @@ std::string LocalFailureReason(int result, const std::string& deviceNode)
     case -ENOTTY:
     case -EINVAL: return "the device does not take the camera's control requests";
     default: return result < 0 ? std::strerror(-result) : "success";
+    }
+}
+
+std::string AvcNoAnswerReason(const std::uint8_t* block)
+{
+    const std::uint8_t kind = block[kLocalMessageOffset];
+    if (kind == 0x02 || kind == 0x12 || kind == 0xFF)
+        return {};
+    switch (block[0] & 0x0F) {
+    case 0x08: return "the camera does not implement the command";
+    case 0x0A: return "the camera rejected the command";
+    default: return block[0] < 0x08 ? "the camera did not answer" : "the camera's answer is malformed";
     }
 }

@@ -95,9 +95,10 @@ int LocalResourceExchange(std::uint32_t length, ILocalCaptureDriver* capture, st
     std::unique_ptr<IAvcTransport> transport;
     if (const int found = capture->OpenAvcTransport(transport); found < 0 || !transport)
         return found < 0 ? found : kLocalNoInterface;
-    // The driver's verdict is not judged: a failed command leaves the request in the block,
-    // which the caller takes for neither a value nor a refusal.
-    transport->SendRawCommand(length, block);
+    // The transport's verdict is not judged: a command that met no answer leaves the request
+    // in the block, which the caller takes for neither a value nor a refusal.
+    if (const int sent = transport->SendRawCommand(length, {block, kLocalBlockSize}); sent < 0)
+        qCDebug(lcLink) << "local channel: raw AV/C command:" << LocalResultText(sent).c_str();
     return 0;
 }
 

@@ -15,7 +15,9 @@ class ILocalCaptureDriver;
 //     both zero, at most 7 reads with sleeps of 50 ms doubling each time (6.35 s in all); the
 //     last read goes to block offset 6 and its status is the result;
 //  2. the property set of the capture pin: the whole block behind a 32-bit length;
-//  3. a raw AV/C command of an IEEE-1394 camera.
+//  3. a raw AV/C command of an IEEE-1394 camera: the whole block (its AV/C header included) is
+//     the command frame, and the camera's response replaces it; the transport's own verdict is
+//     not judged (a command without an answer leaves the request in the block).
 // A camera that never answers gives success with an all-zero answer.
 //
 // Threading: no state; the call blocks its thread for the exchange (up to about 6.35 s plus the

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <sys/stat.h>
 
 namespace {
 
@@ -94,6 +95,14 @@ std::string FirewireCaptureDevicePath(std::string_view vendor, std::string_view 
     for (int i = 0; i < 8; ++i)
         std::snprintf(lowByteFirst + 2 * i, 3, "%02X", static_cast<unsigned>((guid >> (8 * i)) & 0xff));
     return "1394#" + Safe(vendor) + "&" + Safe(model) + "#" + lowByteFirst + "#" + std::string(sysName);
+}
+
+std::string FirewireNodeOfDevicePath(std::string_view devicePath)
+{
+    if (!devicePath.starts_with("1394#"))
+        return {};
+    const std::string_view name = devicePath.substr(devicePath.rfind('#') + 1);
+    return IsFirewireNodeName(name) ? "/dev/" + std::string(name) : std::string();
 }
 
 std::optional<VideoCaptureDevice> FirewireCaptureDeviceFromFacts(const FirewireNodeFacts& facts)
@@ -183,4 +192,28 @@ std::vector<VideoCaptureDevice> ListFirewireCaptureDevices()
     for (FirewireCamera& camera : ReadFirewireCameras())
         devices.push_back(std::move(camera.device));
     return devices;
+}
+
+std::optional<VideoCaptureDevice> FirewireCameraOfNode(const std::string& nodePath, FirewireNodeProblem& problem)
+{
+    struct stat status {};  // of the node itself: symbolic links are followed
+    if (::stat(nodePath.c_str(), &status) != 0) {
+        problem = FirewireNodeProblem::Missing;
+        return std::nullopt;
+    }
+    if (!S_ISCHR(status.st_mode)) {
+        problem = FirewireNodeProblem::NotADeviceNode;
+        return std::nullopt;
+    }
+    problem = FirewireNodeProblem::NotFirewire;
+    UdevPtr<udev> context(udev_new());
+    if (!context)
+        return std::nullopt;
+    UdevPtr<udev_device> device(udev_device_new_from_devnum(context.get(), 'c', status.st_rdev));
+    if (!device || Text(udev_device_get_subsystem(device.get())) != "firewire" ||
+        !IsFirewireNodeName(Text(udev_device_get_sysname(device.get()))))
+        return std::nullopt;
+    std::optional<VideoCaptureDevice> camera = FirewireCaptureDeviceFromFacts(FirewireNodeFactsOf(device.get()));
+    problem = camera ? FirewireNodeProblem::None : FirewireNodeProblem::NotACamera;
+    return camera;
 }

@@ -46,6 +46,10 @@ std::optional<CaptureBus> FirewireCaptureBus(const std::vector<FirewireUnitFacts
 std::string FirewireCaptureDevicePath(std::string_view vendor, std::string_view model, std::uint64_t guid,
                                       std::string_view sysName);
 
+// The device file of the node an IEEE-1394 capture device path names: "1394#...#fw1" gives
+// "/dev/fw1". Empty for any other path, and when the last part is no node name ("fw" and digits).
+std::string FirewireNodeOfDevicePath(std::string_view devicePath);
+
 // The capture device a node stands for, or none (the local controller, a node without camera
 // units). Friendly name "<vendor> <model>"; missing names fall back to the hex identifiers.
 std::optional<VideoCaptureDevice> FirewireCaptureDeviceFromFacts(const FirewireNodeFacts& facts);
@@ -62,3 +66,15 @@ struct FirewireCamera {
 // Every camera on the IEEE-1394 buses now, ordered by node. Empty when udev cannot be read.
 std::vector<FirewireCamera> ReadFirewireCameras();
 std::vector<VideoCaptureDevice> ListFirewireCaptureDevices();
+
+// Why a device node given by the user is not an IEEE-1394 camera.
+enum class FirewireNodeProblem {
+    None,
+    Missing,         // nothing at that path
+    NotADeviceNode,  // not a character device
+    NotFirewire,     // a character device of another kind
+    NotACamera,      // a node of the bus without camera units, or the machine's own controller
+};
+// The camera behind the device file at nodePath ("/dev/fw1"; symbolic links allowed), as the
+// capture-device list names it; none with the problem otherwise.
+std::optional<VideoCaptureDevice> FirewireCameraOfNode(const std::string& nodePath, FirewireNodeProblem& problem);

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cerrno>
 
 LocalExchangeRunner::LocalExchangeRunner(FactsSource facts, IFrameServices& frame)
@@ -59,9 +60,15 @@ void LocalExchangeRunner::Report(int result, const LocalCaptureFacts& facts, con
 std::string LocalExchangeStatusText(int result, const LocalCaptureFacts& facts, const std::uint8_t* block)
 {
     if (result < 0)
-        return "Nothing reached the camera: " + LocalFailureReason(result, facts.extensionDeviceNode);
+        return "Nothing reached the camera: " + LocalFailureReason(result, LocalChannelNode(facts));
     const std::uint8_t* answer = block + kLocalMessageOffset;
     if (facts.hasExtensionUnit && answer[0] == 0 && answer[1] == 0)
         return "The camera did not answer";
+    if (!facts.hasExtensionUnit && !facts.avcDeviceNode.empty()) {
+        std::string reason = AvcNoAnswerReason(block);
+        if (!reason.empty())
+            reason[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(reason[0])));
+        return reason;
+    }
     return {};
 }

@@ -158,6 +158,9 @@ public:
     // id of node extensionNode (set with extensionNode).
     std::string extensionDeviceNode;
     std::uint8_t extensionUnitId = 0;
+    // The device file raw AV/C commands reach the camera through ("/dev/fw1"): set for the
+    // IEEE-1394 camera the graph was last built for, empty for any other device.
+    std::string avcDeviceNode;
     GstElementRef graph;                          // the pipeline
     std::unique_ptr<IMediaControl> mediaControl;
     GstElementRef aviMux, fileSink, smartTee, encoder;  // recording graph only

@@ -5,6 +5,7 @@
 
 #include "CCaptureSource.h"
 #include "CNetworkStreamSource.h"
+#include "FirewireCaptureDevices.h"
 #include "FrameConverter.h"
 #include "GstMediaControl.h"
 #include "IFrameServices.h"
@@ -284,6 +285,7 @@ VideoResult CVMR_Capture::InitVideoWindow(IVideoView* view)
 
 bool CVMR_Capture::FindCaptureDevice(const std::string& devicePath)
 {
+    avcDeviceNode = FirewireNodeOfDevicePath(devicePath);
     if (devicePath.empty())
         return false;
     const std::vector<CaptureDeviceEntry> devices = listCaptureDevices();

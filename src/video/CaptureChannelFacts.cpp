@@ -9,5 +9,6 @@ LocalCaptureFacts LocalCaptureFactsOf(const CVMR_Capture& capture)
     facts.hasExtensionUnit = capture.hasExtensionUnit;
     facts.extensionDeviceNode = capture.extensionDeviceNode;
     facts.extensionUnitId = capture.extensionUnitId;
+    facts.avcDeviceNode = capture.avcDeviceNode;
     return facts;
 }

@@ -2,6 +2,8 @@
 
 #include "CtlCommand.h"
 
+#include "FirewireCaptureDevices.h"
+
 #include "LinuxCaptureDriver.h"
 #include "LocalChannelText.h"
 #include "LocalResourceChannel.h"
@@ -21,6 +23,13 @@ int Fail(const std::string& node, const std::string& what)
     return kCtlLocalFailure;
 }
 
+std::string HexByte(std::uint8_t value)
+{
+    char text[3];
+    std::snprintf(text, sizeof text, "%02X", value);
+    return text;
+}
+
 const char* ProblemText(VideoNodeProblem problem)
 {
     switch (problem) {
@@ -31,9 +40,27 @@ const char* ProblemText(VideoNodeProblem problem)
     }
 }
 
-// Where the camera's extension unit is, or none after printing why the node is no camera of ours.
+// An IEEE-1394 camera's device file: raw AV/C commands through FCP. None when node is no
+// device file of the bus; when it is one but no camera, also none, with done set after saying so.
+std::optional<LocalCaptureFacts> FirewireFacts(const std::string& node, bool& done)
+{
+    FirewireNodeProblem problem = FirewireNodeProblem::None;
+    const std::optional<VideoCaptureDevice> camera = FirewireCameraOfNode(node, problem);
+    if (camera)
+        return LocalCaptureFacts{true, false, "", 0, camera->node};
+    if (problem == FirewireNodeProblem::NotACamera) {
+        Fail(node, "not a camera (an IEEE-1394 node without camera units)");
+        done = true;
+    }
+    return std::nullopt;
+}
+
+// Where the camera's control channel is, or none after printing why the node is no camera of ours.
 std::optional<LocalCaptureFacts> CameraFacts(const std::string& node)
 {
+    bool done = false;
+    if (std::optional<LocalCaptureFacts> firewire = FirewireFacts(node, done); firewire || done)
+        return firewire;
     VideoNodeProblem problem = VideoNodeProblem::None;
     const std::unique_ptr<UvcTopology> topology = OpenUvcTopologyOfNode(node, problem);
     if (!topology) {
@@ -45,7 +72,7 @@ std::optional<LocalCaptureFacts> CameraFacts(const std::string& node)
         Fail(node, "not a VEXO camera (USB " + function.usbVendor + ":" + function.usbProduct + ")");
         return std::nullopt;
     }
-    LocalCaptureFacts facts{true, true, topology->DeviceNode(), 0};
+    LocalCaptureFacts facts{true, true, topology->DeviceNode(), 0, ""};
     for (const UvcNode& unit : function.nodes) {
         if (unit.subtype == kNodeTypeDevSpecific) {
             facts.extensionUnitId = unit.id;
@@ -71,7 +98,11 @@ int CtlLocalExchange(const std::string& node, LocalRequestBlock& block)
     LinuxCaptureDriver driver(*facts);
     const int result = LocalResourceExchange(block.length, &driver, block.bytes.data());
     if (result < 0)
-        return Fail(node, LocalFailureReason(result, facts->extensionDeviceNode) + " (" + LocalResultText(result) + ")");
+        return Fail(node, LocalFailureReason(result, LocalChannelNode(*facts)) + " (" + LocalResultText(result) + ")");
+    if (!facts->avcDeviceNode.empty()) {
+        if (const std::string reason = AvcNoAnswerReason(block.bytes.data()); !reason.empty())
+            return Fail(node, reason + " (AV/C response type 0x" + HexByte(block.bytes[0]) + ")");
+    }
     return 0;
 }
 

@@ -4,9 +4,10 @@
 
 #include <string>
 
-// vexo-ctl's way to a camera attached to this machine: its V4L2 device node instead of an
-// address, and the same local resource channel the player uses (the node's extension unit,
-// under the node's lock for the exchange).
+// vexo-ctl's way to a camera attached to this machine: its device node instead of an address,
+// and the same local resource channel the player uses, under the node's lock for the exchange:
+// the extension unit of a USB camera's V4L2 node, or raw AV/C commands through FCP on an
+// IEEE-1394 camera's device file (/dev/fwN).
 
 // True when the camera argument names a device node ("/dev/video0", "/dev/v4l/by-id/...").
 bool IsDeviceNodeArgument(const std::string& camera);

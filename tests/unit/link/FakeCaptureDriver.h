@@ -70,6 +70,9 @@ public:
     std::vector<std::uint8_t> pinAnswer;    // placed behind the 32-bit length
     std::vector<std::uint8_t> avcCommand;   // the block handed to the AV/C transport
     bool avcPresent = true;
+    int avcOpenStatus = 0;                  // negative: the transport cannot be opened
+    int avcStatus = 0;                      // the transport's verdict; negative leaves the block
+    std::vector<std::uint8_t> avcResponse;  // written from offset 0 on success
 };
 
 class FakePinPropertySet : public IPinPropertySet {
@@ -93,9 +96,13 @@ private:
 class FakeAvcTransport : public IAvcTransport {
 public:
     explicit FakeAvcTransport(FakeCaptureDriver& driver) : driver_(driver) {}
-    void SendRawCommand(std::uint32_t length, std::uint8_t* block) override
+    int SendRawCommand(std::uint32_t length, std::span<std::uint8_t> block) override
     {
-        driver_.avcCommand.assign(block, block + length);
+        driver_.avcCommand.assign(block.begin(), block.begin() + length);
+        if (driver_.avcStatus < 0)
+            return driver_.avcStatus;
+        std::copy(driver_.avcResponse.begin(), driver_.avcResponse.end(), block.begin());
+        return 0;
     }
 
 private:
@@ -112,6 +119,8 @@ inline int FakeCaptureDriver::OpenAvcTransport(std::unique_ptr<IAvcTransport>& t
 {
     if (!avcPresent)
         return static_cast<int>(0x80004002u);
+    if (avcOpenStatus < 0)
+        return avcOpenStatus;
     transport = std::make_unique<FakeAvcTransport>(*this);
     return 0;
 }

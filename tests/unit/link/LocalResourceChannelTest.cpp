@@ -177,7 +177,54 @@ TEST_F(LocalChannel, PinPropertySetGetsTheBlockBehindItsLength)
     EXPECT_EQ(block.bytes[6], 0x12);  // the answer is copied from offset 0
 }
 
-TEST(LinuxCaptureDriver, PinPropertySetIsUnsupportedAndNoAvcTransportExists)
+TEST_F(LocalChannel, RawAvcResponseReplacesTheBlockAndTheTransportVerdictIsNotJudged)
+{
+    // The camera's final response: ACCEPTED, the header echoed, the answer 02 02 00 00 00 01.
+    const Bytes response{0x09, 0x38, 0x00, 0x00, 0x5C, 0x2E, 0x02, 0x02, 0x00, 0x00, 0x00, 0x01};
+    struct Case {
+        const char* name;
+        int avcStatus;
+        bool answered;
+    };
+    const Case cases[] = {
+        {"raw AV/C, final response", 0, true},
+        {"raw AV/C, no response in time", -ETIMEDOUT, false},
+        {"raw AV/C, camera gone on the way", -ENODEV, false},
+    };
+    for (const Case& c : cases) {
+        FakeCaptureDriver fresh;
+        fresh.hasExtensionUnit = false;
+        fresh.avcStatus = c.avcStatus;
+        fresh.avcResponse = response;
+        auto block = *BuildLocalReadBlock(".system.rtp.frequency");
+        const auto before = block.bytes;
+        const int result = LocalResourceExchange(block.length, &fresh, block.bytes.data(), [](milliseconds) {});
+        std::printf("[local channel] %-44s -> %s\n", c.name, LocalResultText(result).c_str());
+        EXPECT_EQ(result, 0) << c.name;  // the Part's outcome: finding the transport is the result
+        EXPECT_EQ(fresh.avcCommand, LocalBlockBytes({0x01}, ".system.rtp.frequency", {0x00})) << c.name;
+        if (c.answered) {
+            EXPECT_EQ(Bytes(block.bytes.begin(), block.bytes.begin() + 12), response) << c.name;
+            const ResourceValuePtr value = DecodeLocalValueAnswer(block);
+            ASSERT_NE(value, nullptr) << c.name;
+            EXPECT_EQ(value->payload.integer, 1) << c.name;
+        } else {
+            EXPECT_EQ(block.bytes, before) << c.name;  // the request is left: no value, no refusal
+            EXPECT_EQ(DecodeLocalValueAnswer(block), nullptr) << c.name;
+            EXPECT_FALSE(IsLocalRefusal(block)) << c.name;
+        }
+    }
+}
+
+TEST_F(LocalChannel, RawAvcTransportThatCannotBeOpenedGivesItsStatus)
+{
+    driver.hasExtensionUnit = false;
+    driver.avcOpenStatus = -EACCES;
+    auto block = *BuildLocalReadBlock(".a");
+    EXPECT_EQ(Exchange(block, "raw AV/C, device file not permitted"), -EACCES);
+    EXPECT_TRUE(driver.avcCommand.empty());
+}
+
+TEST(LinuxCaptureDriver, PinPropertySetIsUnsupportedAndAvcNeedsAnIeee1394Node)
 {
     struct Case {
         const char* name;
@@ -185,10 +232,11 @@ TEST(LinuxCaptureDriver, PinPropertySetIsUnsupportedAndNoAvcTransportExists)
         int result;
     };
     const Case cases[] = {
-        {"Linux, no graph", {false, false, "", 0}, kLinkGeneralFailure},
-        {"Linux, camera without extension unit", {true, false, "", 0}, kLocalNoInterface},
-        {"Linux, extension unit not found in topology", {true, true, "", 0}, kLocalNoInterface},
-        {"Linux, extension unit on a missing node", {true, true, "/nonexistent/video0", 4}, -ENOENT},
+        {"Linux, no graph", {false, false, "", 0, ""}, kLinkGeneralFailure},
+        {"Linux, camera without extension unit", {true, false, "", 0, ""}, kLocalNoInterface},
+        {"Linux, extension unit not found in topology", {true, true, "", 0, ""}, kLocalNoInterface},
+        {"Linux, extension unit on a missing node", {true, true, "/nonexistent/video0", 4, ""}, -ENOENT},
+        {"Linux, IEEE-1394 camera on a missing node", {true, false, "", 0, "/nonexistent/fw7"}, -ENOENT},
     };
     for (const Case& c : cases) {
         LinuxCaptureDriver driver(c.facts);
@@ -225,6 +273,32 @@ TEST(LocalFailureReason, NamesWhatHappenedAndTheVideoGroup)
     };
     for (const Case& c : cases)
         EXPECT_EQ(LocalFailureReason(c.result, c.node), c.reason) << c.result;
+}
+
+TEST(AvcNoAnswerReason, TellsAnAnswerFromALeftRequestAndARefusedCommand)
+{
+    struct Case {
+        const char* name;
+        std::uint8_t responseType;
+        std::uint8_t kind;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"value", 0x09, 0x02, ""},
+        {"write taken", 0x0C, 0x12, ""},
+        {"camera error", 0x09, 0xFF, ""},
+        {"request left (read)", 0x00, 0x01, "the camera did not answer"},
+        {"request left (write)", 0x00, 0x11, "the camera did not answer"},
+        {"not implemented", 0x08, 0x01, "the camera does not implement the command"},
+        {"rejected", 0x0A, 0x11, "the camera rejected the command"},
+        {"stable, but no answer inside", 0x0C, 0x00, "the camera's answer is malformed"},
+    };
+    for (const Case& c : cases) {
+        std::uint8_t block[512]{};
+        block[0] = c.responseType;
+        block[6] = c.kind;
+        EXPECT_EQ(AvcNoAnswerReason(block), c.reason) << c.name;
+    }
 }
 
 }  // namespace
