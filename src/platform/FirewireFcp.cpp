@@ -4,13 +4,6 @@
 #include <cerrno>
 #include <vector>
 
-namespace {
-
-// Marks the completion event of our own write among the events of the device file.
-constexpr std::uint64_t kCommandClosure = 0xFC9;
-
-}  // namespace
-
 std::unique_ptr<FirewireFcp> FirewireFcp::Open(const std::string& node, int& status)
 {
     std::unique_ptr<FirewireCdev> cdev = FirewireCdev::Open(node, status);

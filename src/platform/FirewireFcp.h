@@ -23,6 +23,8 @@
 class FirewireFcp : public IAvcTransport {
 public:
     using Clock = std::function<std::chrono::steady_clock::time_point()>;
+    // Marks the completion event of our own write among the events of the device file.
+    static constexpr std::uint64_t kCommandClosure = 0xFC9;
 
     // Opens node ("/dev/fw1") under its lock and listens on the response register. None on
     // failure with status the negative errno (-ENOENT, -EACCES, -EBUSY...).
