@@ -19,7 +19,10 @@ const std::vector<CtlCommand>& CtlCommands()
          "/dev/v4l/by-id/...), reached through its USB video extension unit as the player does;\n"
          "needs read and write access to the node (usually: membership of the video group).\n"
          "One program at a time talks to a node's extension unit: vexo-ctl waits up to 8 s\n"
-         "for the player's exchange to end. A camera that stays silent is given up after 6.35 s.",
+         "for the player's exchange to end. A camera that stays silent is given up after 6.35 s.\n"
+         "DEVICE may also be the device file of an IEEE-1394 camera (/dev/fw1): the request goes\n"
+         "as a raw AV/C command through FCP; the camera has 1 s for its first response and 5 s\n"
+         "more for the final one after an INTERIM response. Same lock, same access rights.",
          RunGet},
         {"set", "ADDRESS|DEVICE PATH TYPE VALUE [--header]",
          "Writes one camera resource. TYPE is byte (-128..255), int, real, text or wide\n"

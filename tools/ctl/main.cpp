@@ -15,8 +15,8 @@ void PrintHelp()
 {
     std::printf("usage: vexo-ctl [--verbose] COMMAND ARGUMENTS...\n"
                 "       vexo-ctl --help | --version\n\n"
-                "Talks to a camera's resource service (TCP port 22136), or to a VEXO USB camera on\n"
-                "this machine through its video device node (get and set). The login password is\n"
+                "Talks to a camera's resource service (TCP port 22136), or to a VEXO USB or IEEE-1394\n"
+                "camera on this machine through its device node (get and set). The login password is\n"
                 "the player's link setting (default used when none is set).\n\n");
     for (const auto& command : CtlCommands())
         std::printf("vexo-ctl %s %s\n%s\n\n", command.name, command.usage, command.help);

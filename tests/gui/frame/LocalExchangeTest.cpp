@@ -20,7 +20,12 @@ namespace {
 
 LocalCaptureFacts UsbCamera()
 {
-    return {true, true, "/dev/video3", 4};
+    return {true, true, "/dev/video3", 4, ""};
+}
+
+LocalCaptureFacts FirewireCamera()
+{
+    return {true, false, "", 0, "/dev/fw1"};
 }
 
 }  // namespace
@@ -44,15 +49,23 @@ private slots:
             {"busy", -EBUSY, UsbCamera(), {},
              "Nothing reached the camera: the camera's control channel is busy with another request"},
             {"unplugged", -ENODEV, UsbCamera(), {}, "Nothing reached the camera: the camera is gone"},
-            {"no way on Linux", kLocalNoInterface, {true, false, "", 0}, {},
+            {"no way on Linux", kLocalNoInterface, {true, false, "", 0, ""}, {},
              "Nothing reached the camera: the camera offers no control channel on this system"},
             {"silent camera", 0, UsbCamera(), {0, 0}, "The camera did not answer"},
             {"answered", 0, UsbCamera(), {0x12, 0x00}, ""},
             {"answered a refusal", 0, UsbCamera(), {0xFF, 0x05}, ""},
+            {"1394: permission", -EACCES, FirewireCamera(), {},
+             "Nothing reached the camera: no permission to use /dev/fw1 (the user must be in the video group)"},
+            {"1394: request left in the block", 0, FirewireCamera(), {0x00, 0x38, 0x00, 0x00, 0x5C, 0x2E, 0x01},
+             "The camera did not answer"},
+            {"1394: rejected", 0, FirewireCamera(), {0x0A, 0x38, 0x00, 0x00, 0x5C, 0x2E, 0x01},
+             "The camera rejected the command"},
+            {"1394: answered", 0, FirewireCamera(), {0x09, 0x38, 0x00, 0x00, 0x5C, 0x2E, 0x12, 0x00}, ""},
         };
         for (const auto& c : cases) {
-            std::fill(block.bytes.begin() + 6, block.bytes.end(), 0);
-            std::copy(c.answer.begin(), c.answer.end(), block.bytes.begin() + 6);
+            std::fill(block.bytes.begin(), block.bytes.end(), 0);
+            // USB answers go to offset 6; an AV/C response replaces the block from offset 0.
+            std::copy(c.answer.begin(), c.answer.end(), block.bytes.begin() + (c.facts.avcDeviceNode.empty() ? 6 : 0));
             QCOMPARE(LocalExchangeStatusText(c.result, c.facts, block.bytes.data()), c.text);
         }
     }

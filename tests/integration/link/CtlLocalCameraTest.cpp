@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <thread>
 
 namespace {
@@ -68,6 +69,41 @@ TEST_F(LocalCameraCtl, AVideoDeviceOfAnotherMakerIsNoCamera)
     const auto get = Ctl({"get", "/dev/video7", ".system.rtp.frequency"});
     EXPECT_EQ(get.exitStatus, 3);
     EXPECT_NE(get.error.find("/dev/video7: not a VEXO camera (USB 046d:0825)"), std::string::npos) << get.error;
+}
+
+// IEEE-1394 device files on the fake sysfs: this machine's controller (fw0) and a camera (fw1)
+// whose device file takes no firewire-cdev requests (umockdev answers none here): vexo-ctl
+// tells the controller from the camera and names what stopped the AV/C command.
+TEST_F(LocalCameraCtl, Ieee1394DeviceFilesGoTheRawAvcWay)
+{
+    UMockdevTestbed* testbed = umockdev_testbed_new();
+    const char* description =
+        "P: /devices/pci0000:00/firewire/fw0\nN: fw0\nE: DEVNAME=/dev/fw0\nE: MAJOR=244\nE: MINOR=0\n"
+        "E: SUBSYSTEM=firewire\nA: dev=244:0\nA: is_local=1\nA: guid=0x0011223344556677\n\n"
+        "P: /devices/pci0000:00/firewire/fw1\nN: fw1\nE: DEVNAME=/dev/fw1\nE: MAJOR=244\nE: MINOR=1\n"
+        "E: SUBSYSTEM=firewire\nA: dev=244:1\nA: is_local=0\nA: guid=0x2e5c000012345678\nA: vendor=0x005c2e\n"
+        "A: vendor_name=VEXO\nA: model=0x000910\nA: model_name=KR910\n\n"
+        "P: /devices/pci0000:00/firewire/fw1/fw1.0\nE: SUBSYSTEM=firewire\nA: specifier_id=0x00a02d\n"
+        "A: version=0x010001\n";
+    GError* failure = nullptr;
+    const bool added = umockdev_testbed_add_from_string(testbed, description, &failure);
+    if (failure != nullptr)
+        g_error_free(failure);
+    ASSERT_TRUE(added);
+
+    const auto controller = Ctl({"get", "/dev/fw0", ".system.rtp.frequency"});
+    EXPECT_EQ(controller.exitStatus, 3);
+    EXPECT_NE(controller.error.find("/dev/fw0: not a camera (an IEEE-1394 node without camera units)"),
+              std::string::npos)
+        << controller.error;
+    const auto cameraNode = Ctl({"set", "/dev/fw1", ".image.state.freeze.set", "byte", "1"});
+    EXPECT_EQ(cameraNode.exitStatus, 3);
+    EXPECT_NE(cameraNode.error.find("/dev/fw1: the device does not take the camera's control requests"),
+              std::string::npos)
+        << cameraNode.error;
+    std::printf("[vexo-ctl 1394] exit %d: %s[vexo-ctl 1394] exit %d: %s", controller.exitStatus,
+                controller.error.c_str(), cameraNode.exitStatus, cameraNode.error.c_str());
+    g_object_unref(testbed);
 }
 
 }  // namespace
