@@ -308,6 +308,26 @@ TEST_F(PreviewGraph, TestPatternDevicePlaysWithItsFormats)
     EXPECT_TRUE(capture.extensionDeviceNode.empty());
 }
 
+TEST_F(PreviewGraph, Ieee1394CameraTakesTheAvcWayAlsoAfterTheUsbCamera)
+{
+    const std::string firewire = "1394#VEXO&KR910#2E5C000012345678#fw1";
+    capture.openTopology = [](const std::string&) -> std::unique_ptr<ITopology> {
+        return std::make_unique<UvcTopology>(UvcFunction{"/dev/video99", "7a3e", "1004", {{6, 4}}});
+    };
+    capture.BuildPreviewGraph("usb#vid_7a3e&pid_1004#0001#video99", &view, -1);
+    ASSERT_TRUE(LocalCaptureFactsOf(capture).hasExtensionUnit);
+    EXPECT_TRUE(capture.avcDeviceNode.empty());
+
+    capture.listCaptureDevices = [&] { return OneTestPatternCamera("VEXO KR910", firewire); };
+    capture.BuildPreviewGraph(firewire, &view, -1);
+    ASSERT_EQ(capture.state(), CVMR_Capture::Running);
+    EXPECT_EQ(capture.avcDeviceNode, "/dev/fw1");
+    const LocalCaptureFacts facts = LocalCaptureFactsOf(capture);
+    EXPECT_TRUE(facts.hasGraph);
+    EXPECT_FALSE(facts.hasExtensionUnit);  // the flag of the camera before does not send it the USB way
+    EXPECT_EQ(facts.avcDeviceNode, "/dev/fw1");
+}
+
 TEST_F(PreviewGraph, AbsentDeviceEndsSilently)
 {
     capture.BuildPreviewGraph("usb#vid_7a3e&pid_1004#0002#video98", &view, -1);
