@@ -2,80 +2,145 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
-// BT.709 (Kr 0.2126, Kb 0.0722) from video range, in 16-bit fixed point:
+// BT.709 (Kr 0.2126, Kb 0.0722) from video range:
 //   R = 1.164384 (Y - 16) + 1.792741 (V - 128)
 //   G = 1.164384 (Y - 16) - 0.213249 (U - 128) - 0.532909 (V - 128)
 //   B = 1.164384 (Y - 16) + 2.112402 (U - 128)
+
+// One pixel in 16-bit fixed point (the rows' tails and machines without SSE2).
 constexpr int kShift = 16;
-constexpr int kLuma = 76309;       // 1.164384
-constexpr int kRedV = 117489;      // 1.792741
-constexpr int kGreenU = 13975;     // 0.213249
-constexpr int kGreenV = 34925;     // 0.532909
-constexpr int kBlueU = 138438;     // 2.112402
+constexpr int kLuma = 76309;    // 1.164384
+constexpr int kRedV = 117489;   // 1.792741
+constexpr int kGreenU = 13975;  // 0.213249
+constexpr int kGreenV = 34925;  // 0.532909
+constexpr int kBlueU = 138438;  // 2.112402
 constexpr int kRounding = 1 << (kShift - 1);
-
-// The chroma contributions of one row of chroma samples, each repeated for the two pixels it
-// covers, so that the pixel loop below runs over plain arrays (and the compiler vectorises it).
-struct ChromaRow {
-    std::vector<int> red, green, blue;
-
-    void Resize(int width)
-    {
-        const auto size = static_cast<std::size_t>(width + 1);
-        red.resize(size);
-        green.resize(size);
-        blue.resize(size);
-    }
-    void Set(int sample, int u, int v)
-    {
-        u -= 128;
-        v -= 128;
-        const int r = kRedV * v + kRounding;
-        const int g = kRounding - kGreenU * u - kGreenV * v;
-        const int b = kBlueU * u + kRounding;
-        const auto at = static_cast<std::size_t>(2 * sample);
-        red[at] = red[at + 1] = r;
-        green[at] = green[at + 1] = g;
-        blue[at] = blue[at + 1] = b;
-    }
-};
-
-ChromaRow& Scratch(int width)
-{
-    thread_local ChromaRow row;
-    row.Resize(width);
-    return row;
-}
 
 int Level(int fixed)
 {
     return std::clamp(fixed >> kShift, 0, 255);
 }
 
-__attribute__((target_clones("avx2", "default"))) void LumaRow(const std::uint8_t* y, const int* red,
-                                                                  const int* green, const int* blue,
-                                                                  std::uint32_t* out, int width)
+std::uint32_t Pixel(int y, int u, int v)
 {
-    for (int x = 0; x < width; ++x) {
-        const int luma = (y[x] - 16) * kLuma;
-        out[x] = 0xff000000u | static_cast<std::uint32_t>(Level(luma + red[x]) << 16) |
-                 static_cast<std::uint32_t>(Level(luma + green[x]) << 8) |
-                 static_cast<std::uint32_t>(Level(luma + blue[x]));
-    }
+    u -= 128;
+    v -= 128;
+    const int luma = (y - 16) * kLuma + kRounding;
+    return 0xff000000u | static_cast<std::uint32_t>(Level(luma + kRedV * v) << 16) |
+           static_cast<std::uint32_t>(Level(luma - kGreenU * u - kGreenV * v) << 8) |
+           static_cast<std::uint32_t>(Level(luma + kBlueU * u));
 }
 
-// Converts the one or two luma rows that share the chroma row already in chroma.
-void RowPair(const std::uint8_t* y, int yStride, const ChromaRow& chroma, std::uint8_t* bgrx, int bgrxStride,
-             int width, int rows)
+// Where a row's chroma samples lie: planar (I420) or interleaved (NV12).
+struct PlanarChroma {
+    const std::uint8_t* u;
+    const std::uint8_t* v;
+    int U(int sample) const { return u[sample]; }
+    int V(int sample) const { return v[sample]; }
+};
+struct InterleavedChroma {
+    const std::uint8_t* uv;
+    int U(int sample) const { return uv[2 * sample]; }
+    int V(int sample) const { return uv[2 * sample + 1]; }
+};
+
+#if defined(__SSE2__)
+// Sixteen pixels at a time in 16-bit lanes with 6 fraction bits. Products come from the high
+// half of 16x16-bit multiplications (operands shifted up 8 bits, factors times 2^14); the
+// additions saturate, which the final clamp to 0-255 makes harmless.
+constexpr short kLumaHigh = 19077;       // 1.164384 * 64 * 256 / 65536 * 256, for Y << 8 unsigned
+constexpr short kLumaOffset = 1192 - 32; // 16 * 1.164384 * 64, less the rounding of the final shift
+constexpr short kRedVHigh = 29372;       // 1.792741 * 2^14
+constexpr short kGreenUHigh = 3494;      // 0.213249 * 2^14
+constexpr short kGreenVHigh = 8731;      // 0.532909 * 2^14
+constexpr short kBlueUHigh = 18226;      // (2.112402 - 1) * 2^14; the 1 is added as U << 6
+
+// Eight chroma samples from sample on, as 16-bit lanes less 128.
+void LoadChroma(const PlanarChroma& chroma, int sample, __m128i& u, __m128i& v)
 {
-    for (int r = 0; r < rows; ++r)
-        LumaRow(y + static_cast<std::ptrdiff_t>(r) * yStride, chroma.red.data(), chroma.green.data(),
-                chroma.blue.data(), reinterpret_cast<std::uint32_t*>(bgrx + static_cast<std::ptrdiff_t>(r) * bgrxStride),
-                width);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i bias = _mm_set1_epi16(128);
+    u = _mm_sub_epi16(
+        _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(chroma.u + sample)), zero), bias);
+    v = _mm_sub_epi16(
+        _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(chroma.v + sample)), zero), bias);
+}
+
+void LoadChroma(const InterleavedChroma& chroma, int sample, __m128i& u, __m128i& v)
+{
+    const __m128i both = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chroma.uv + 2 * sample));
+    const __m128i bias = _mm_set1_epi16(128);
+    u = _mm_sub_epi16(_mm_and_si128(both, _mm_set1_epi16(0x00ff)), bias);
+    v = _mm_sub_epi16(_mm_srli_epi16(both, 8), bias);
+}
+
+// B, G or R of sixteen pixels from their luma terms and the chroma term of their eight samples.
+__m128i Channel(__m128i lumaLow, __m128i lumaHigh, __m128i chroma)
+{
+    const __m128i low = _mm_srai_epi16(_mm_adds_epi16(lumaLow, _mm_unpacklo_epi16(chroma, chroma)), 6);
+    const __m128i high = _mm_srai_epi16(_mm_adds_epi16(lumaHigh, _mm_unpackhi_epi16(chroma, chroma)), 6);
+    return _mm_packus_epi16(low, high);
+}
+
+template <typename Chroma>
+int Row16(const std::uint8_t* y, const Chroma& chroma, std::uint8_t* out, int width)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i opaque = _mm_set1_epi8(static_cast<char>(0xff));
+    const __m128i lumaFactor = _mm_set1_epi16(kLumaHigh);
+    const __m128i lumaOffset = _mm_set1_epi16(kLumaOffset);
+    int x = 0;
+    for (; x + 16 <= width; x += 16) {
+        __m128i u;
+        __m128i v;
+        LoadChroma(chroma, x / 2, u, v);
+        const __m128i u8 = _mm_slli_epi16(u, 8);
+        const __m128i v8 = _mm_slli_epi16(v, 8);
+        const __m128i blue = _mm_adds_epi16(_mm_slli_epi16(u, 6), _mm_mulhi_epi16(u8, _mm_set1_epi16(kBlueUHigh)));
+        const __m128i green = _mm_sub_epi16(zero, _mm_add_epi16(_mm_mulhi_epi16(u8, _mm_set1_epi16(kGreenUHigh)),
+                                                                _mm_mulhi_epi16(v8, _mm_set1_epi16(kGreenVHigh))));
+        const __m128i red = _mm_mulhi_epi16(v8, _mm_set1_epi16(kRedVHigh));
+
+        const __m128i luma = _mm_loadu_si128(reinterpret_cast<const __m128i*>(y + x));
+        const __m128i lumaLow = _mm_sub_epi16(_mm_mulhi_epu16(_mm_unpacklo_epi8(zero, luma), lumaFactor), lumaOffset);
+        const __m128i lumaHigh = _mm_sub_epi16(_mm_mulhi_epu16(_mm_unpackhi_epi8(zero, luma), lumaFactor), lumaOffset);
+
+        const __m128i b = Channel(lumaLow, lumaHigh, blue);
+        const __m128i g = Channel(lumaLow, lumaHigh, green);
+        const __m128i r = Channel(lumaLow, lumaHigh, red);
+        const __m128i bgLow = _mm_unpacklo_epi8(b, g);
+        const __m128i bgHigh = _mm_unpackhi_epi8(b, g);
+        const __m128i raLow = _mm_unpacklo_epi8(r, opaque);
+        const __m128i raHigh = _mm_unpackhi_epi8(r, opaque);
+        auto* target = reinterpret_cast<__m128i*>(out + 4 * x);
+        _mm_storeu_si128(target, _mm_unpacklo_epi16(bgLow, raLow));
+        _mm_storeu_si128(target + 1, _mm_unpackhi_epi16(bgLow, raLow));
+        _mm_storeu_si128(target + 2, _mm_unpacklo_epi16(bgHigh, raHigh));
+        _mm_storeu_si128(target + 3, _mm_unpackhi_epi16(bgHigh, raHigh));
+    }
+    return x;
+}
+#else
+template <typename Chroma>
+int Row16(const std::uint8_t*, const Chroma&, std::uint8_t*, int)
+{
+    return 0;
+}
+#endif
+
+template <typename Chroma>
+void Row(const std::uint8_t* y, const Chroma& chroma, std::uint8_t* out, int width)
+{
+    auto* pixels = reinterpret_cast<std::uint32_t*>(out);
+    for (int x = Row16(y, chroma, out, width); x < width; ++x)
+        pixels[x] = Pixel(y[x], chroma.U(x / 2), chroma.V(x / 2));
 }
 
 }  // namespace
@@ -84,29 +149,18 @@ void Bt709VideoRangeI420ToBgrx(const std::uint8_t* y, int yStride, const std::ui
                                const std::uint8_t* v, int vStride, std::uint8_t* bgrx, int bgrxStride, int width,
                                int height)
 {
-    ChromaRow& chroma = Scratch(width);
-    const int samples = (width + 1) / 2;
-    for (int row = 0; row < height; row += 2) {
+    for (int row = 0; row < height; ++row) {
         const std::ptrdiff_t chromaRow = row / 2;
-        const std::uint8_t* uRow = u + chromaRow * uStride;
-        const std::uint8_t* vRow = v + chromaRow * vStride;
-        for (int s = 0; s < samples; ++s)
-            chroma.Set(s, uRow[s], vRow[s]);
-        RowPair(y + static_cast<std::ptrdiff_t>(row) * yStride, yStride, chroma,
-                bgrx + static_cast<std::ptrdiff_t>(row) * bgrxStride, bgrxStride, width, std::min(2, height - row));
+        Row(y + static_cast<std::ptrdiff_t>(row) * yStride, PlanarChroma{u + chromaRow * uStride, v + chromaRow * vStride},
+            bgrx + static_cast<std::ptrdiff_t>(row) * bgrxStride, width);
     }
 }
 
 void Bt709VideoRangeNv12ToBgrx(const std::uint8_t* y, int yStride, const std::uint8_t* uv, int uvStride,
                                std::uint8_t* bgrx, int bgrxStride, int width, int height)
 {
-    ChromaRow& chroma = Scratch(width);
-    const int samples = (width + 1) / 2;
-    for (int row = 0; row < height; row += 2) {
-        const std::uint8_t* uvRow = uv + static_cast<std::ptrdiff_t>(row / 2) * uvStride;
-        for (int s = 0; s < samples; ++s)
-            chroma.Set(s, uvRow[2 * s], uvRow[2 * s + 1]);
-        RowPair(y + static_cast<std::ptrdiff_t>(row) * yStride, yStride, chroma,
-                bgrx + static_cast<std::ptrdiff_t>(row) * bgrxStride, bgrxStride, width, std::min(2, height - row));
-    }
+    for (int row = 0; row < height; ++row)
+        Row(y + static_cast<std::ptrdiff_t>(row) * yStride,
+            InterleavedChroma{uv + static_cast<std::ptrdiff_t>(row / 2) * uvStride},
+            bgrx + static_cast<std::ptrdiff_t>(row) * bgrxStride, width);
 }

@@ -9,7 +9,9 @@
 // pixels it belongs to (odd sizes: the last column and row have a sample of their own).
 // The fourth byte of every output pixel is 255.
 //
-// Threading: plain functions, any thread; each thread keeps its own row scratch.
+// Sixteen pixels at a time with SSE2 (every x86-64 machine has it), the rest one by one.
+//
+// Threading: plain functions, any thread.
 
 // Planar 4:2:0 (I420, and YV12 passed by component).
 void Bt709VideoRangeI420ToBgrx(const std::uint8_t* y, int yStride, const std::uint8_t* u, int uStride,
