@@ -4,7 +4,7 @@
 #include <cstddef>
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace {
@@ -90,13 +90,12 @@ __m128i Channel(__m128i lumaLow, __m128i lumaHigh, __m128i chroma)
 }
 
 template <typename Chroma>
-int Row16(const std::uint8_t* y, const Chroma& chroma, std::uint8_t* out, int width)
+int Row16(const std::uint8_t* y, const Chroma& chroma, std::uint8_t* out, int x, int width)
 {
     const __m128i zero = _mm_setzero_si128();
     const __m128i opaque = _mm_set1_epi8(static_cast<char>(0xff));
     const __m128i lumaFactor = _mm_set1_epi16(kLumaHigh);
     const __m128i lumaOffset = _mm_set1_epi16(kLumaOffset);
-    int x = 0;
     for (; x + 16 <= width; x += 16) {
         __m128i u;
         __m128i v;
@@ -127,9 +126,94 @@ int Row16(const std::uint8_t* y, const Chroma& chroma, std::uint8_t* out, int wi
     }
     return x;
 }
+
+// The same thirty-two pixels at a time on machines with AVX2. Its unpacks work within each
+// 128-bit half, so the luma and chroma halves pair up as they do above, and the four BGRx
+// vectors come out as pixels 0-3|16-19, 4-7|20-23, 8-11|24-27, 12-15|28-31 until put in order.
+__attribute__((target("avx2"))) void LoadChroma32(const PlanarChroma& chroma, int sample, __m256i& u, __m256i& v)
+{
+    const __m256i bias = _mm256_set1_epi16(128);
+    u = _mm256_sub_epi16(_mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(chroma.u + sample))), bias);
+    v = _mm256_sub_epi16(_mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(chroma.v + sample))), bias);
+}
+
+__attribute__((target("avx2"))) void LoadChroma32(const InterleavedChroma& chroma, int sample, __m256i& u, __m256i& v)
+{
+    const __m256i both = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(chroma.uv + 2 * sample));
+    const __m256i bias = _mm256_set1_epi16(128);
+    u = _mm256_sub_epi16(_mm256_and_si256(both, _mm256_set1_epi16(0x00ff)), bias);
+    v = _mm256_sub_epi16(_mm256_srli_epi16(both, 8), bias);
+}
+
+__attribute__((target("avx2"))) __m256i Channel32(__m256i lumaLow, __m256i lumaHigh, __m256i chroma)
+{
+    const __m256i low = _mm256_srai_epi16(_mm256_adds_epi16(lumaLow, _mm256_unpacklo_epi16(chroma, chroma)), 6);
+    const __m256i high = _mm256_srai_epi16(_mm256_adds_epi16(lumaHigh, _mm256_unpackhi_epi16(chroma, chroma)), 6);
+    return _mm256_packus_epi16(low, high);
+}
+
+template <typename Chroma>
+__attribute__((target("avx2"))) int Row32(const std::uint8_t* y, const Chroma& chroma, std::uint8_t* out, int width)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i opaque = _mm256_set1_epi8(static_cast<char>(0xff));
+    const __m256i lumaFactor = _mm256_set1_epi16(kLumaHigh);
+    const __m256i lumaOffset = _mm256_set1_epi16(kLumaOffset);
+    int x = 0;
+    for (; x + 32 <= width; x += 32) {
+        __m256i u;
+        __m256i v;
+        LoadChroma32(chroma, x / 2, u, v);
+        const __m256i u8 = _mm256_slli_epi16(u, 8);
+        const __m256i v8 = _mm256_slli_epi16(v, 8);
+        const __m256i blue =
+            _mm256_adds_epi16(_mm256_slli_epi16(u, 6), _mm256_mulhi_epi16(u8, _mm256_set1_epi16(kBlueUHigh)));
+        const __m256i green =
+            _mm256_sub_epi16(zero, _mm256_add_epi16(_mm256_mulhi_epi16(u8, _mm256_set1_epi16(kGreenUHigh)),
+                                                    _mm256_mulhi_epi16(v8, _mm256_set1_epi16(kGreenVHigh))));
+        const __m256i red = _mm256_mulhi_epi16(v8, _mm256_set1_epi16(kRedVHigh));
+
+        const __m256i luma = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(y + x));
+        const __m256i lumaLow =
+            _mm256_sub_epi16(_mm256_mulhi_epu16(_mm256_unpacklo_epi8(zero, luma), lumaFactor), lumaOffset);
+        const __m256i lumaHigh =
+            _mm256_sub_epi16(_mm256_mulhi_epu16(_mm256_unpackhi_epi8(zero, luma), lumaFactor), lumaOffset);
+
+        const __m256i b = Channel32(lumaLow, lumaHigh, blue);
+        const __m256i g = Channel32(lumaLow, lumaHigh, green);
+        const __m256i r = Channel32(lumaLow, lumaHigh, red);
+        const __m256i bgLow = _mm256_unpacklo_epi8(b, g);
+        const __m256i bgHigh = _mm256_unpackhi_epi8(b, g);
+        const __m256i raLow = _mm256_unpacklo_epi8(r, opaque);
+        const __m256i raHigh = _mm256_unpackhi_epi8(r, opaque);
+        const __m256i p0 = _mm256_unpacklo_epi16(bgLow, raLow);    // 0-3 | 16-19
+        const __m256i p1 = _mm256_unpackhi_epi16(bgLow, raLow);    // 4-7 | 20-23
+        const __m256i p2 = _mm256_unpacklo_epi16(bgHigh, raHigh);  // 8-11 | 24-27
+        const __m256i p3 = _mm256_unpackhi_epi16(bgHigh, raHigh);  // 12-15 | 28-31
+        auto* target = reinterpret_cast<__m256i*>(out + 4 * x);
+        _mm256_storeu_si256(target, _mm256_permute2x128_si256(p0, p1, 0x20));
+        _mm256_storeu_si256(target + 1, _mm256_permute2x128_si256(p2, p3, 0x20));
+        _mm256_storeu_si256(target + 2, _mm256_permute2x128_si256(p0, p1, 0x31));
+        _mm256_storeu_si256(target + 3, _mm256_permute2x128_si256(p2, p3, 0x31));
+    }
+    return x;
+}
+
+bool HasAvx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
+template <typename Chroma>
+int RowSimd(const std::uint8_t* y, const Chroma& chroma, std::uint8_t* out, int width)
+{
+    const int x = HasAvx2() ? Row32(y, chroma, out, width) : 0;
+    return Row16(y, chroma, out, x, width);
+}
 #else
 template <typename Chroma>
-int Row16(const std::uint8_t*, const Chroma&, std::uint8_t*, int)
+int RowSimd(const std::uint8_t*, const Chroma&, std::uint8_t*, int)
 {
     return 0;
 }
@@ -139,7 +223,7 @@ template <typename Chroma>
 void Row(const std::uint8_t* y, const Chroma& chroma, std::uint8_t* out, int width)
 {
     auto* pixels = reinterpret_cast<std::uint32_t*>(out);
-    for (int x = Row16(y, chroma, out, width); x < width; ++x)
+    for (int x = RowSimd(y, chroma, out, width); x < width; ++x)
         pixels[x] = Pixel(y[x], chroma.U(x / 2), chroma.V(x / 2));
 }
 

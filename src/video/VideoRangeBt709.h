@@ -9,7 +9,8 @@
 // pixels it belongs to (odd sizes: the last column and row have a sample of their own).
 // The fourth byte of every output pixel is 255.
 //
-// Sixteen pixels at a time with SSE2 (every x86-64 machine has it), the rest one by one.
+// Thirty-two pixels at a time with AVX2 where the machine has it, sixteen with SSE2 (every x86-64
+// machine has it), the rest one by one.
 //
 // Threading: plain functions, any thread.
 

@@ -136,8 +136,9 @@ TEST(BgrxConversion, FastPathGivesWhatTheGeneralConverterGives)
     struct Size {
         int width, height;
     };
-    // The camera's sizes, a size whose rows are padded, odd sizes with a half chroma sample, HD.
-    const Size sizes[] = {{640, 480}, {322, 242}, {321, 241}, {1, 1}, {1280, 720}};
+    // The camera's sizes, a size whose rows are padded, odd sizes with a half chroma sample, HD, and
+    // rows of 32 + 16 + 2 pixels (every width of step the HD rows take).
+    const Size sizes[] = {{640, 480}, {322, 242}, {321, 241}, {1, 1}, {1280, 720}, {50, 6}};
     const char* colorimetries[] = {"bt601", "1:4:0:0", "bt709", "1:3:5:1", "bt2020", "1:6:0:0"};
     for (GstVideoFormat format : formats)
         for (const Size size : sizes)
