@@ -23,6 +23,7 @@ all_targets=(
   "tests/fuzz/link/link_FuzzCamsimRequest   tests/fuzz/link/seeds/camsim-request"
   "tests/fuzz/link/link_FuzzTerminalText    tests/fuzz/link/seeds/terminal-text"
   "tests/fuzz/video/video_sdp_fuzz          tests/fuzz/video/seeds"
+  "tests/fuzz/discovery/discovery_FuzzNodeStatusAnswer tests/fuzz/discovery/seeds/node-status"
 )
 
 targets=()
@@ -57,7 +58,7 @@ for entry in "${targets[@]}"; do
 done
 wait
 
-printf '%-26s %14s %12s %8s  %s\n' target executions "exec/s" corpus result
+printf '%-32s %14s %12s %8s  %s\n' target executions "exec/s" corpus result
 overall=0
 for entry in "${targets[@]}"; do
   read -r binary seeds <<<"$entry"
@@ -72,6 +73,6 @@ for entry in "${targets[@]}"; do
     result="FINDING (exit $status, see $build/fuzz-findings/$name)"
     overall=1
   fi
-  printf '%-26s %14s %12s %8s  %s\n' "$name" "${runs:-?}" "${rate:-?}" "$corpus" "$result"
+  printf '%-32s %14s %12s %8s  %s\n' "$name" "${runs:-?}" "${rate:-?}" "$corpus" "$result"
 done
 exit $overall

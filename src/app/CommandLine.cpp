@@ -31,6 +31,30 @@ CommandLine Misuse(const QString& error)
 
 }  // namespace
 
+bool NamesQtGuiOption(const QStringList& arguments)
+{
+    static const QStringList kQtGuiOptions{
+        QStringLiteral("platform"), QStringLiteral("platformpluginpath"), QStringLiteral("platformtheme"),
+        QStringLiteral("plugin"),   QStringLiteral("qwindowgeometry"),    QStringLiteral("qwindowicon"),
+        QStringLiteral("qwindowtitle"), QStringLiteral("reverse"),        QStringLiteral("session"),
+        QStringLiteral("display"),  QStringLiteral("geometry"),           QStringLiteral("style"),
+        QStringLiteral("stylesheet"), QStringLiteral("widgetcount"),      QStringLiteral("name"),
+        QStringLiteral("title"),    QStringLiteral("visual"),             QStringLiteral("nograb"),
+        QStringLiteral("dograb"),   QStringLiteral("sync")};
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        QString name = arguments[i];
+        if (name == QLatin1String("--"))
+            return false;
+        if (!name.startsWith(QLatin1Char('-')))
+            continue;
+        name.remove(0, name.startsWith(QLatin1String("--")) ? 2 : 1);
+        name = name.section(QLatin1Char('='), 0, 0);
+        if (kQtGuiOptions.contains(name))
+            return true;
+    }
+    return false;
+}
+
 CommandLine ParseCommandLine(const QStringList& arguments)
 {
     QCommandLineParser parser;

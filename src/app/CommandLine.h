@@ -29,5 +29,10 @@ inline constexpr int kMisuseExitStatus = 2;
 // The help text names the program after argv[0].
 CommandLine ParseCommandLine(const QStringList& arguments);
 
+// Whether the arguments name one of the options QApplication takes for itself (-platform,
+// -display, -style, ...). Such a line can only be judged once QApplication has removed them;
+// any other line can be answered before a display is opened.
+bool NamesQtGuiOption(const QStringList& arguments);
+
 // A dotted IPv4 address in host byte order; none for anything else.
 std::optional<std::uint32_t> ParseIPv4(const QString& text);

@@ -7,27 +7,53 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+
+namespace {
+
+// Prints what a line that starts nothing asks for; the exit status.
+int Answer(const CommandLine& line)
+{
+    if (line.action == CommandLine::Action::Misuse) {
+        std::fprintf(stderr, "vexo-player: %s\n", qPrintable(line.error));
+        return kMisuseExitStatus;
+    }
+    std::fputs(qPrintable(line.output), stdout);
+    return 0;
+}
+
+// The exit status when the line can be answered without the window, else none.
+std::optional<int> AnswerWithoutDisplay(int argc, char* argv[])
+{
+    // A core application of its own, gone before the window's is made: the help text takes the
+    // program's name from it.
+    QCoreApplication core(argc, argv);
+    const QStringList arguments = QCoreApplication::arguments();
+    if (NamesQtGuiOption(arguments))
+        return std::nullopt;  // judged after QApplication has taken its own options
+    const CommandLine line = ParseCommandLine(arguments);
+    if (line.action == CommandLine::Action::Run)
+        return std::nullopt;
+    return Answer(line);
+}
+
+}  // namespace
 
 int main(int argc, char* argv[])
 {
     // The DNS-SD browser uses avahi's compatibility library, which otherwise prints a warning
     // about itself on every start.
     setenv("AVAHI_COMPAT_NOWARN", "1", 0);
+    // --help, --version and a line that cannot be used are answered before any display is
+    // opened, so they work on a terminal without one.
+    if (std::optional<int> status = AnswerWithoutDisplay(argc, argv))
+        return *status;
     QApplication application(argc, argv);
     QApplication::setApplicationVersion(QStringLiteral("2.1.4"));
     QGuiApplication::setDesktopFileName(QStringLiteral("com.vexosystems.CameraPlayer"));
     const CommandLine line = ParseCommandLine(QApplication::arguments());
-    switch (line.action) {
-    case CommandLine::Action::Help:
-    case CommandLine::Action::Version:
-        std::fputs(qPrintable(line.output), stdout);
-        return 0;
-    case CommandLine::Action::Misuse:
-        std::fprintf(stderr, "vexo-player: %s\n", qPrintable(line.error));
-        return kMisuseExitStatus;
-    case CommandLine::Action::Run:
-        break;
-    }
+    if (line.action != CommandLine::Action::Run)
+        return Answer(line);
     if (line.verbose)
         EnableVerboseLogging();
 

@@ -17,6 +17,9 @@ inline constexpr std::uint16_t kNetBiosNamePort = 137;
 inline constexpr std::size_t kNodeStatusQuerySize = 50;
 // Every datagram is received into a buffer of this size; a longer one is cut.
 inline constexpr std::size_t kNodeStatusReceiveSize = 200;
+// A probe keeps at most this many hits: a host that answers its one query again and again (a
+// flood) costs the rest of the listening time, never memory beyond these.
+inline constexpr std::size_t kMaxScanHitsPerAdapter = 1024;
 inline constexpr std::uint16_t kNodeStatusTransactionId = 0xAA55;
 inline constexpr std::uint16_t kNodeStatusAnswerFlags = 0x8410;
 inline constexpr const char* kScanProbeName = "INFRARED";

@@ -65,6 +65,7 @@ void NodeStatusProber::ProbeAdapter(const CAdapter& adapter, const std::string& 
 
     // Answers count until the whole second in which the query went out, plus two, has begun.
     const auto deadline = std::chrono::floor<std::chrono::seconds>(Clock::now()) + kListenSeconds;
+    std::size_t hitsOfThisProbe = 0;
     while (Clock::now() < deadline) {
         // A receive never waits past the deadline: an answer arriving later is not read.
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
@@ -77,7 +78,10 @@ void NodeStatusProber::ProbeAdapter(const CAdapter& adapter, const std::string& 
                                           reinterpret_cast<sockaddr*>(&sender), &senderLength);
         if (received <= 0)
             break;
+        if (hitsOfThisProbe == kMaxScanHitsPerAdapter)
+            continue;  // read and dropped, so that the flood ends with the listening time
         if (auto name = ParseNodeStatusAnswer(buffer.data(), static_cast<std::size_t>(received))) {
+            ++hitsOfThisProbe;
             auto hit = std::make_unique<CCamera>();
             hit->address = DottedAddress(ntohl(sender.sin_addr.s_addr));
             hit->name = std::move(*name);

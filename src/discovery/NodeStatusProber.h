@@ -6,7 +6,8 @@
 
 // The real node-status probe: one UDP socket per adapter (address reuse, broadcast), the
 // 50-byte query sent once to the adapter's destination, answers collected until the whole
-// second of sending plus two has begun, each receive waiting at most one second.
+// second of sending plus two has begun, each receive waiting at most one second; at most
+// kMaxScanHitsPerAdapter hits are kept of one probe.
 //
 // Threading: no state beyond the port; any thread may call it, each call with its own socket.
 class NodeStatusProber : public ISubnetProbe {

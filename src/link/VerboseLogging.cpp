@@ -4,5 +4,5 @@
 
 void EnableVerboseLogging()
 {
-    QLoggingCategory::setFilterRules(QStringLiteral("vexo.*.debug=true\nvexo.link.bytes.debug=false"));
+    QLoggingCategory::setFilterRules(QStringLiteral("vexo.*.debug=true\nvexo.*.info=true\nvexo.link.bytes.debug=false"));
 }

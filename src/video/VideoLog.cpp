@@ -17,10 +17,13 @@ void ForwardToCategory(GstDebugCategory* category, GstDebugLevel level, const gc
     const gchar* text = gst_debug_message_get(message);
     const char* objectName = object && GST_IS_OBJECT(object) && GST_OBJECT_NAME(object) ? GST_OBJECT_NAME(object) : "";
     const char* categoryName = category ? gst_debug_category_get_name(category) : "";
+    // What matters to the operator reaches the window through the graph's bus (errors, a lost
+    // stream); the element's own account of it is diagnostics. Errors show by default, warnings
+    // (a late packet, a renegotiation, a camera's odd SDP) with --verbose.
     if (level == GST_LEVEL_ERROR)
-        qCCritical(lcVideo, "GStreamer %s %s %s:%d: %s", categoryName, objectName, file, line, text ? text : "");
-    else
         qCWarning(lcVideo, "GStreamer %s %s %s:%d: %s", categoryName, objectName, file, line, text ? text : "");
+    else
+        qCInfo(lcVideo, "GStreamer %s %s %s:%d: %s", categoryName, objectName, file, line, text ? text : "");
 }
 
 }  // namespace

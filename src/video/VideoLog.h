@@ -3,7 +3,8 @@
 #include <QLoggingCategory>
 
 // Diagnostic category of the video graphs: "vexo.video". GStreamer's own warnings and errors
-// arrive here too (RouteGStreamerLog). Warnings and above show by default; debug messages with
+// arrive here too (RouteGStreamerLog): its errors as warnings, its warnings as information.
+// Warnings and above show by default; information and debug messages with
 // QT_LOGGING_RULES="vexo.video.debug=true" or --verbose.
 Q_DECLARE_LOGGING_CATEGORY(lcVideo)
 

@@ -35,6 +35,12 @@ expect 2 err "$player" --no-such-option
 expect 2 err "$player" --camera
 expect 2 err "$player" --camera cam.local
 expect 2 err "$player" 10.77.0.2
+# Answered without a display: no X server, no platform chosen.
+expect 0 out env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$player" --version
+expect 0 out env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$player" --help
+expect 2 err env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$player" --no-such-option
+# QApplication's own options still work.
+expect 0 out "$player" -platform offscreen --version
 
 expect 0 out "$ctl" --help
 expect 0 out "$ctl" --version

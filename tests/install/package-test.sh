@@ -29,7 +29,8 @@ dpkg -x "$deb" "$root"
 for path in usr/bin/vexo-player usr/bin/vexo-ctl usr/bin/vexo-camsim \
             usr/share/applications/com.vexosystems.CameraPlayer.desktop \
             usr/share/metainfo/com.vexosystems.CameraPlayer.metainfo.xml \
-            usr/share/man/man1/vexo-player.1.gz; do
+            usr/share/man/man1/vexo-player.1.gz \
+            usr/share/doc/vexo-player/copyright usr/share/doc/vexo-player/changelog.gz; do
   [[ -e $root/$path ]] || { echo "package lacks /$path"; failures=$((failures + 1)); }
 done
 

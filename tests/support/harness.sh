@@ -102,6 +102,32 @@ harness_wait_log() {
   fail "no line matching '$pattern' in $file"
 }
 
+# harness_resident_kib PID: the resident memory of process PID in KiB.
+harness_resident_kib() {
+  sed -n 's/^VmRSS:[[:space:]]*\([0-9]*\).*/\1/p' "/proc/$1/status"
+}
+
+# harness_menu_latency PID MAX_MS: presses Alt+F in the focused window of process PID and sets
+# harness_latency to the milliseconds until its File menu opens (closed again after). Returns 1,
+# with harness_latency set to MAX_MS, when the menu did not open within MAX_MS.
+harness_menu_latency() {
+  local pid=$1 max_ms=$2 before start
+  _harness_visible() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l; }
+  before=$(_harness_visible); start=$(date +%s%3N)
+  xdotool key alt+f
+  while (( $(_harness_visible) <= before )); do
+    if (( $(date +%s%3N) - start > max_ms )); then
+      harness_latency=$max_ms
+      xdotool key Escape
+      return 1
+    fi
+    sleep 0.02
+  done
+  harness_latency=$(( $(date +%s%3N) - start ))
+  xdotool key Escape
+  sleep 0.2
+}
+
 # harness_lan VAR: a namespace holding one bridge (br0) that joins the namespaces attached to it,
 # as one Ethernet segment. Its name is stored in VAR.
 harness_lan() {

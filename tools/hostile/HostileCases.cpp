@@ -276,6 +276,10 @@ const std::vector<HostileCase>& HostileCases()
         {"telnet-reset", "refuses .gui.button (160); telnet resets each connection", RefuseButton, TelnetReset},
         {"telnet-close", "refuses .gui.button (160); telnet sends its opening 2000 times and closes", RefuseButton,
          TelnetCloseAfterOpening},
+        {"netbios-flood", "answers each NetBIOS node-status query with valid answers as fast as it can for 3 s",
+         Sound, TelnetSound, HostileFlood::NetBios},
+        {"dnssd-flood", "announces hundreds of DNS-SD services and renames them all every second", Sound,
+         TelnetSound, HostileFlood::DnsSd},
     };
     return cases;
 }

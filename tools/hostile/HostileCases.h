@@ -1,13 +1,14 @@
 #pragma once
 
 #include "HostileConnection.h"
+#include "HostileFloods.h"
 
 #include <string_view>
 #include <vector>
 
 // The hostile camera's table of misbehaviours. Each case says what the resource service (port
-// 22136) and the telnet channel do with every connection; a run of vexo-hostilecam serves one
-// case. The expected outcome of each case lives with the tests that drive it.
+// 22136) and the telnet channel do with every connection, and which discovery flood it runs
+// besides; a run of vexo-hostilecam serves one case. The expected outcome of each case lives with the tests that drive it.
 //
 // Threading: the table is constant; each behaviour runs on the thread serving its connection.
 struct HostileCase {
@@ -16,6 +17,7 @@ struct HostileCase {
     const char* what;  // one line for --list
     Behaviour resource;
     Behaviour telnet;
+    HostileFlood flood = HostileFlood::None;  // what it does to discovery besides
 };
 
 const std::vector<HostileCase>& HostileCases();

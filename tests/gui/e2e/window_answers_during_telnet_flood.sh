@@ -39,31 +39,8 @@ sleep 2
 xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
 
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$player_pid/stat"; }
-resident() { sed -n 's/^VmRSS:[[:space:]]*\([0-9]*\).*/\1/p' "/proc/$player_pid/status"; }
-visible() { xdotool search --onlyvisible --pid "$player_pid" 2>/dev/null | wc -l; }
-now_ms() { date +%s%3N; }
 
-# Sets `latency` to the milliseconds until the File menu opens on Alt+F (it is closed again
-# after); fails past the bound.
-menu_latency() {
-  local before start
-  before=$(visible); start=$(now_ms)
-  xdotool key alt+f
-  while (( $(visible) <= before )); do
-    if (( $(now_ms) - start > max_menu_ms )); then
-      [[ $bounds == off ]] || fail "the window did not open its menu within ${max_menu_ms} ms"
-      latency=$max_menu_ms
-      xdotool key Escape
-      return 0
-    fi
-    sleep 0.02
-  done
-  latency=$(( $(now_ms) - start ))
-  xdotool key Escape
-  sleep 0.2
-}
-
-baseline=$(resident)
+baseline=$(harness_resident_kib "$player_pid")
 xdotool key Up            # refused with 160: the telnet channel opens and the flood starts
 ip netns exec "$ns" bash -c "for _ in \$(seq 100); do ss -tn state established '( dport = :23 )' | grep -q :23 && exit 0; sleep 0.1; done; exit 1" \
   || fail "the telnet channel did not open"
@@ -74,11 +51,13 @@ ticks_before=$(cpu_ticks)
 for ((second = 1; second <= seconds; second++)); do
   sleep 1
   [[ -d /proc/$player_pid ]] || fail "the player ended during the flood"
-  rss=$(resident)
+  rss=$(harness_resident_kib "$player_pid")
   (( rss > peak )) && peak=$rss
   latency=""
   if (( second % 3 == 0 )); then
-    menu_latency
+    harness_menu_latency "$player_pid" "$max_menu_ms" || [[ $bounds == off ]] \
+      || fail "the window did not open its menu within ${max_menu_ms} ms"
+    latency=$harness_latency
     (( latency > worst_menu )) && worst_menu=$latency
   fi
   echo "$second $rss $latency" >>"$report"

@@ -6,6 +6,16 @@
 
 namespace {
 
+// The port of "NAME=ADDRESS:PORT" in the camera's ready line; 0 when the line names none.
+std::uint16_t PortNamed(const std::string& line, const std::string& name)
+{
+    const auto at = line.find(" " + name + "=");
+    if (at == std::string::npos)
+        return 0;
+    const auto colon = line.find(':', at);
+    return colon == std::string::npos ? 0 : static_cast<std::uint16_t>(std::stoi(line.substr(colon + 1)));
+}
+
 constexpr int kListenError = 3;  // the camera's exit status when its address or a port is taken
 
 // Addresses 127.0.0.20 .. 127.0.0.249, starting at a point that differs between test processes.
@@ -25,15 +35,15 @@ HostileCamera::HostileCamera(const std::string& caseName, bool telnetAnyPort)
 
 bool HostileCamera::StartOn(const std::string& candidate, const std::string& caseName, bool telnetAnyPort)
 {
-    const std::vector<std::string> arguments{"--case", caseName, "--address", candidate, "--telnet-port",
-                                             telnetAnyPort ? "0" : "23"};
+    const std::vector<std::string> arguments{"--case",        caseName, "--address", candidate, "--telnet-port",
+                                             telnetAnyPort ? "0" : "23", "--netbios-port", "0"};
     process = std::make_unique<ChildProcess>(VEXO_HOSTILECAM_PATH, arguments, folder.File("out"), folder.File("err"));
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (std::chrono::steady_clock::now() < deadline) {
         const std::string line = ReadFile(folder.File("out"));
         if (line.starts_with("ready ") && line.ends_with("\n")) {
-            const auto port = line.rfind(':');
-            telnetPort = static_cast<std::uint16_t>(std::stoi(line.substr(port + 1)));
+            telnetPort = PortNamed(line, "telnet");
+            netbiosPort = PortNamed(line, "netbios");
             address = candidate;
             return true;
         }

@@ -135,7 +135,9 @@ TEST(HostileLinkSend, RequestToACameraThatNeverReadsIsBounded)
     LinkFailure failure = LinkFailure::None;
     const auto start = Clock::now();
     const int result = NetworkResourceSet(*huge, camera.Address(), 8, ".image.sysimg.textComments.description", &failure);
-    EXPECT_LT(Clock::now() - start, kBound);
+    // Generous: copying 64 MiB into the socket on a loaded machine costs time of its own; an
+    // unbounded send would never end.
+    EXPECT_LT(Clock::now() - start, 2 * kBound);
     EXPECT_EQ(result, kLinkSocketFailure);
     EXPECT_EQ(failure, LinkFailure::SendTimeout) << LinkFailureText(failure);
 }

@@ -72,3 +72,23 @@ TEST(ParseCommandLine, AnswersHelpAndVersionAndRefusesMisuse)
 }
 
 }  // namespace
+
+// Lines naming QApplication's own options are judged after QApplication has taken them; every
+// other line is answered before a display is opened.
+TEST(NamesQtGuiOption, FindsQApplicationsOwnOptionsOnly)
+{
+    const struct {
+        QStringList arguments;
+        bool names;
+    } cases[] = {
+        {{"vexo-player", "--version"}, false},
+        {{"vexo-player", "-platform", "offscreen", "--version"}, true},
+        {{"vexo-player", "--platform=offscreen"}, true},
+        {{"vexo-player", "-style", "fusion"}, true},
+        {{"vexo-player", "--camera", "10.77.0.2", "--no-such-option"}, false},
+        {{"vexo-player", "--", "-platform"}, false},
+        {{"vexo-player", "platform"}, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(NamesQtGuiOption(c.arguments), c.names) << c.arguments.join(' ').toStdString();
+}
