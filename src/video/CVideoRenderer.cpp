@@ -173,10 +173,14 @@ bool CVideoRenderer::SetCaps(GstCaps* caps)
     return true;
 }
 
-// Frames arriving as BGRx are shown as they come: their producer is offered buffers in the
-// surface's memory, so that they are written straight into memory the display reads.
+// Every frame is read through its video meta (gst_video_frame_map): a decoder may hand over the
+// buffers it decoded into, whatever their strides and padding, without copying them into
+// buffers of the plain layout. Frames arriving as BGRx are shown as they come: their producer
+// is offered buffers in the surface's memory, so that they are written straight into memory the
+// display reads.
 void CVideoRenderer::ProposeAllocation(GstQuery* query)
 {
+    gst_query_add_allocation_meta(query, GST_VIDEO_META_API_TYPE, nullptr);
     GstCaps* caps = nullptr;
     gst_query_parse_allocation(query, &caps, nullptr);
     GstVideoInfo info;
