@@ -141,5 +141,6 @@ bool RemoveDepartedCaptureDevice(DeviceList& devices, const std::string& interfa
     std::lock_guard lock(devices.deviceLock());
     CDevice* departed = devices.Find(
         [&interfaceName](const CDevice& device) { return EqualsIgnoringCase(device.devicePath, interfaceName); });
-    return departed != nullptr && devices.Remove(departed, false);
+    // A device that is gone cannot go on playing: its graph is stopped rather than left to fail.
+    return departed != nullptr && devices.Remove(departed, true);
 }

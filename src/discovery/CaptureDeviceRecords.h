@@ -59,7 +59,6 @@ std::uint32_t AddArrivedCaptureDevice(DeviceList& devices, IDevicesMenu& menu, c
                                       const std::string& friendlyName);
 
 // A capture device that went away: removes the first record whose path equals interfaceName
-// ignoring case, with its menu entry; when it was current the current device is cleared (the
-// list's hook disables the format boxes), playback is left to the graph's own error. False when
-// no record matched.
+// ignoring case, with its menu entry; when it was current the current device is cleared and the
+// list's hook stops playback and disables the format boxes. False when no record matched.
 bool RemoveDepartedCaptureDevice(DeviceList& devices, const std::string& interfaceName);

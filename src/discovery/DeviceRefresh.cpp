@@ -1,6 +1,8 @@
 #include "DeviceRefresh.h"
 
+#include "CaptureDeviceRecords.h"
 #include "DeviceKinds.h"
+#include "DiscoveryLog.h"
 #include "IDevicesMenu.h"
 #include "IFrameServices.h"
 #include "IPlayback.h"
@@ -25,7 +27,11 @@ void DeviceRefresh::EnumerateDevices()
     for (int i = 0; i < items; ++i)
         menu_->RemoveFirstItem();
     devices_.Clear();
-    // Local capture devices and camera adapters are listed here once their enumeration exists.
+    if (captureDevices_)
+        EnumerateCaptureDevices(devices_, *menu_, captureDevices_());
+    if (adapterServices_.table)
+        EnumerateCameraAdapters(devices_, *menu_, adapterServices_.table->Read(), adapterServices_.readProduct,
+                                adapterServices_.lookUpHostName);
     frame_->PostToUiThread([this] { OnDeviceListReady(); });
 }
 
@@ -108,6 +114,22 @@ void DeviceRefresh::SelectDevice(std::uint32_t menuId)
         playback_->PlaySelectedDevice();
         playback_->SetStopped(false);
     }
+}
+
+void DeviceRefresh::OnDeviceChange(IVideoDeviceEvents::Change change, const std::string& interfaceName)
+{
+    if (change == IVideoDeviceEvents::Change::Removal) {
+        const bool listed = RemoveDepartedCaptureDevice(devices_, interfaceName);
+        qCDebug(lcDiscovery) << "capture device removed:" << interfaceName.c_str() << (listed ? "(listed)" : "");
+        return;
+    }
+    qCDebug(lcDiscovery) << "capture device arrived:" << interfaceName.c_str();
+    // Only the maker's IEEE-1394 cameras are listed on arrival; the name is the one the device
+    // list gives the path now (empty when it does not list it yet).
+    if (interfaceName.find("1394#VEXO") == std::string::npos)
+        return;
+    const std::string name = captureDevices_ ? FriendlyNameForPath(captureDevices_(), interfaceName) : std::string();
+    AddArrivedCaptureDevice(devices_, *menu_, interfaceName, name);
 }
 
 std::uint32_t DeviceRefresh::AddManualEntry(std::uint32_t hostOrderAddress)

@@ -1,12 +1,17 @@
 #pragma once
 
+#include "CameraAdapters.h"
 #include "DeviceKinds.h"
 #include "DeviceList.h"
+#include "IVideoDeviceEvents.h"
 #include "SubnetScan.h"
+#include "VideoCaptureDevices.h"
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
 #include <mutex>
 #include <vector>
 
@@ -45,6 +50,15 @@ public:
     // hits (rule P), both used on the scan worker only.
     void SetScanServices(std::shared_ptr<ISubnetProbe> probe, ProductTextReader readProduct);
 
+    // Where the capture devices of the machine are read from (the enumeration pass and the
+    // names of arriving devices); the machine's own by default. Set before the workers start.
+    using CaptureDeviceSource = std::function<std::vector<VideoCaptureDevice>()>;
+    void SetCaptureDeviceSource(CaptureDeviceSource source) { captureDevices_ = std::move(source); }
+    // Set once before the workers start: the adapter table and the product and host-name reads
+    // of camera adapters, used by the enumeration pass and the adapter plug workers.
+    void SetAdapterServices(CameraAdapterServices services) { adapterServices_ = std::move(services); }
+    const CameraAdapterServices& adapterServices() const { return adapterServices_; }
+
     // Worker thread 1: empties the list and the menu, lists local cameras, posts the ready message.
     void EnumerateDevices();
     // Worker thread 2: scans the networks of the machine's adapters and lists every camera that
@@ -54,6 +68,10 @@ public:
     // User-interface thread.
     void OnDeviceListReady();
     void SelectDevice(std::uint32_t menuId);
+    // A capture device plugged in or out (user-interface thread): an IEEE-1394 camera of the
+    // maker that arrives is listed, any listed device that goes is removed by its path (the
+    // current one stops playing first).
+    void OnDeviceChange(IVideoDeviceEvents::Change change, const std::string& interfaceName);
     // Appends a manual entry ("IR Camera (a.b.c.d)") and its menu entry; returns its menu id.
     std::uint32_t AddManualEntry(std::uint32_t hostOrderAddress);
 
@@ -67,8 +85,10 @@ private:
     DeviceList devices_;
     IPlayback* playback_ = nullptr;
     std::vector<std::uint32_t> startupCameras_;
+    CaptureDeviceSource captureDevices_ = &ListVideoCaptureDevices;
     std::shared_ptr<ISubnetProbe> probe_;
     ProductTextReader readProduct_;
+    CameraAdapterServices adapterServices_;
     std::mutex scanPass_;  // one scan pass at a time; guards adapters_ and scanHits_
     AdapterList adapters_;
     ScanHitList scanHits_;

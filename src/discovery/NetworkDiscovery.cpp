@@ -1,9 +1,12 @@
 #include "NetworkDiscovery.h"
 
+#include "AdapterChangeWorker.h"
+#include "AdapterNotifications.h"
 #include "CBonjourScanner.h"
 #include "DeviceRefresh.h"
 #include "DnsSdDiscovery.h"
 #include "NodeStatusProber.h"
+#include "HostAddresses.h"
 #include "ProcessRun.h"
 
 void UseSubnetScan(DeviceRefresh& refresh, ProductTextReader readProduct)
@@ -18,4 +21,20 @@ DiscoveryWorkers::BrowseLoop DnsSdBrowseLoop(std::shared_ptr<DeviceRefresh> refr
                                  refresh->menu());
         discovery.RunBrowseLoop(running);
     };
+}
+
+void UseCameraAdapters(DeviceRefresh& refresh, ProductTextReader readProduct)
+{
+    refresh.SetAdapterServices({std::make_shared<SystemAdapterTable>(), std::move(readProduct), &ReverseLookUpAddress});
+}
+
+std::unique_ptr<AdapterNotifications> WatchCameraAdapters(std::shared_ptr<DeviceRefresh> refresh)
+{
+    std::unique_ptr<LinkMonitor> monitor = LinkMonitor::Open();
+    if (!monitor)
+        return nullptr;
+    return std::make_unique<AdapterNotifications>(
+        std::move(monitor), [refresh = std::move(refresh)](const AdapterChangeEvent& event) {
+            OnNetworkAdapterChange(refresh, event);
+        });
 }

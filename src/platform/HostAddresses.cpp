@@ -1,5 +1,6 @@
 #include "HostAddresses.h"
 
+#include <arpa/inet.h>
 #include <netdb.h>
 #include <netinet/in.h>
 
@@ -25,4 +26,18 @@ std::vector<std::string> LookUpHostAddresses(const std::string& hostName)
         addresses.emplace_back(text);
     }
     return addresses;
+}
+
+std::optional<std::string> ReverseLookUpAddress(const std::string& address)
+{
+    sockaddr_in peer{};
+    peer.sin_family = AF_INET;
+    if (inet_pton(AF_INET, address.c_str(), &peer.sin_addr) != 1)
+        return std::nullopt;
+    char name[NI_MAXHOST] = {};
+    // NI_NAMEREQD: an address without a name is no answer (not its own dotted text).
+    if (getnameinfo(reinterpret_cast<const sockaddr*>(&peer), sizeof peer, name, sizeof name, nullptr, 0,
+                    NI_NAMEREQD) != 0 || name[0] == '\0')
+        return std::nullopt;
+    return std::string(name);
 }

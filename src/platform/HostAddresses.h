@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -7,3 +8,7 @@
 // camera.local included where the name service is configured for them), each as dotted text, in
 // the order given. Empty when the name cannot be looked up.
 std::vector<std::string> LookUpHostAddresses(const std::string& hostName);
+
+// The host name of a dotted IPv4 address by reverse lookup through the system's name service;
+// none when the address has no name (or is no address).
+std::optional<std::string> ReverseLookUpAddress(const std::string& address);

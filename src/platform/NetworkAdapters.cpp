@@ -1,54 +1,155 @@
 #include "NetworkAdapters.h"
 
-#include <arpa/inet.h>
-#include <ifaddrs.h>
-#include <linux/if_packet.h>
+#include "Rtnetlink.h"
+
+#include <libudev.h>
+#include <linux/rtnetlink.h>
 #include <net/if.h>
-#include <netinet/in.h>
+#include <sys/socket.h>
 
 #include <algorithm>
-#include <cstring>
+#include <cctype>
+#include <map>
+#include <memory>
 
 namespace {
 
-NetworkAdapterInfo& EntryFor(std::vector<NetworkAdapterInfo>& adapters, const char* name)
+struct UdevDeleter {
+    void operator()(udev* u) const { udev_unref(u); }
+    void operator()(udev_device* d) const { udev_device_unref(d); }
+};
+template <typename T>
+using UdevPtr = std::unique_ptr<T, UdevDeleter>;
+
+std::string Text(const char* value)
 {
-    auto found = std::find_if(adapters.begin(), adapters.end(),
-                              [name](const NetworkAdapterInfo& adapter) { return adapter.name == name; });
-    if (found != adapters.end())
-        return *found;
-    adapters.push_back({});
-    adapters.back().name = name;
-    return adapters.back();
+    return value != nullptr ? std::string(value) : std::string();
+}
+
+std::string Attribute(udev_device* device, const char* name)
+{
+    std::string value = Text(udev_device_get_sysattr_value(device, name));
+    while (!value.empty() && std::isspace(static_cast<unsigned char>(value.back())))
+        value.pop_back();
+    return value;
+}
+
+std::string Upper(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return text;
+}
+
+// Only what can stand in a field of the interface name: hex digits.
+std::string HexField(const std::string& text)
+{
+    std::string field;
+    for (char c : text)
+        if (std::isxdigit(static_cast<unsigned char>(c)))
+            field += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return field;
 }
 
 }  // namespace
 
+void DescribeAdapter(udev* context, NetworkAdapterInfo& adapter, const std::string& kind)
+{
+    std::string model, driver = kind;
+    if (context != nullptr) {
+        UdevPtr<udev_device> device(udev_device_new_from_subsystem_sysname(context, "net", adapter.name.c_str()));
+        if (device) {
+            if (udev_device* parent = udev_device_get_parent(device.get()))  // owned by the child
+                if (const char* bound = udev_device_get_driver(parent))
+                    driver = bound;
+            model = Text(udev_device_get_property_value(device.get(), "ID_MODEL_FROM_DATABASE"));
+            if (udev_device* usb = udev_device_get_parent_with_subsystem_devtype(device.get(), "usb", "usb_device")) {
+                adapter.bus = "USB";
+                adapter.usbVendorId = HexField(Attribute(usb, "idVendor"));
+                adapter.usbProductId = HexField(Attribute(usb, "idProduct"));
+                if (const std::string product = Attribute(usb, "product"); !product.empty())
+                    model = product;
+            } else if (udev_device_get_parent_with_subsystem_devtype(device.get(), "firewire", nullptr) != nullptr) {
+                adapter.bus = "1394";
+            }
+        }
+    }
+    adapter.description = AdapterDescription(model, adapter.bus, driver);
+}
+
+void DescribeAdapter(NetworkAdapterInfo& adapter, const std::string& kind)
+{
+    UdevPtr<udev> context(udev_new());
+    DescribeAdapter(context.get(), adapter, kind);
+}
+
+bool HasMakerCompanyId(const std::array<std::uint8_t, 6>& hardwareAddress)
+{
+    return hardwareAddress[0] == 0x00 && hardwareAddress[1] == 0x5C && hardwareAddress[2] == 0x2E;
+}
+
+std::string AdapterNameForIndex(std::uint32_t index)
+{
+    return "{" + std::to_string(index) + "}";
+}
+
+std::string AdapterDescription(std::string_view model, std::string_view bus, std::string_view driver)
+{
+    std::string text = model.empty() ? std::string("Network adapter") : std::string(model);
+    if (!bus.empty())
+        text += " on " + std::string(bus);
+    if (!driver.empty())
+        text += " (" + std::string(driver) + ")";
+    return text;
+}
+
+std::string AdapterInterfaceName(const NetworkAdapterInfo& adapter)
+{
+    std::string name = "net#";
+    if (HasMakerCompanyId(adapter.hardwareAddress))
+        name += "VEXO#";
+    if (adapter.bus == "USB" && !adapter.usbVendorId.empty() && !adapter.usbProductId.empty())
+        name += "USB#VID_" + Upper(adapter.usbVendorId) + "&PID_" + Upper(adapter.usbProductId) + "#";
+    else if (!adapter.bus.empty())
+        name += adapter.bus + "#";
+    return name + (adapter.adapterName.empty() ? AdapterNameForIndex(adapter.index) : adapter.adapterName);
+}
+
 std::vector<NetworkAdapterInfo> ReadNetworkAdapters()
 {
     std::vector<NetworkAdapterInfo> adapters;
-    ifaddrs* list = nullptr;
-    if (getifaddrs(&list) != 0)
-        return adapters;
-    for (const ifaddrs* entry = list; entry != nullptr; entry = entry->ifa_next) {
-        if (entry->ifa_name == nullptr)
+    RtnetlinkSocket socket;
+    std::map<std::uint32_t, std::size_t> byIndex;
+    std::map<std::uint32_t, std::string> kinds;
+    for (const RtnetlinkMessage& message : socket.Dump(RTM_GETLINK, AF_UNSPEC)) {
+        const std::optional<LinkFacts> link = DecodeLinkMessage(message);
+        if (!link || link->removed || byIndex.count(link->index) != 0)
             continue;
-        NetworkAdapterInfo& adapter = EntryFor(adapters, entry->ifa_name);
-        adapter.up = (entry->ifa_flags & IFF_UP) != 0;
-        adapter.loopback = (entry->ifa_flags & IFF_LOOPBACK) != 0;
-        if (entry->ifa_addr == nullptr)
-            continue;
-        if (entry->ifa_addr->sa_family == AF_PACKET) {
-            const auto* link = reinterpret_cast<const sockaddr_ll*>(entry->ifa_addr);
-            if (link->sll_halen == adapter.hardwareAddress.size())
-                std::memcpy(adapter.hardwareAddress.data(), link->sll_addr, adapter.hardwareAddress.size());
-        } else if (entry->ifa_addr->sa_family == AF_INET) {
-            char text[INET_ADDRSTRLEN] = {};
-            const auto* address = reinterpret_cast<const sockaddr_in*>(entry->ifa_addr);
-            if (inet_ntop(AF_INET, &address->sin_addr, text, sizeof text) != nullptr)
-                adapter.ipv4Addresses.emplace_back(text);
-        }
+        NetworkAdapterInfo adapter;
+        adapter.name = link->name;
+        adapter.index = link->index;
+        adapter.adapterName = AdapterNameForIndex(link->index);
+        adapter.up = (link->flags & IFF_UP) != 0;
+        adapter.loopback = (link->flags & IFF_LOOPBACK) != 0;
+        if (link->hasHardwareAddress)
+            adapter.hardwareAddress = link->hardwareAddress;
+        kinds[link->index] = link->kind;
+        byIndex[link->index] = adapters.size();
+        adapters.push_back(std::move(adapter));
     }
-    freeifaddrs(list);
+    for (const RtnetlinkMessage& message : socket.Dump(RTM_GETADDR, AF_INET)) {
+        const std::optional<AddressFacts> address = DecodeAddressMessage(message);
+        if (!address || address->removed)
+            continue;
+        const auto found = byIndex.find(address->index);
+        if (found == byIndex.end())
+            continue;
+        NetworkAdapterInfo& adapter = adapters[found->second];
+        adapter.ipv4Addresses.push_back(address->address);
+        adapter.dhcp = adapter.dhcp || !address->permanent;
+    }
+    UdevPtr<udev> context(udev_new());
+    for (NetworkAdapterInfo& adapter : adapters)
+        DescribeAdapter(context.get(), adapter, kinds[adapter.index]);
     return adapters;
 }

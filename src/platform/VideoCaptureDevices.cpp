@@ -1,5 +1,7 @@
 #include "VideoCaptureDevices.h"
 
+#include "FirewireCaptureDevices.h"
+
 #include <libudev.h>
 
 #include <algorithm>
@@ -116,5 +118,7 @@ std::vector<VideoCaptureDevice> ListVideoCaptureDevices()
     std::vector<VideoCaptureDevice> devices;
     for (const VideoNodeFacts& facts : ReadVideoNodes())
         devices.push_back(CaptureDeviceFromFacts(facts));
+    for (VideoCaptureDevice& camera : ListFirewireCaptureDevices())
+        devices.push_back(std::move(camera));
     return devices;
 }

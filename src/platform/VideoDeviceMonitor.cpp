@@ -1,5 +1,7 @@
 #include "VideoDeviceMonitor.h"
 
+#include "FirewireCaptureDevices.h"
+
 #include <libudev.h>
 
 #include <cstring>
@@ -32,6 +34,7 @@ std::unique_ptr<VideoDeviceMonitor> VideoDeviceMonitor::Open()
         return nullptr;
     udev_monitor* monitor = udev_monitor_new_from_netlink(context, EventSource());
     if (monitor == nullptr || udev_monitor_filter_add_match_subsystem_devtype(monitor, "video4linux", nullptr) < 0 ||
+        udev_monitor_filter_add_match_subsystem_devtype(monitor, "firewire", nullptr) < 0 ||
         udev_monitor_enable_receiving(monitor) < 0) {
         if (monitor != nullptr)
             udev_monitor_unref(monitor);
@@ -43,6 +46,8 @@ std::unique_ptr<VideoDeviceMonitor> VideoDeviceMonitor::Open()
     for (const VideoNodeFacts& facts : ReadVideoNodes())
         if (!facts.sysPath.empty())
             result->known_[facts.sysPath] = CaptureDeviceFromFacts(facts);
+    for (FirewireCamera& camera : ReadFirewireCameras())
+        result->known_[camera.sysPath] = std::move(camera.device);
     return result;
 }
 
@@ -65,17 +70,58 @@ std::optional<VideoDeviceMonitor::Event> VideoDeviceMonitor::Receive()
     if (!device)
         return std::nullopt;
     const std::string action = Text(udev_device_get_action(device.get()));
-    const std::string sysPath = Text(udev_device_get_syspath(device.get()));
-    if (Text(udev_device_get_subsystem(device.get())) != "video4linux" ||
-        Text(udev_device_get_sysname(device.get())).rfind("video", 0) != 0)
+    const std::string subsystem = Text(udev_device_get_subsystem(device.get()));
+    if (subsystem == "video4linux")
+        return ReceiveVideoNode(device.get(), action);
+    if (subsystem == "firewire")
+        return ReceiveFirewire(device.get(), action);
+    return std::nullopt;
+}
+
+std::optional<VideoDeviceMonitor::Event> VideoDeviceMonitor::ReceiveVideoNode(udev_device* device,
+                                                                              const std::string& action)
+{
+    const std::string sysPath = Text(udev_device_get_syspath(device));
+    if (Text(udev_device_get_sysname(device)).rfind("video", 0) != 0)
         return std::nullopt;
     if (action == "add") {
-        Event event{Change::Arrival, CaptureDeviceFromFacts(VideoNodeFactsOf(device.get()))};
+        Event event{Change::Arrival, CaptureDeviceFromFacts(VideoNodeFactsOf(device))};
         known_[sysPath] = event.device;
         return event;
     }
     if (action == "remove") {
         const auto found = known_.find(sysPath);
+        if (found == known_.end())
+            return std::nullopt;
+        Event event{Change::Removal, found->second};
+        known_.erase(found);
+        return event;
+    }
+    return std::nullopt;
+}
+
+std::optional<VideoDeviceMonitor::Event> VideoDeviceMonitor::ReceiveFirewire(udev_device* device,
+                                                                             const std::string& action)
+{
+    // A unit's directory sits in its node's: the node's path is the unit's without its last part
+    // (worked out by name, since a removed node is gone from sysfs).
+    std::string nodePath = Text(udev_device_get_syspath(device));
+    if (!IsFirewireNodeName(Text(udev_device_get_sysname(device))))
+        nodePath = nodePath.substr(0, nodePath.rfind('/'));
+    if (action == "add") {
+        if (known_.count(nodePath) != 0)
+            return std::nullopt;
+        std::unique_ptr<udev_device, DeviceUnref> node(udev_device_new_from_syspath(context_, nodePath.c_str()));
+        if (!node || !IsFirewireNodeName(Text(udev_device_get_sysname(node.get()))))
+            return std::nullopt;
+        std::optional<VideoCaptureDevice> camera = FirewireCaptureDeviceFromFacts(FirewireNodeFactsOf(node.get()));
+        if (!camera)
+            return std::nullopt;
+        known_[nodePath] = *camera;
+        return Event{Change::Arrival, std::move(*camera)};
+    }
+    if (action == "remove") {
+        const auto found = known_.find(nodePath);
         if (found == known_.end())
             return std::nullopt;
         Event event{Change::Removal, found->second};

@@ -1,15 +1,21 @@
 #include "CMainFrame.h"
 
+#include "AdapterNotifications.h"
 #include "CAddDeviceDlg.h"
 #include "CChildView.h"
 #include "CVMR_Capture.h"
 #include "CaptureCommands.h"
+#include "CaptureDeviceNotifier.h"
+#include "VideoDeviceMonitor.h"
 #include "CaptureFrameRates.h"
 #include "FrameRateControl.h"
 #include "ThermalControls.h"
 #include "LinkSettings.h"
 #include "PlaybackController.h"
 #include "CameraLink.h"
+#include "CaptureChannelFacts.h"
+#include "LinkResult.h"
+#include "LocalExchangeRunner.h"
 #include "DeviceTextRead.h"
 #include "NetworkDiscovery.h"
 #include "CameraCommands.h"
@@ -25,6 +31,7 @@
 #include "LockIndicators.h"
 #include "StringTable.h"
 #include "ToolIcons.h"
+#include "UiLog.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -67,18 +74,28 @@ CMainFrame::CMainFrame(Options options)
     refresh_ = std::make_shared<DeviceRefresh>(devicesMenu_, frameServices_);
     // The link finds the current device through the device list while that exists (a weak hold:
     // the list's scan services hold the link).
-    link_ = std::make_shared<CameraLink>([refresh = std::weak_ptr(refresh_)]() -> CDevice* {
-        const auto held = refresh.lock();
-        return held ? held->devices().currentDevice() : nullptr;
-    });
+    // The local channel reaches the camera being played through the video object's graph.
+    localExchange_ = std::make_shared<LocalExchangeRunner>(
+        [this] { return capture_ ? LocalCaptureFactsOf(*capture_) : LocalCaptureFacts{}; }, *frameServices_);
+    link_ = std::make_shared<CameraLink>(
+        [refresh = std::weak_ptr(refresh_)]() -> CDevice* {
+            const auto held = refresh.lock();
+            return held ? held->devices().currentDevice() : nullptr;
+        },
+        [runner = std::weak_ptr(localExchange_)](std::uint32_t length, std::uint8_t* block) {
+            const auto held = runner.lock();
+            return held ? held->Run(length, block) : kLinkGeneralFailure;
+        });
     cameraWriter_ = std::make_unique<LinkCameraWriter>(*link_);
     cameraKeys_ = std::make_unique<CameraKeys>(*cameraWriter_);
     cameraCommands_ = std::make_unique<CameraCommands>(*cameraWriter_);
     keyHandler_ = cameraKeys_.get();
     if (options.networkDiscovery) {
-        UseSubnetScan(*refresh_, [link = link_](CDevice& device, const std::string& path) {
+        const auto readProduct = [link = link_](CDevice& device, const std::string& path) {
             return ReadDeviceText(device, *link, path);
-        });
+        };
+        UseSubnetScan(*refresh_, readProduct);
+        UseCameraAdapters(*refresh_, readProduct);
     }
     CreatePlayback();
     CreateCaptureCommands();
@@ -89,6 +106,7 @@ CMainFrame::CMainFrame(Options options)
         actions_[id] = action;
         connect(action, &QAction::triggered, this, [this, id] { OnCmdMsg(id); });
     }
+    UseCaptureDevices(options);
     refresh_->SetPlayback(this);
     refresh_->SetStartupCameras(std::move(options.startupCameras));
     refresh_->devices().SetCurrentRemovedHook(
@@ -105,8 +123,15 @@ CMainFrame::CMainFrame(Options options)
         workers_->Start(refresh_, DnsSdBrowseLoop(refresh_));
     else if (options.startWorkers)
         workers_->Start(refresh_);
-    // Plug and unplug notifications of capture devices and camera adapters are registered here
-    // once their udev and rtnetlink watchers exist.
+    // Plug and unplug notifications: camera adapters (rtnetlink) and capture devices (udev).
+    if (options.startWorkers && options.networkDiscovery)
+        adapterNotifications_ = WatchCameraAdapters(refresh_);
+    captureNotify_ = new CaptureDeviceNotifier(
+        options.openDeviceEvents ? options.openDeviceEvents() : VideoDeviceMonitor::Open(),
+        [this](IVideoDeviceEvents::Change change, const VideoCaptureDevice& device) {
+            refresh_->OnDeviceChange(change, device.devicePath);
+        },
+        this);
 
     formatBar_->EnableBox(FormatBox::VideoFormat, false);
     formatBar_->EnableBox(FormatBox::FrameRate, false);
@@ -157,6 +182,16 @@ void CMainFrame::CreatePlayback()
         }});
 }
 
+void CMainFrame::UseCaptureDevices(const Options& options)
+{
+    // One list for the Devices menu and for the graphs, so that every listed device can be played.
+    std::function<std::vector<CaptureDeviceEntry>()> list = options.captureDevices;
+    if (!list)
+        list = &ListCaptureDevices;
+    capture_->listCaptureDevices = list;
+    refresh_->SetCaptureDeviceSource([list] { return AsVideoCaptureDevices(list()); });
+}
+
 void CMainFrame::CreateCaptureCommands()
 {
     captureFolders_ = [] {
@@ -166,7 +201,10 @@ void CMainFrame::CreateCaptureCommands()
     captureCommands_ = std::make_unique<CaptureCommands>(CaptureCommands::Dependencies{
         *capture_, view_, *formatBar_, *this, *frameServices_, *cameraWriter_, *frameRates_,
         [this] { return captureFolders_(); },
-        [this](const std::string& text) { recordingIndicator_->setText(QString::fromStdString(text)); },
+        [this](const std::string& text, const std::string& toolTip) {
+            recordingIndicator_->setText(QString::fromStdString(text));
+            recordingIndicator_->setToolTip(QString::fromStdString(toolTip));
+        },
         &CaptureCommands::LocalTimeNow});
     playback_->SetStreamListener(captureCommands_.get());
 }
@@ -525,6 +563,10 @@ void CMainFrame::OnCurrentDeviceRemoved(bool stopPlayback)
     formatBar_->EnableBox(FormatBox::VideoFormat, false);
     formatBar_->EnableBox(FormatBox::FrameRate, false);
     formatBar_->EnableBox(FormatBox::TemperatureFormat, false);
+    qCDebug(lcUi) << "current device removed; playback" << (stopPlayback ? "stopped" : "left to the graph")
+                  << "; format boxes enabled:" << formatBar_->IsBoxEnabled(FormatBox::VideoFormat)
+                  << formatBar_->IsBoxEnabled(FormatBox::FrameRate)
+                  << formatBar_->IsBoxEnabled(FormatBox::TemperatureFormat);
 }
 
 void CMainFrame::focusInEvent(QFocusEvent* event)
@@ -546,6 +588,9 @@ void CMainFrame::ShutDown()
     if (shutDown_)
         return;
     shutDown_ = true;
+    adapterNotifications_.reset();  // the device notifications end with the window
+    delete captureNotify_;
+    captureNotify_ = nullptr;
     workers_->ClearRunning();
     OnStop();
     workers_->Stop();

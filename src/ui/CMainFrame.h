@@ -1,6 +1,8 @@
 #pragma once
 
 #include "ApplicationFolders.h"
+#include "CaptureDevices.h"
+#include "IVideoDeviceEvents.h"
 #include "IPlayback.h"
 #include "IToolBarState.h"
 #include "IViewSizer.h"
@@ -34,8 +36,10 @@ struct CaptureFolders;
 class FrameRateControl;
 class PlaybackController;
 class CameraLink;
+class LocalExchangeRunner;
 class CameraCommands;
 class CameraKeys;
+class AdapterNotifications;
 class ICameraTexts;
 class LinkCameraWriter;
 
@@ -48,6 +52,13 @@ struct MainFrameOptions {
     // machine's own network namespace switch it off: discovery traffic belongs inside test
     // namespaces only.
     bool networkDiscovery = true;
+    // Where the local capture devices are listed from (the start-up list, the names of arriving
+    // devices, the device a graph opens); the machine's own when empty. Tests list a
+    // test-pattern camera here.
+    std::function<std::vector<CaptureDeviceEntry>()> captureDevices;
+    // Opens the plug and unplug events of capture devices; the machine's udev when empty. A
+    // function that returns none leaves the window without them.
+    std::function<std::unique_ptr<IVideoDeviceEvents>()> openDeviceEvents;
 };
 
 // The program's one top-level window. It stays thin: it builds the menus and bars, routes
@@ -167,15 +178,18 @@ private:
     QAction* AddCommand(QMenu* menu, std::uint32_t commandId, const QString& text);
     void OnDevicesPopupAboutToShow();
     void OnCurrentDeviceRemoved(bool stopPlayback);
+    void UseCaptureDevices(const Options& options);
     void ShutDown();
 
     std::shared_ptr<FrameServices> frameServices_;
     std::shared_ptr<DevicesMenu> devicesMenu_;
     std::shared_ptr<DeviceRefresh> refresh_;
     std::unique_ptr<DiscoveryWorkers> workers_;
+    std::unique_ptr<AdapterNotifications> adapterNotifications_;  // camera adapters plugged in and out
     std::map<std::uint32_t, std::function<void()>> handlers_;
     std::map<std::uint32_t, QAction*> actions_;
     std::function<void()> aboutHandler_;
+    std::shared_ptr<LocalExchangeRunner> localExchange_;
     std::shared_ptr<CameraLink> link_;
     std::unique_ptr<LinkCameraWriter> cameraWriter_;
     std::unique_ptr<CameraKeys> cameraKeys_;
@@ -202,6 +216,7 @@ private:
     QToolBar* toolBar_ = nullptr;
     FormatBar* formatBar_ = nullptr;
     QMenu* devicesPopup_ = nullptr;
+    class CaptureDeviceNotifier* captureNotify_ = nullptr;
     bool shutDown_ = false;
     bool shownBefore_ = false;
 };

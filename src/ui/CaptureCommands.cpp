@@ -173,12 +173,13 @@ void CaptureCommands::UpdateIndicator()
     if (!d_.showRecording)
         return;
     if (!d_.capture.IsRecording()) {
-        d_.showRecording(resumeAfterLoss_ ? "Recording paused: no stream" : "");
+        d_.showRecording(resumeAfterLoss_ ? "Recording paused: no stream" : "", "");
         return;
     }
-    const std::string path = d_.capture.RecordingPath();
-    const std::string name = path.substr(path.rfind('/') + 1);
-    d_.showRecording("Recording " + Clock(std::chrono::steady_clock::now() - startedAt_) + "  " + name);
+    // The file's name is long and said once in the message pane when recording starts; the
+    // pane keeps to the running time, so the messages beside it keep their room.
+    d_.showRecording("Recording " + Clock(std::chrono::steady_clock::now() - startedAt_),
+                     "Recording to " + d_.capture.RecordingPath());
 }
 
 void CaptureCommands::OnGraphEvent(const GraphEvent& event)

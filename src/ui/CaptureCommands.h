@@ -44,7 +44,8 @@ public:
         ICameraWriter& camera;  // the current device
         FrameRateControl& frameRates;
         std::function<CaptureFolders()> folders;
-        std::function<void(const std::string&)> showRecording;  // empty text: not recording
+        // What the recording pane shows (empty: not recording) and its tool tip (the file).
+        std::function<void(const std::string& text, const std::string& toolTip)> showRecording;
         std::function<std::tm()> localTime;
     };
 

@@ -165,5 +165,6 @@ void ThermalControls::OnTick()
     }
     figures_.Update(capture_.Thermal().FramesReceived(), capture_.FramesArrived(), elapsed);
     figuresPane_->setText(QString::fromStdString(figures_.Text()));
+    figuresPane_->setToolTip(QString::fromStdString(figures_.Details()));
     ShowPointer(pointer_);  // the scene under a still pointer changes too
 }

@@ -1,22 +1,35 @@
 #pragma once
 
+#include "CaptureAccess.h"
 #include "CaptureDevices.h"
 #include "GstRef.h"
 #include "IVideoSource.h"
 
+#include <string>
 #include <vector>
 
 // A local capture device as a source.
 //
-// Element chain: bin "Video Capture" = [v4l2src device=<node> | videotestsrc is-live (test
-// pattern)] -> capsfilter (the applied format) -> ghost pad "src". The formats are probed on the
-// user-interface thread when the source is made (the V4L2 node opened in READY and closed
-// again); frames then flow on GStreamer's streaming thread.
+// Element chain: bin "Video Capture" = producer -> capsfilter (the applied format) -> [decoder
+// (jpegdec) while the applied format is compressed] -> ghost pad "src". The producer is v4l2src
+// for a video4linux node, dc1394src for an IEEE-1394 digital camera, dv1394src with its DV
+// demultiplexer and decoder for an AV/C device, or videotestsrc (optionally through jpegenc) for
+// the synthetic device. The formats are probed on the user-interface thread when the source is
+// made (the device opened in READY and closed again); frames then flow on GStreamer's streaming
+// thread.
+//
+// A source that cannot be made is not valid and tells why (Problem): the device may not be
+// opened, another program holds it, or the GStreamer element for its bus is not installed.
+//
+// Threading: user-interface thread only.
 class CCaptureSource final : public IVideoSource, public IStreamConfig {
 public:
     explicit CCaptureSource(const CaptureDeviceEntry& device);
 
     bool IsValid() const { return bin != nullptr; }
+    // Why the source is not valid, for the operator; empty when there is no known reason.
+    const std::string& Problem() const { return problem; }
+    const CaptureDeviceEntry& Device() const { return device; }
     GstElement* Element() override { return bin.get(); }
     IStreamConfig* StreamConfig() override { return this; }
     bool ConnectTo(GstElement* downstream) override;
@@ -28,13 +41,21 @@ public:
 
     // The formats the synthetic device offers.
     static std::vector<Capability> TestPatternCapabilities();
+    static std::vector<Capability> JpegTestPatternCapabilities();
 
 private:
+    GstElementRef MakeProducer(const CaptureDeviceEntry& device);
     std::vector<Capability> ProbeCapabilities(GstElement* producer);
+    // Puts the decoder the applied format needs (or none) between the filter and the ghost pad.
+    bool PlaceDecoder(const MediaSubtype& subtype);
 
+    CaptureDeviceEntry device;
     GstElementRef bin;
     GstElement* formatFilter = nullptr;  // owned by bin
+    GstElement* decoder = nullptr;       // owned by bin, while a compressed format is applied
+    GstPad* ghost = nullptr;             // owned by bin
     std::vector<Capability> capabilities;
     bool formatApplied = false;
     Capability currentFormat;
+    std::string problem;
 };

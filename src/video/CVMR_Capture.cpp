@@ -1,5 +1,6 @@
 #include "CVMR_Capture.h"
 
+#include "CCaptureSource.h"
 #include "IFrameServices.h"
 #include "NetworkRecording.h"
 #include "ThermalAnnotation.h"
@@ -113,8 +114,20 @@ void CVMR_Capture::OnGraphEvent(const GraphEvent& event)
             DrainRecording();
         StopGraph();
     }
+    ShowCaptureAccessProblem(event);
     if (graphEventHandler)
         graphEventHandler(event);
+}
+
+void CVMR_Capture::ShowCaptureAccessProblem(const GraphEvent& event)
+{
+    // A local device another program holds (or the user may not open) is named as such, once
+    // the graph has stopped.
+    const auto* capture = dynamic_cast<const CCaptureSource*>(source.get());
+    if (capture == nullptr)
+        return;
+    if (const CaptureAccessProblem problem = CaptureAccessProblemOfGraphError(event); problem != CaptureAccessProblem::None)
+        Show(CaptureAccessMessage(problem, capture->Device().friendlyName, capture->Device().node));
 }
 
 void CVMR_Capture::OnFrameSize(std::int32_t width, std::int32_t height)

@@ -28,16 +28,6 @@
 class IFrameServices;
 class QPainter;
 
-// The nodes of a capture device's topology (the units of a USB video function, in order).
-class ITopology {
-public:
-    virtual ~ITopology() = default;
-    virtual bool GetNumNodes(std::uint32_t& count) = 0;
-    virtual bool GetNodeType(std::uint32_t index, std::uint32_t& nodeType) = 0;
-};
-// Node type of a device-specific unit (the USB video class extension unit).
-constexpr std::uint32_t kNodeTypeDevSpecific = 0x06;
-
 // The video object of the main window: one GStreamer pipeline carrying the live video of the
 // current camera into the video view, its state, the formats and frame rates of its source, the
 // video size and the snapshot buffer.
@@ -167,6 +157,10 @@ public:
     float minFrameRate = 0;
     std::int32_t extensionNode = 0;
     bool hasExtensionUnit = false;
+    // Where the local resource channel reaches the extension unit: the V4L2 node and the unit
+    // id of node extensionNode (set with extensionNode).
+    std::string extensionDeviceNode;
+    std::uint8_t extensionUnitId = 0;
     GstElementRef graph;                          // the pipeline
     std::unique_ptr<IMediaControl> mediaControl;
     GstElementRef aviMux, fileSink, smartTee, encoder;  // recording graph only
@@ -186,6 +180,7 @@ protected:
 
 private:
     void OnGraphEvent(const GraphEvent& event);
+    void ShowCaptureAccessProblem(const GraphEvent& event);
     bool IsInGraph(const std::string& elementName) const;
     // Ends the recording whose own element reported the error; false for other events.
     bool EndRecordingThatFailed(const GraphEvent& event);

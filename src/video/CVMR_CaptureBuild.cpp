@@ -193,13 +193,19 @@ void CVMR_Capture::BuildPreviewGraph(const std::string& devicePath, IVideoView* 
         return;
     if (!source || !AddToGraph(source->Element()))
         return;
-    // The maker's USB camera carries its resource channel in a device-specific unit.
+    // The maker's USB camera carries its resource channel in a device-specific unit. The node
+    // found for an earlier camera never serves this one: its requests would reach the other.
+    extensionDeviceNode.clear();
+    extensionUnitId = 0;
     if (Contains(devicePath, "vid_7a3e") && Contains(devicePath, "pid_1004")) {
         hasExtensionUnit = true;
         if (std::unique_ptr<ITopology> topology = openTopology(devicePath)) {
             std::uint32_t node = 0;
-            if (FindNodeOfType(*topology, kNodeTypeDevSpecific, node))
+            if (FindNodeOfType(*topology, kNodeTypeDevSpecific, node) &&
+                topology->GetNodeId(node, extensionUnitId)) {
                 extensionNode = static_cast<std::int32_t>(node);
+                extensionDeviceNode = topology->DeviceNode();
+            }
         }
     }
     EnumerateFormats(formatIndex);
@@ -285,6 +291,8 @@ bool CVMR_Capture::FindCaptureDevice(const std::string& devicePath)
         auto bound = std::make_unique<CCaptureSource>(device);
         if (bound->IsValid())
             source = std::move(bound);
+        else if (!bound->Problem().empty())
+            Show(bound->Problem());  // not openable, busy, or no element for its bus
         break;
     }
     return true;

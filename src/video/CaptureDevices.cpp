@@ -16,6 +16,8 @@ std::vector<CaptureDeviceEntry> ListV4l2Devices()
         device.friendlyName = std::move(found.friendlyName);
         device.devicePath = std::move(found.devicePath);
         device.node = std::move(found.node);
+        device.bus = found.bus;
+        device.guid = found.guid;
         devices.push_back(std::move(device));
     }
     return devices;
@@ -58,5 +60,13 @@ std::vector<CaptureDeviceEntry> ListCaptureDevices()
         devices = ParseTestPatternDevices(list);
     for (auto& device : ListV4l2Devices())
         devices.push_back(std::move(device));
+    return devices;
+}
+
+std::vector<VideoCaptureDevice> AsVideoCaptureDevices(const std::vector<CaptureDeviceEntry>& entries)
+{
+    std::vector<VideoCaptureDevice> devices;
+    for (const CaptureDeviceEntry& entry : entries)
+        devices.push_back({entry.friendlyName, entry.devicePath, entry.node, entry.bus, entry.guid});
     return devices;
 }

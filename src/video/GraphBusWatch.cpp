@@ -36,6 +36,8 @@ GraphEvent FromErrorOrWarning(GraphEvent::Kind kind, GError* error, gchar* debug
     event.kind = kind;
     event.text = error && error->message ? error->message : "";
     event.debug = debug ? debug : "";
+    if (error && error->domain == GST_RESOURCE_ERROR)
+        event.resourceError = error->code;
     if (error)
         g_error_free(error);
     g_free(debug);

@@ -12,4 +12,5 @@ struct GraphEvent {
     std::string source;  // name of the element that posted it
     std::string text;    // GStreamer's message for people (errors and warnings)
     std::string debug;   // GStreamer's detail for developers
+    int resourceError = 0;  // GstResourceError code for errors of the resource domain, else 0
 };

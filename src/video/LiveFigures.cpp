@@ -1,5 +1,6 @@
 #include "LiveFigures.h"
 
+#include <cmath>
 #include <cstdio>
 
 void LiveFigures::Update(std::uint64_t received, std::uint64_t shown, std::int64_t elapsedMs)
@@ -24,7 +25,20 @@ void LiveFigures::Update(std::uint64_t received, std::uint64_t shown, std::int64
 std::string LiveFigures::Text() const
 {
     char text[96];
-    std::snprintf(text, sizeof text, "%.1f fps in, %.1f shown, %llu dropped", receivedRate, shownRate,
-                  static_cast<unsigned long long>(dropped));
+    const unsigned long long lost = dropped;
+    // The rates as shown, to a tenth: the long form only when the figures on screen differ.
+    if (std::lround(receivedRate * 10) == std::lround(shownRate * 10))
+        std::snprintf(text, sizeof text, "%.1f fps, %llu dropped", receivedRate, lost);
+    else
+        std::snprintf(text, sizeof text, "%.1f fps in, %.1f shown, %llu dropped", receivedRate, shownRate, lost);
+    return text;
+}
+
+std::string LiveFigures::Details() const
+{
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  "%.1f frames per second received, %.1f shown; %llu frames dropped since playing began",
+                  receivedRate, shownRate, static_cast<unsigned long long>(dropped));
     return text;
 }

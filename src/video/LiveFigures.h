@@ -19,8 +19,11 @@ public:
     double ReceivedRate() const { return receivedRate; }
     double ShownRate() const { return shownRate; }
     std::uint64_t Dropped() const { return dropped; }
-    // "30.0 fps in, 29.9 shown, 3 dropped".
+    // Short enough for the status bar beside the message pane: "30.0 fps, 0 dropped" while every
+    // frame received is shown, "30.0 fps in, 24.5 shown, 3 dropped" when the two rates part.
     std::string Text() const;
+    // The same figures in words, for the pane's tool tip.
+    std::string Details() const;
 
 private:
     bool started = false;

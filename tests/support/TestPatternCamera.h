@@ -14,3 +14,11 @@ inline std::vector<CaptureDeviceEntry> OneTestPatternCamera(std::string friendly
     device.testPattern = true;
     return {device};
 }
+
+// The same camera sending MJPEG (the test pattern encoded), as many USB cameras do.
+inline std::vector<CaptureDeviceEntry> OneJpegTestPatternCamera(std::string friendlyName, std::string devicePath)
+{
+    std::vector<CaptureDeviceEntry> devices = OneTestPatternCamera(std::move(friendlyName), std::move(devicePath));
+    devices.front().jpegTestPattern = true;
+    return devices;
+}

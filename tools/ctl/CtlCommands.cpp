@@ -12,13 +12,18 @@ int RunRecord(const std::vector<std::string>& arguments);
 const std::vector<CtlCommand>& CtlCommands()
 {
     static const std::vector<CtlCommand> commands{
-        {"get", "ADDRESS PATH [--header]",
+        {"get", "ADDRESS|DEVICE PATH [--header]",
          "Reads one camera resource and prints its value: texts as they stand, numbers in decimal.\n"
-         "--header: the camera uses the 8-byte frame header (newer cameras).",
+         "--header: the camera uses the 8-byte frame header (newer cameras).\n"
+         "DEVICE: the video device node of a VEXO USB camera on this machine (/dev/video0,\n"
+         "/dev/v4l/by-id/...), reached through its USB video extension unit as the player does;\n"
+         "needs read and write access to the node (usually: membership of the video group).\n"
+         "One program at a time talks to a node's extension unit: vexo-ctl waits up to 8 s\n"
+         "for the player's exchange to end. A camera that stays silent is given up after 6.35 s.",
          RunGet},
-        {"set", "ADDRESS PATH TYPE VALUE [--header]",
+        {"set", "ADDRESS|DEVICE PATH TYPE VALUE [--header]",
          "Writes one camera resource. TYPE is byte (-128..255), int, real, text or wide\n"
-         "(wide: the text as UTF-16, at most 260 code units).",
+         "(wide: the text as UTF-16, at most 260 code units). DEVICE as for get.",
          RunSet},
         {"press", "ADDRESS KEY [--header] [--description TEXT]",
          "Presses one camera key the way the player would for that camera: the key goes down and\n"

@@ -1,6 +1,7 @@
 #include "CtlCommand.h"
 #include "CtlResourceArguments.h"
 
+#include "CtlLocalCamera.h"
 #include "NetworkResourceExchange.h"
 #include "WideText.h"
 
@@ -40,11 +41,23 @@ ResourceValue* ValueOf(const std::string& type, const std::string& text)
     return nullptr;
 }
 
+int WriteLocalCamera(const std::string& node, const std::string& path, const ResourceValue& value)
+{
+    auto block = BuildLocalWriteBlock(value, path);
+    if (!block) {
+        std::fprintf(stderr, "vexo-ctl: the path and value are too long for a local camera\n");
+        return kCtlUsageError;
+    }
+    if (const int status = CtlLocalExchange(node, *block); status != 0)
+        return status;
+    return CtlLocalAnswerStatus(node, *block, true);
+}
+
 }  // namespace
 
 int RunSet(const std::vector<std::string>& arguments)
 {
-    const auto parsed = ParseResourceArguments(arguments, 4, "set ADDRESS PATH TYPE VALUE [--header]");
+    const auto parsed = ParseResourceArguments(arguments, 4, "set ADDRESS|DEVICE PATH TYPE VALUE [--header]");
     if (!parsed)
         return kCtlUsageError;
     const auto& [address, path, type, text] =
@@ -55,6 +68,8 @@ int RunSet(const std::vector<std::string>& arguments)
                      text.c_str(), type.c_str());
         return kCtlUsageError;
     }
+    if (IsDeviceNodeArgument(address))
+        return WriteLocalCamera(address, path, *value);
     LinkFailure failure = LinkFailure::None;
     const int result = NetworkResourceSet(*value, address, parsed->headerLength, path, &failure);
     return result == 0 ? 0 : ReportLinkFailure(address, result, failure);

@@ -15,8 +15,9 @@ void PrintHelp()
 {
     std::printf("usage: vexo-ctl [--verbose] COMMAND ARGUMENTS...\n"
                 "       vexo-ctl --help | --version\n\n"
-                "Talks to a camera's resource service (TCP port 22136). The login password is the\n"
-                "player's link setting (default used when none is set).\n\n");
+                "Talks to a camera's resource service (TCP port 22136), or to a VEXO USB camera on\n"
+                "this machine through its video device node (get and set). The login password is\n"
+                "the player's link setting (default used when none is set).\n\n");
     for (const auto& command : CtlCommands())
         std::printf("vexo-ctl %s %s\n%s\n\n", command.name, command.usage, command.help);
     std::printf("Exit status: 0 success, 1 the camera answered an error code, 2 bad command line,\n"

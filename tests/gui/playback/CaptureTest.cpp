@@ -168,6 +168,7 @@ void CaptureTest::networkRecordingStartsAndStopsWhilePlaying()
     const QString path = QString::fromStdString(window.frame->capture().RecordingPath());
     QVERIFY2(path.endsWith(".mkv"), qPrintable(path));
     QTRY_VERIFY_WITH_TIMEOUT(window.frame->recordingIndicator()->text().startsWith("Recording 00:00:02"), 5000);
+    QCOMPARE(window.frame->recordingIndicator()->toolTip(), "Recording to " + path);
 
     window.frame->OnCmdMsg(CommandId::StopCapture);
     QCOMPARE(window.Status(), "Recording saved as " + path);

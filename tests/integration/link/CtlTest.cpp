@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 
 namespace {
 
@@ -122,11 +124,35 @@ TEST(VexoCtl, PressReportsRefusalsAndBadKeys)
     EXPECT_EQ(Ctl({"press", camera.Address()}).exitStatus, 2);
 }
 
+// A camera on this machine is named by its video node; anything else at that path gets one
+// line that says what it is, and the local-failure status.
+TEST(VexoCtl, DeviceNodesThatAreNoCameraGiveAClearError)
+{
+    const std::string file = ::testing::TempDir() + "/vexo-ctl-not-a-node";
+    { std::FILE* made = std::fopen(file.c_str(), "w"); ASSERT_NE(made, nullptr); std::fclose(made); }
+    const struct { std::string node; const char* error; } cases[] = {
+        {"/nonexistent/video0", "/nonexistent/video0: no such device node"},
+        {file, "not a device node"},
+        {"/dev/null", "/dev/null: not a video capture device"},
+    };
+    for (const auto& c : cases) {
+        const auto get = Ctl({"get", c.node, ".version.product.name"});
+        EXPECT_EQ(get.exitStatus, 3) << c.node;
+        EXPECT_NE(get.error.find(c.error), std::string::npos) << get.error;
+        EXPECT_EQ(std::count(get.error.begin(), get.error.end(), '\n'), 1) << get.error;
+        const auto set = Ctl({"set", c.node, ".image.state.freeze.set", "byte", "1"});
+        EXPECT_EQ(set.exitStatus, 3) << c.node;
+        EXPECT_NE(set.error.find(c.error), std::string::npos) << set.error;
+    }
+    std::remove(file.c_str());
+}
+
 TEST(VexoCtl, HelpExplainsTheCommands)
 {
     const auto help = Ctl({"--help"});
     EXPECT_EQ(help.exitStatus, 0);
-    for (const char* part : {"get ADDRESS PATH [--header]", "set ADDRESS PATH TYPE VALUE [--header]", "byte", "wide",
+    for (const char* part : {"get ADDRESS|DEVICE PATH [--header]", "set ADDRESS|DEVICE PATH TYPE VALUE [--header]",
+                             "video group", "byte", "wide",
                              "Exit status"})
         EXPECT_NE(help.output.find(part), std::string::npos) << part;
 }

@@ -7,6 +7,7 @@
 #include "CChildView.h"
 #include "CountingView.h"
 #include "CVMR_Capture.h"
+#include "CaptureChannelFacts.h"
 #include "CamsimVideoServer.h"
 #include "IFrameServices.h"
 #include "ThermalScene.h"
@@ -276,10 +277,27 @@ TEST_F(PreviewGraph, TestPatternDevicePlaysWithItsFormats)
     ASSERT_TRUE(WaitFor([&] { return view.repaints.load() >= 5; }));
     EXPECT_EQ(capture.GetCurrentImage().size(), QSize(320, 240));
 
+    // The camera's units: input terminal 1, processing unit 2, extension unit 4 on node /dev/video99.
+    capture.openTopology = [](const std::string&) -> std::unique_ptr<ITopology> {
+        return std::make_unique<UvcTopology>(UvcFunction{"/dev/video99", "7a3e", "1004", {{2, 1}, {5, 2}, {6, 4}}});
+    };
     capture.BuildPreviewGraph("usb#vid_7a3e&pid_1004#0001#video99", &view, 1);
     EXPECT_TRUE(capture.hasExtensionUnit);
+    EXPECT_EQ(capture.extensionNode, 2);
+    EXPECT_EQ(capture.extensionUnitId, 4);
+    EXPECT_EQ(capture.extensionDeviceNode, "/dev/video99");
+    LocalCaptureFacts facts = LocalCaptureFactsOf(capture);
+    EXPECT_TRUE(facts.hasGraph && facts.hasExtensionUnit);
+    EXPECT_EQ(facts.extensionDeviceNode, "/dev/video99");
+    EXPECT_EQ(facts.extensionUnitId, 4);
     EXPECT_EQ(capture.videoWidth, 640);
     EXPECT_EQ(capture.state(), CVMR_Capture::Running);
+
+    // A camera whose path does not name the maker's USB camera keeps the flag (as specified)
+    // but never the node of the one before: its requests would reach that camera.
+    capture.BuildPreviewGraph("USB#VID_7A3E&PID_1004#0001#VIDEO99", &view, -1);
+    EXPECT_TRUE(capture.hasExtensionUnit);
+    EXPECT_TRUE(capture.extensionDeviceNode.empty());
 }
 
 TEST_F(PreviewGraph, AbsentDeviceEndsSilently)
@@ -289,6 +307,7 @@ TEST_F(PreviewGraph, AbsentDeviceEndsSilently)
     EXPECT_EQ(capture.state(), CVMR_Capture::NoGraph);
     EXPECT_FALSE(capture.source);
     EXPECT_EQ(view.repaints.load(), 0);
+    EXPECT_FALSE(LocalCaptureFactsOf(capture).hasGraph);  // the local channel fails at once
 }
 
 }  // namespace

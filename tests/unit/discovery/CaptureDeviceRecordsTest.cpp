@@ -140,7 +140,7 @@ TEST(CaptureDeviceChange, IeeeCamerasArriveEveryTimeDepartedRecordsGoFirstMatchO
     EXPECT_EQ(devices.Count(), 1u);
 }
 
-TEST(CaptureDeviceChange, RemovingTheCurrentDeviceClearsItWithoutStoppingPlayback)
+TEST(CaptureDeviceChange, RemovingTheCurrentDeviceClearsItAndStopsPlayback)
 {
     FakeDevicesMenu menu;
     DeviceList devices(menu);
@@ -153,7 +153,7 @@ TEST(CaptureDeviceChange, RemovingTheCurrentDeviceClearsItWithoutStoppingPlaybac
 
     EXPECT_TRUE(RemoveDepartedCaptureDevice(devices, "usb#vid_7a3e&pid_1004#0815#video2"));
     EXPECT_EQ(devices.currentDevice(), nullptr);
-    EXPECT_EQ(hookCalls, std::vector<bool>{false});
+    EXPECT_EQ(hookCalls, std::vector<bool>{true});
     EXPECT_EQ(menu.entries().size(), 1u);  // only the separator is left
 }
 

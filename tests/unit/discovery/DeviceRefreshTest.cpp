@@ -13,7 +13,13 @@ struct DeviceRefreshFixture : ::testing::Test {
     DeviceRefresh refresh{menu, frame};
     FakePlayback playback;
 
-    DeviceRefreshFixture() { refresh.SetPlayback(&playback); }
+    std::vector<VideoCaptureDevice> present;  // the machine's capture devices, as the test sets them
+
+    DeviceRefreshFixture()
+    {
+        refresh.SetPlayback(&playback);
+        refresh.SetCaptureDeviceSource([this] { return present; });
+    }
 
     std::vector<std::string> Labels()
     {
@@ -110,6 +116,63 @@ TEST_F(DeviceRefreshFixture, SameAddressTwiceGivesTwoEntries)
     EXPECT_NE(a, b);
     EXPECT_EQ(Labels(), (std::vector<std::string>{"-", "IR Camera (10.0.0.2)", "IR Camera (10.0.0.2)"}));
     EXPECT_EQ(refresh.devices().Count(), 2u);
+}
+
+constexpr const char* kFirewirePath = "1394#VEXO&KR910#D2040000012E5C00#fw1";
+
+TEST_F(DeviceRefreshFixture, LocalCameraListedAtStartIsSelectedAndPlayed)
+{
+    present = {{"C270 HD WEBCAM", "usb#vid_046d&pid_0825##video0", "/dev/video0"},
+               {"VEXO KR910", kFirewirePath, "/dev/fw1", CaptureBus::Iidc1394, 0x005c2e01000004d2}};
+    refresh.EnumerateDevices();
+    EXPECT_EQ(Labels(), std::vector<std::string>{"VEXO KR910 (1234)"});
+    frame->RunPosted();
+    const CDevice* current = refresh.devices().currentDevice();
+    ASSERT_NE(current, nullptr);
+    EXPECT_EQ(current->menuId, DeviceList::kFirstMenuId);
+    EXPECT_EQ(current->devicePath, kFirewirePath);
+    EXPECT_EQ(current->hostName.get(), "ROVOV1234");
+    EXPECT_EQ(current->useFrameHeader.load(), 1);
+    EXPECT_EQ(playback.calls, (std::vector<std::string>{"stop", "play"}));
+}
+
+TEST_F(DeviceRefreshFixture, ArrivingFirewireCamerasAreListedEachTimeOthersAtTheNextStart)
+{
+    using Change = IVideoDeviceEvents::Change;
+    refresh.EnumerateDevices();
+    frame->RunPosted();
+    present = {{"VEXO KR910", kFirewirePath, "/dev/fw1", CaptureBus::Iidc1394, 1}};
+    refresh.OnDeviceChange(Change::Arrival, kFirewirePath);
+    refresh.OnDeviceChange(Change::Arrival, kFirewirePath);  // no unplug in between: a second record
+    refresh.OnDeviceChange(Change::Arrival, "usb#vid_7a3e&pid_1004#0815#video2");
+    refresh.OnDeviceChange(Change::Arrival, "1394#Other&Cam#0100000000000000#fw2");
+    EXPECT_EQ(Labels(), (std::vector<std::string>{"VEXO KR910", "VEXO KR910"}));
+
+    // Not listed (yet) by the enumerator: no name.
+    present.clear();
+    refresh.OnDeviceChange(Change::Arrival, "1394#VEXO&KR910#0300000000000000#fw3");
+    EXPECT_EQ(Labels(), (std::vector<std::string>{"VEXO KR910", "VEXO KR910", ""}));
+    EXPECT_TRUE(playback.calls.empty()) << "an arrival selects nothing";
+}
+
+TEST_F(DeviceRefreshFixture, UnplugOfTheCurrentDeviceStopsPlaybackAndClearsIt)
+{
+    using Change = IVideoDeviceEvents::Change;
+    std::vector<bool> removals;
+    refresh.devices().SetCurrentRemovedHook([&removals](bool stopPlayback) { removals.push_back(stopPlayback); });
+    present = {{"VEXO KR910", kFirewirePath, "/dev/fw1", CaptureBus::Iidc1394, 1}};
+    refresh.EnumerateDevices();
+    refresh.OnDeviceChange(Change::Arrival, kFirewirePath);  // 32789, same path
+    frame->RunPosted();
+    ASSERT_EQ(refresh.devices().currentDevice()->menuId, DeviceList::kFirstMenuId);
+
+    refresh.OnDeviceChange(Change::Removal, "1394#vexo&kr910#d2040000012e5c00#FW1");  // case ignored
+    EXPECT_EQ(refresh.devices().currentDevice(), nullptr);
+    EXPECT_EQ(removals, std::vector<bool>{true});
+    EXPECT_EQ(Labels(), std::vector<std::string>{"VEXO KR910"}) << "only the first record found goes";
+
+    refresh.OnDeviceChange(Change::Removal, "usb#vid_046d&pid_0825##video0");  // never listed
+    EXPECT_EQ(refresh.devices().Count(), 1u);
 }
 
 TEST(SelectableIds, CoverEveryIdHandedOutBelowTheStandardCommands)

@@ -1,6 +1,7 @@
 // The capture-device list read through libudev from a fake sysfs (umockdev). Runs under
 // umockdev-wrapper, which redirects /sys and /dev of this process to the test bed.
 
+#include "FirewireCaptureDevices.h"
 #include "VideoCaptureDevices.h"
 #include "VideoDeviceMonitor.h"
 
@@ -48,6 +49,67 @@ TEST(CaptureDeviceFromFacts, NamesByProductStringElseCardName)
     EXPECT_EQ(device.node, "/dev/video7");
 }
 
+TEST(FirewireCaptureDevicePath, GuidLowestByteFirstNamesAsTheyStand)
+{
+    struct Case {
+        const char* vendor;
+        const char* model;
+        std::uint64_t guid;
+        const char* path;
+    };
+    const Case cases[] = {
+        {"VEXO", "KR910", 0x005c2e01000004d2, "1394#VEXO&KR910#D2040000012E5C00#fw1"},
+        {"Vexo Systems", "KR 910#2", 0x0102030405060708, "1394#Vexo_Systems&KR_910_2#0807060504030201#fw1"},
+        {"", "", 0, "1394#&#0000000000000000#fw1"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FirewireCaptureDevicePath(c.vendor, c.model, c.guid, "fw1"), c.path);
+}
+
+TEST(FirewireCaptureDeviceFromFacts, CamerasOnlyWithNamesOrIdentifiers)
+{
+    const FirewireUnitFacts iidc{0x00a02d, 0x000102, ""};
+    const FirewireUnitFacts avc{0x00a02d, 0x010001, ""};
+    const FirewireUnitFacts sbp2{0x00609e, 0x010483, ""};
+    FirewireNodeFacts camera{"", "fw1", "/dev/fw1", false, 0x005c2e01000004d2, 0x005c2e, "VEXO", 0x910, "KR910", {iidc}};
+
+    std::optional<VideoCaptureDevice> device = FirewireCaptureDeviceFromFacts(camera);
+    ASSERT_TRUE(device.has_value());
+    EXPECT_EQ(device->friendlyName, "VEXO KR910");
+    EXPECT_EQ(device->devicePath, "1394#VEXO&KR910#D2040000012E5C00#fw1");
+    EXPECT_EQ(device->node, "/dev/fw1");
+    EXPECT_EQ(device->bus, CaptureBus::Iidc1394);
+    EXPECT_EQ(device->guid, 0x005c2e01000004d2u);
+
+    FirewireNodeFacts unnamed = camera;
+    unnamed.vendorName.clear();
+    unnamed.modelName.clear();
+    unnamed.units = {sbp2, {0x00a02d, 0x000101, "KR900"}};  // the unit's model name serves
+    device = FirewireCaptureDeviceFromFacts(unnamed);
+    ASSERT_TRUE(device.has_value());
+    EXPECT_EQ(device->friendlyName, "005C2E KR900");
+
+    FirewireNodeFacts camcorder = camera;
+    camcorder.units = {avc};
+    EXPECT_EQ(FirewireCaptureDeviceFromFacts(camcorder)->bus, CaptureBus::Dv1394);
+
+    FirewireNodeFacts disk = camera;
+    disk.units = {sbp2};
+    EXPECT_FALSE(FirewireCaptureDeviceFromFacts(disk).has_value());
+    FirewireNodeFacts controller = camera;
+    controller.isLocal = true;
+    EXPECT_FALSE(FirewireCaptureDeviceFromFacts(controller).has_value());
+}
+
+TEST(IsFirewireNodeName, NodesNotUnits)
+{
+    EXPECT_TRUE(IsFirewireNodeName("fw0"));
+    EXPECT_TRUE(IsFirewireNodeName("fw12"));
+    EXPECT_FALSE(IsFirewireNodeName("fw1.0"));
+    EXPECT_FALSE(IsFirewireNodeName("fw"));
+    EXPECT_FALSE(IsFirewireNodeName("video0"));
+}
+
 class FakeSysfs : public ::testing::Test {
 protected:
     void SetUp() override
@@ -83,7 +145,30 @@ protected:
         return path;
     }
 
+    // A node of the IEEE-1394 bus and, when unitVersion is given, one unit under it (the unit is
+    // announced after the node, as the kernel does); returns the node's path.
+    std::string AddFirewireNode(const char* node, const char* guid, const char* vendorName, const char* modelName,
+                                const char* isLocal, const char* unitVersion)
+    {
+        const std::string devNode = std::string("/dev/") + node;
+        gchar* added = umockdev_testbed_add_device(testbed_, "firewire", node, nullptr, "guid", guid, "vendor",
+                                                   "0x005c2e", "vendor_name", vendorName, "model", "0x000910",
+                                                   "model_name", modelName, "is_local", isLocal, nullptr, "DEVNAME",
+                                                   devNode.c_str(), nullptr);
+        std::string path = added != nullptr ? added : "";
+        if (added != nullptr && unitVersion != nullptr) {
+            const std::string unitName = std::string(node) + ".0";
+            gchar* unit = umockdev_testbed_add_device(testbed_, "firewire", unitName.c_str(), added, "specifier_id",
+                                                      "0x00a02d", "version", unitVersion, nullptr, nullptr);
+            unitPaths_.push_back(unit != nullptr ? unit : "");
+            g_free(unit);
+        }
+        g_free(added);
+        return path;
+    }
+
     UMockdevTestbed* testbed_ = nullptr;
+    std::vector<std::string> unitPaths_;
 };
 
 TEST_F(FakeSysfs, ListsUsbCamerasWithNamesAndPaths)
@@ -121,6 +206,23 @@ TEST_F(FakeSysfs, ListsOnlyCaptureNodesInNumericOrder)
     EXPECT_EQ(devices[1].devicePath, "video5");
     EXPECT_EQ(devices[1].friendlyName, "vivid");
     EXPECT_EQ(devices[2].node, "/dev/video10");
+}
+
+TEST_F(FakeSysfs, ListsFirewireCamerasAfterVideoNodes)
+{
+    ASSERT_FALSE(AddFirewireNode("fw0", "0x0011060000001234", "Linux Firewire", "Controller", "1", nullptr).empty());
+    ASSERT_FALSE(AddFirewireNode("fw2", "0x005c2e01000004d2", "VEXO", "KR910", "0", "0x000102").empty());
+    ASSERT_FALSE(AddFirewireNode("fw1", "0x0080880300001111", "Maxtor", "Disk", "0", nullptr).empty());
+    ASSERT_FALSE(AddUsbCamera("1-2", "046d", "0825", "", "", "video0", "C270 HD WEBCAM").empty());
+
+    const std::vector<VideoCaptureDevice> devices = ListVideoCaptureDevices();
+    ASSERT_EQ(devices.size(), 2u);
+    EXPECT_EQ(devices[0].node, "/dev/video0");
+    EXPECT_EQ(devices[1].friendlyName, "VEXO KR910");
+    EXPECT_EQ(devices[1].devicePath, "1394#VEXO&KR910#D2040000012E5C00#fw2");
+    EXPECT_EQ(devices[1].node, "/dev/fw2");
+    EXPECT_EQ(devices[1].bus, CaptureBus::Iidc1394);
+    EXPECT_EQ(devices[1].guid, 0x005c2e01000004d2u);
 }
 
 TEST_F(FakeSysfs, EmptyWithoutVideoDevices)
@@ -173,6 +275,38 @@ TEST_F(FakeSysfs, MonitorReportsArrivalAndRemovalWithTheArrivalPath)
 
     // A node removed twice, or never seen, is not reported.
     umockdev_testbed_uevent(testbed_, present.c_str(), "remove");
+    EXPECT_FALSE(NextEvent(*monitor).has_value());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FakeSysfs, MonitorReportsAFirewireCameraOnceWithItsUnitAndItsRemoval)
+{
+    std::unique_ptr<VideoDeviceMonitor> monitor = VideoDeviceMonitor::Open();
+    ASSERT_NE(monitor, nullptr);
+
+    const std::string node = AddFirewireNode("fw1", "0x005c2e01000004d2", "VEXO", "KR910", "0", "0x000102");
+    ASSERT_EQ(unitPaths_.size(), 1u);
+    auto event = NextEvent(*monitor);
+    ASSERT_TRUE(event.has_value());
+    EXPECT_EQ(event->change, VideoDeviceMonitor::Change::Arrival);
+    EXPECT_EQ(event->device.devicePath, "1394#VEXO&KR910#D2040000012E5C00#fw1");
+    EXPECT_EQ(event->device.friendlyName, "VEXO KR910");
+    EXPECT_FALSE(NextEvent(*monitor).has_value()) << "node and unit make one arrival";
+
+    // The unit goes first, then the node: one removal, with the arrival's path.
+    umockdev_testbed_uevent(testbed_, unitPaths_[0].c_str(), "remove");
+    event = NextEvent(*monitor);
+    ASSERT_TRUE(event.has_value());
+    EXPECT_EQ(event->change, VideoDeviceMonitor::Change::Removal);
+    EXPECT_EQ(event->device.devicePath, "1394#VEXO&KR910#D2040000012E5C00#fw1");
+    umockdev_testbed_uevent(testbed_, node.c_str(), "remove");
+    EXPECT_FALSE(NextEvent(*monitor).has_value());
+
+    // A node without camera units (a disk) is not reported.
+    AddFirewireNode("fw3", "0x0080880300001111", "Maxtor", "Disk", "0", nullptr);
     EXPECT_FALSE(NextEvent(*monitor).has_value());
 }
 

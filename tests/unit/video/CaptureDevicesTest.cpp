@@ -29,6 +29,12 @@ public:
         type = types.at(index);
         return true;
     }
+    bool GetNodeId(std::uint32_t index, std::uint8_t& id) override
+    {
+        id = static_cast<std::uint8_t>(index + 1);
+        return true;
+    }
+    std::string DeviceNode() const override { return "/dev/video9"; }
     std::vector<std::uint32_t> types;
 };
 

@@ -258,9 +258,29 @@ TEST(LiveFigures, RatesAndDropsOverSeconds)
         EXPECT_DOUBLE_EQ(figures.ShownRate(), s.shownRate) << s.received;
         EXPECT_EQ(figures.Dropped(), s.dropped) << s.received;
     }
-    EXPECT_EQ(figures.Text(), "0.0 fps in, 0.0 shown, 7 dropped");
+    EXPECT_EQ(figures.Text(), "0.0 fps, 7 dropped");
+    EXPECT_EQ(figures.Details(), "0.0 frames per second received, 0.0 shown; 7 frames dropped since playing began");
     figures.Reset();
     EXPECT_EQ(figures.Dropped(), 0u);
+}
+
+// The pane's text stays short while every frame is shown and spells out both rates when they part.
+TEST(LiveFigures, TextIsShortUntilTheRatesPart)
+{
+    const struct {
+        std::uint64_t received, shown;
+        const char* text;
+    } cases[] = {
+        {30, 30, "30.0 fps, 0 dropped"},
+        {30, 25, "30.0 fps in, 25.0 shown, 5 dropped"},
+        {0, 0, "0.0 fps, 0 dropped"},
+    };
+    for (const auto& c : cases) {
+        LiveFigures figures;
+        figures.Update(0, 0, 1000);
+        figures.Update(c.received, c.shown, 1000);
+        EXPECT_EQ(figures.Text(), c.text);
+    }
 }
 
 }  // namespace

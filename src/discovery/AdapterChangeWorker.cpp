@@ -1,0 +1,55 @@
+#include "AdapterChangeWorker.h"
+
+#include "DeviceRefresh.h"
+#include "DiscoveryLog.h"
+
+#include <thread>
+
+std::string AdapterChangeWorker::WaitForCameraAddress(INetworkAdapterTable& table, const std::string& interfaceName,
+                                                      const Pause& pause)
+{
+    for (int attempt = 0; attempt < kAddressAttempts; ++attempt) {
+        const std::string address = FindAdapterAddress(table.Read(), interfaceName);
+        pause();
+        if (!address.empty() && address.front() != '0')
+            return CameraAddressFor(address);
+    }
+    return {};
+}
+
+void AdapterChangeWorker::Run(DeviceRefresh& refresh, AdapterChange change, const std::string& interfaceName,
+                              const Pause& pause)
+{
+    if (change == AdapterChange::Removal) {
+        const bool removed = RemoveUnpluggedCameraAdapter(refresh.devices(), interfaceName);
+        qCDebug(lcDiscovery) << "camera adapter unplugged:" << interfaceName.c_str() << (removed ? "removed" : "not listed");
+        return;
+    }
+    const CameraAdapterServices& services = refresh.adapterServices();
+    if (!services.table)
+        return;
+    const std::string address = WaitForCameraAddress(*services.table, interfaceName, pause);
+    if (address.empty()) {
+        qCDebug(lcDiscovery) << "camera adapter" << interfaceName.c_str() << "got no address";
+        return;
+    }
+    const std::uint32_t id = AddPluggedCameraAdapter(refresh.devices(), refresh.menu(), interfaceName, address,
+                                                     services.readProduct, services.lookUpHostName);
+    qCDebug(lcDiscovery) << "camera adapter plugged in:" << interfaceName.c_str() << "camera at" << address.c_str()
+                         << "id" << id;
+}
+
+void AdapterChangeWorker::Start(std::shared_ptr<DeviceRefresh> refresh, AdapterChange change, std::string interfaceName)
+{
+    std::thread([refresh = std::move(refresh), change, name = std::move(interfaceName)] {
+        Run(*refresh, change, name, [] { std::this_thread::sleep_for(kAddressPause); });
+    }).detach();
+}
+
+bool OnNetworkAdapterChange(const std::shared_ptr<DeviceRefresh>& refresh, const AdapterChangeEvent& event)
+{
+    if (!IsCameraAdapterInterface(event.interfaceName))
+        return false;
+    AdapterChangeWorker::Start(refresh, event.change, event.interfaceName);
+    return true;
+}

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "LinuxCaptureDriver.h"
+
+class CVMR_Capture;
+
+// What the local resource channel needs of the video object: whether a graph with a capture
+// source exists, and where the maker's USB camera has its extension unit. Read on the
+// user-interface thread (the video object's thread); the copy may travel to another.
+LocalCaptureFacts LocalCaptureFactsOf(const CVMR_Capture& capture);

@@ -1,0 +1,130 @@
+// The window plays the maker's USB camera (a test-pattern source standing in for its video) and
+// controls it through the camera's extension unit on a fake sysfs (FakeUvcCamera answers the
+// kernel's control queries). Runs under umockdev-wrapper.
+#include "CDevice.h"
+#include "CMainFrame.h"
+#include "CVMR_Capture.h"
+#include "CameraLink.h"
+#include "CaptureDevices.h"
+#include "DeviceList.h"
+#include "DeviceRefresh.h"
+#include "DeviceResourceAccess.h"
+#include "FakeUvcCamera.h"
+
+#include <QProcess>
+#include <QStatusBar>
+#include <QTest>
+
+#include <cstdlib>
+
+namespace {
+
+constexpr const char* kDevicePath = "usb#vid_7a3e&pid_1004#0001#video7";
+
+MainFrameOptions NoWorkers()
+{
+    MainFrameOptions options;
+    options.startWorkers = false;
+    return options;
+}
+
+// Lists the camera as the enumeration would and selects it (which plays it).
+void ListAndSelect(CMainFrame& window)
+{
+    auto record = std::make_unique<CDevice>();
+    record->name = "VEXO USB Camera";
+    record->devicePath = kDevicePath;
+    record->isLocal = true;
+    record->localChannelOnly = true;
+    DeviceList& devices = window.refresh().devices();
+    record->menuId = devices.AllocateMenuId();
+    const std::uint32_t menuId = record->menuId;
+    {
+        std::lock_guard lock(devices.deviceLock());
+        devices.Add(std::move(record));
+    }
+    window.SelectDevice(menuId);
+}
+
+}  // namespace
+
+class LocalCameraWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        ::setenv(kTestCaptureDevicesVariable, (std::string("VEXO USB Camera=") + kDevicePath).c_str(), 1);
+    }
+
+    void playingCameraIsControlledThroughItsExtensionUnit()
+    {
+        FakeUvcCamera camera;
+        if (!camera.InMockEnvironment())
+            QSKIP("needs umockdev-wrapper (the test is registered to run under it)");
+        std::string error;
+        QVERIFY2(camera.Add("7a3e", "1004", true, error), error.c_str());
+        CMainFrame window(NoWorkers());
+        ListAndSelect(window);
+        QCOMPARE(window.capture().state(), CVMR_Capture::Running);
+        QCOMPARE(window.capture().extensionDeviceNode, std::string("/dev/video7"));
+        QCOMPARE(int(window.capture().extensionUnitId), 4);
+
+        // Local playback begins with "bt -b" to the supervisor.
+        auto requests = camera.Requests();
+        QCOMPARE(requests.size(), std::size_t{1});
+        QCOMPARE(requests[0].kind, std::uint8_t{0x11});
+        QCOMPARE(requests[0].path, std::string(".appl.supv.exec"));
+        QCOMPARE(std::string(reinterpret_cast<const char*>(requests[0].value.data())), std::string("bt -b"));
+
+        const ResourceValuePtr rate = GetDeviceResource(window.currentDevice(), window.link(), ".system.rtp.frequency");
+        QVERIFY(rate != nullptr);
+        QCOMPARE(rate->payload.integer, 1);
+        QCOMPARE(camera.WrongQueries(), 0);
+        QVERIFY2(!window.statusBar()->currentMessage().contains("camera"), qPrintable(window.statusBar()->currentMessage()));
+    }
+
+    // vexo-ctl asks the camera the player plays at the same moment as the player does: each
+    // gets the answer to its own request (the node's lock keeps them apart).
+    void playerAndVexoCtlDoNotCrossTheirAnswers()
+    {
+        FakeUvcCamera camera;
+        if (!camera.InMockEnvironment())
+            QSKIP("needs umockdev-wrapper (the test is registered to run under it)");
+        std::string error;
+        QVERIFY2(camera.Add("7a3e", "1004", true, error), error.c_str());
+        CMainFrame window(NoWorkers());
+        ListAndSelect(window);
+        for (int round = 0; round < 3; ++round) {
+            QProcess ctl;
+            ctl.start(VEXO_CTL_PATH, {"get", "/dev/video7", ".no.such.resource"});
+            QVERIFY(ctl.waitForStarted());
+            const ResourceValuePtr rate =
+                GetDeviceResource(window.currentDevice(), window.link(), ".system.rtp.frequency");
+            QVERIFY(ctl.waitForFinished(20000));
+            QVERIFY(rate != nullptr);
+            QCOMPARE(rate->payload.integer, 1);
+            QCOMPARE(ctl.exitCode(), 1);  // its own answer: the camera's refusal
+            QVERIFY(ctl.readAllStandardError().contains("camera error 5"));
+        }
+    }
+
+    // A write that reaches nothing still counts as accepted, and the operator reads why.
+    void writeThatReachesNothingIsToldInTheStatusBar()
+    {
+        FakeUvcCamera camera;
+        if (!camera.InMockEnvironment())
+            QSKIP("needs umockdev-wrapper (the test is registered to run under it)");
+        std::string error;
+        QVERIFY2(camera.Add("7a3e", "1004", false, error), error.c_str());  // the node takes no queries
+        CMainFrame window(NoWorkers());
+        ListAndSelect(window);
+        QCOMPARE(window.capture().state(), CVMR_Capture::Running);
+        const ResourceValuePtr freeze(MakeByteValue(1));
+        QVERIFY(SetDeviceResource(*freeze, window.link(), ".image.state.freeze.set"));
+        QVERIFY2(window.statusBar()->currentMessage().startsWith("Nothing reached the camera: "),
+                 qPrintable(window.statusBar()->currentMessage()));
+    }
+};
+
+QTEST_MAIN(LocalCameraWindowTest)
+#include "LocalCameraWindowTest.moc"

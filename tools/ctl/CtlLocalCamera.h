@@ -1,0 +1,21 @@
+#pragma once
+
+#include "LocalRequestBlock.h"
+
+#include <string>
+
+// vexo-ctl's way to a camera attached to this machine: its V4L2 device node instead of an
+// address, and the same local resource channel the player uses (the node's extension unit,
+// under the node's lock for the exchange).
+
+// True when the camera argument names a device node ("/dev/video0", "/dev/v4l/by-id/...").
+bool IsDeviceNodeArgument(const std::string& camera);
+
+// Carries one request block to the camera at node. 0 when the camera answered (the answer is
+// in the block); otherwise prints one line on standard error naming what happened and returns
+// the exit status.
+int CtlLocalExchange(const std::string& node, LocalRequestBlock& block);
+
+// The camera's answer to a read or write: prints the error line and returns the exit status
+// for an error answer or one of an unexpected kind; 0 for what the request expects.
+int CtlLocalAnswerStatus(const std::string& node, const LocalRequestBlock& block, bool write);
