@@ -34,7 +34,7 @@ public:
 class NoView : public IVideoView {
 public:
     QSize ClientSize() const override { return {640, 480}; }
-    void RequestRepaint() override {}
+    void SetVideoSink(GstElement*) override {}
 };
 
 long ResidentKiB()

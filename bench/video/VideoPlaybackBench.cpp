@@ -1,13 +1,16 @@
-// Playback benchmark: vexo-camsim-video's H.264 640x480/30 stream on loopback, shown in a video
-// view driven by CVMR_Capture (the player's own path), for a fixed time. Reports frames shown per
-// second, frames dropped (gaps in the scene's time stamps of the painted frames), CPU seconds per
-// second of video (getrusage) and glass-to-glass latency (the stamp the simulator drew into the
-// frame when it made it, against the steady clock when the view paints it), beside
-// gst-launch-1.0 rtspsrc ! decodebin ! videoconvert ! ximagesink on the same stream (its CPU from
-// /proc), and beside the same line with the player's timing (its jitter-buffer latency, frames
-// shown as they arrive). Needs an X server (run-playback-bench.sh starts Xvfb).
+// Playback benchmark: vexo-camsim-video's H.264 streams on loopback, 640x480/30 (BT.601) and
+// 1280x720/30 (BT.709), each shown in a video view driven by CVMR_Capture (the player's own
+// path), for a fixed time. Reports frames shown per second, frames dropped (gaps in the scene's
+// time stamps of the painted frames), CPU seconds per second of video (getrusage) and
+// glass-to-glass latency (the stamp the simulator drew into the frame when it made it, against
+// the steady clock when the video sink shows it), beside gst-launch-1.0 rtspsrc ! decodebin !
+// videoconvert ! ximagesink on the same stream (its CPU from /proc), and beside the same line with
+// the player's timing (its jitter-buffer latency, frames shown as they arrive). Needs an X server
+// (run-playback-bench.sh starts Xvfb).
 //
-// Usage: bench_video_playback [--seconds N] [--warmup N] [--simulator PATH] [--no-baseline] [--threads] [--rounds N]
+// Usage: bench_video_playback [--case 480|720|all] [--seconds N] [--warmup N] [--simulator PATH]
+//                             [--no-baseline] [--threads] [--rounds N]
+//   --case picks the stream (default: both, one after the other).
 //   --threads also lists the CPU seconds per second of each thread of both players.
 //   --rounds N measures player and baseline N times each, alternately; the goals use the means.
 
@@ -16,7 +19,6 @@
 #include "CNetworkStreamSource.h"
 #include "CVMR_Capture.h"
 #include "IFrameServices.h"
-#include "XcbVideoSurface.h"
 #include "ThermalScene.h"
 
 #include <QApplication>
@@ -42,6 +44,22 @@ namespace {
 
 constexpr double kFramePeriodMs = 1000.0 / 30;
 constexpr int kSceneWidth = 640;
+// The goals, against gst-launch's line.
+constexpr double kCpuGoal = 0.8;
+constexpr double kLatencyGoalMs = 30;
+
+// One stream of the simulator.
+struct BenchCase {
+    const char* name;    // for --case
+    const char* medium;  // the simulator's medium (its path and its --root-media name)
+    const char* title;
+    int width;
+    int height;
+};
+constexpr BenchCase kCases[] = {
+    {"480", "h264", "H.264 640x480/30 (BT.601)", 640, 480},
+    {"720", "h264hd", "H.264 1280x720/30 (BT.709)", 1280, 720},
+};
 
 struct Options {
     double seconds = 20;
@@ -50,6 +68,7 @@ struct Options {
     bool baseline = true;
     bool threads = false;
     int rounds = 1;
+    std::vector<const BenchCase*> cases;
 };
 
 using ThreadCpu = std::map<std::string, double>;
@@ -93,9 +112,19 @@ std::optional<Options> ParseOptions(int argc, char** argv)
             options.threads = true;
         else if (name == "--rounds" && hasValue)
             options.rounds = std::atoi(argv[++i]);
-        else
+        else if (name == "--case" && hasValue) {
+            const std::string wanted = argv[++i];
+            for (const BenchCase& c : kCases)
+                if (wanted == "all" || wanted == c.name)
+                    options.cases.push_back(&c);
+            if (options.cases.empty())
+                return std::nullopt;
+        } else
             return std::nullopt;
     }
+    if (options.cases.empty())
+        for (const BenchCase& c : kCases)
+            options.cases.push_back(&c);
     if (options.seconds <= 0 || options.warmup < 0 || options.rounds < 1)
         return std::nullopt;
     return options;
@@ -176,15 +205,14 @@ PlayerFigures Summarise(const PaintLog& log, double seconds, double cpu, std::ui
     return figures;
 }
 
-std::optional<PlayerFigures> MeasurePlayer(std::uint16_t port, const Options& options, const BenchProcess& simulator,
-                                           double& simulatorCpuPerSecond)
+std::optional<PlayerFigures> MeasurePlayer(std::uint16_t port, const BenchCase& stream, const Options& options,
+                                           const BenchProcess& simulator, double& simulatorCpuPerSecond)
 {
     QuietFrame frame;
     CVMR_Capture capture(frame, port);
     CChildView view;
-    view.videoSession = &capture;
     view.setWindowTitle("vexo playback benchmark");
-    view.resize(640 + 2 * view.frameWidth(), 480 + 2 * view.frameWidth());
+    view.resize(stream.width + 2 * view.frameWidth(), stream.height + 2 * view.frameWidth());
     view.show();
     if (Failed(capture.BuildNetworkGraph("127.0.0.1", &view, false, 0)) || !capture.renderer)
         return std::nullopt;
@@ -223,9 +251,9 @@ std::optional<PlayerFigures> MeasurePlayer(std::uint16_t port, const Options& op
     capture.TearDown();
     PlayerFigures figures = Summarise(log, elapsed, cpu, arrived);
     figures.threads = ThreadLoad(threadsBefore, threadsAfter, elapsed);
-    const auto* surface = dynamic_cast<const XcbVideoSurface*>(view.VideoSurface().get());
+    const CVideoRenderer* surface = view.Renderer();
     if (surface && surface->PicturesPresentedAsIs() > surface->PicturesPresented() / 2)
-        figures.paintPath = "X video surface, frames put as they are from the decoder's shared memory";
+        figures.paintPath = "X video surface, frames converted into shared memory and put as they are";
     else if (surface && surface->PicturesPresented() > 0)
         figures.paintPath = "X video surface, frames painted into its shared-memory picture";
     else
@@ -304,11 +332,12 @@ void PrintReferenceRow(const std::string& label, double cpuPerSecond, double sim
                 "-", "-", Figure(simulatorCpuPerSecond, "%.3f").c_str());
 }
 
-void PrintReport(const std::string& root, const Options& options, const std::vector<Round>& rounds)
+void PrintReport(const BenchCase& stream, const std::string& root, const Options& options,
+                 const std::vector<Round>& rounds)
 {
-    std::printf("\nH.264 640x480/30 from vexo-camsim-video on %s; %d round(s) of %.0f s each for the player, then\n"
+    std::printf("\n%s from vexo-camsim-video on %s; %d round(s) of %.0f s each for the player, then\n"
                 "the baseline, each measured after %.0f s of warm-up\n\n",
-                root.c_str(), options.rounds, options.seconds, options.warmup);
+                stream.title, root.c_str(), options.rounds, options.seconds, options.warmup);
     std::printf("%-40s %9s %8s %9s %12s %9s %10s\n", "", "frames/s", "dropped", "CPU s/s", "latency p50", "p95",
                 "simulator");
     long dropped = 0;
@@ -347,13 +376,56 @@ void PrintReport(const std::string& root, const Options& options, const std::vec
         PrintThreadLoad("gst-launch threads (last round), CPU s/s", rounds.back().baselineThreads);
     }
     const bool hasBaseline = baselineCpu >= 0;
-    std::printf("goals: latency median < 60 ms: %s; CPU <= baseline: %s; no frame dropped: %s\n",
-                latency < 60 ? "met" : "MISSED",
-                !hasBaseline ? "no baseline" : (playerCpu <= baselineCpu ? "met" : "MISSED"),
+    std::printf("CPU against gst-launch: %sx\n", hasBaseline ? Figure(playerCpu / baselineCpu, "%.2f").c_str() : "-");
+    std::printf("goals: latency median < %.0f ms: %s; CPU <= %.1fx baseline: %s; no frame dropped: %s\n",
+                kLatencyGoalMs, latency < kLatencyGoalMs ? "met" : "MISSED", kCpuGoal,
+                !hasBaseline ? "no baseline" : (playerCpu <= kCpuGoal * baselineCpu ? "met" : "MISSED"),
                 dropped == 0 ? "met" : "MISSED");
     if (hasBaseline)
         std::printf("beside gst-launch with the player's timing: CPU %s (%.3f against %.3f)\n",
                     playerCpu <= sameTimingCpu ? "no more" : "MORE", playerCpu, sameTimingCpu);
+}
+
+
+// Measures one stream: its own simulator, rounds of player and baselines, and the report.
+int RunCase(const BenchCase& stream, const Options& options)
+{
+    // The root path serves the one medium alone, as its own path does for the baseline: the
+    // simulator then does the same work beside either player.
+    BenchProcess simulator(options.simulator, {"--address", "127.0.0.1", "--port", "0", "--root-media", stream.medium},
+                           true);
+    const std::string root = simulator.FirstLine(5000);  // "rtsp://127.0.0.1:PORT/"
+    const auto colon = root.rfind(':');
+    const int port = colon == std::string::npos ? 0 : std::atoi(root.c_str() + colon + 1);
+    if (!simulator.Started() || port <= 0) {
+        std::fprintf(stderr, "the simulator %s did not start\n", options.simulator.c_str());
+        return 1;
+    }
+
+    // Rounds alternate player and baseline, so that a change in the machine's load over the
+    // run falls on both alike.
+    std::vector<Round> rounds;
+    for (int r = 0; r < options.rounds; ++r) {
+        Round round;
+        std::optional<PlayerFigures> player =
+            MeasurePlayer(static_cast<std::uint16_t>(port), stream, options, simulator, round.simulatorBesidePlayer);
+        if (!player) {
+            std::fprintf(stderr, "the network graph did not play %s\n", root.c_str());
+            return 1;
+        }
+        round.player = std::move(*player);
+        if (options.baseline) {
+            round.baseline = MeasureBaseline(BaselineLine(root + stream.medium), options, simulator,
+                                             round.simulatorBesideBaseline, round.baselineThreads);
+            std::vector<std::pair<std::string, double>> ignored;
+            round.sameTiming = MeasureBaseline(SameTimingLine(root + stream.medium), options, simulator,
+                                               round.simulatorBesideSameTiming, ignored);
+        }
+        rounds.push_back(std::move(round));
+    }
+    PrintReport(stream, root, options, rounds);
+    std::fflush(stdout);
+    return 0;
 }
 
 }  // namespace
@@ -362,44 +434,15 @@ int main(int argc, char** argv)
 {
     const std::optional<Options> options = ParseOptions(argc, argv);
     if (!options) {
-        std::fprintf(stderr, "usage: %s [--seconds N] [--warmup N] [--simulator PATH] [--no-baseline] [--threads] [--rounds N]\n", argv[0]);
+        std::fprintf(stderr,
+                     "usage: %s [--case 480|720|all] [--seconds N] [--warmup N] [--simulator PATH] [--no-baseline] "
+                     "[--threads] [--rounds N]\n",
+                     argv[0]);
         return 2;
     }
     QApplication application(argc, argv);
-
-    // The root path serves H.264 alone, as /h264 does for the baseline: the simulator then does
-    // the same work beside either player.
-    BenchProcess simulator(options->simulator, {"--address", "127.0.0.1", "--port", "0", "--root-media", "h264"}, true);
-    const std::string root = simulator.FirstLine(5000);  // "rtsp://127.0.0.1:PORT/"
-    const auto colon = root.rfind(':');
-    const int port = colon == std::string::npos ? 0 : std::atoi(root.c_str() + colon + 1);
-    if (!simulator.Started() || port <= 0) {
-        std::fprintf(stderr, "the simulator %s did not start\n", options->simulator.c_str());
-        return 1;
-    }
-
-    // Rounds alternate player and baseline, so that a change in the machine's load over the
-    // run falls on both alike.
-    std::vector<Round> rounds;
-    for (int r = 0; r < options->rounds; ++r) {
-        Round round;
-        std::optional<PlayerFigures> player =
-            MeasurePlayer(static_cast<std::uint16_t>(port), *options, simulator, round.simulatorBesidePlayer);
-        if (!player) {
-            std::fprintf(stderr, "the network graph did not play %s\n", root.c_str());
-            return 1;
-        }
-        round.player = std::move(*player);
-        if (options->baseline)
-        {
-            round.baseline = MeasureBaseline(BaselineLine(root + "h264"), *options, simulator,
-                                             round.simulatorBesideBaseline, round.baselineThreads);
-            std::vector<std::pair<std::string, double>> ignored;
-            round.sameTiming = MeasureBaseline(SameTimingLine(root + "h264"), *options, simulator,
-                                               round.simulatorBesideSameTiming, ignored);
-        }
-        rounds.push_back(std::move(round));
-    }
-    PrintReport(root, *options, rounds);
+    for (const BenchCase* stream : options->cases)
+        if (int failed = RunCase(*stream, *options))
+            return failed;
     return 0;
 }

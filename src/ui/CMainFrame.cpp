@@ -140,7 +140,6 @@ CMainFrame::CMainFrame(Options options)
     for (int index : kSeparatorsBefore)
         toolBar_->insertSeparator(toolBar_->actions().at(index));
     setWindowTitle(QString::fromUtf8(StringTable::kWindowTitle));
-    view_->videoSession = capture_.get();
     formatBar_->SelectIndex(FormatBox::TemperatureFormat, 0);
     formatBar_->EnableBox(FormatBox::TemperatureFormat, false);
     ConnectFormatBar();

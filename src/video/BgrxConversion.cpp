@@ -1,5 +1,7 @@
 #include "BgrxConversion.h"
 
+#include "VideoRangeBt709.h"
+
 #include <libyuv/convert_argb.h>
 
 #include <cstdint>
@@ -27,11 +29,11 @@ YuvMatrix MatrixOf(const GstVideoColorimetry& colorimetry)
     if (!full && colorimetry.range != GST_VIDEO_COLOR_RANGE_16_235)
         return YuvMatrix::None;
     // libyuv keeps its coefficients in 8 bits: in video range, BT.709's and BT.2020's blue
-    // coefficient does not fit and saturated colours come out up to 20 levels off, so those
-    // frames take the general converter.
+    // coefficient does not fit and saturated colours come out up to 20 levels off. BT.709 (HD
+    // video) takes our own rows; BT.2020 the general converter.
     switch (colorimetry.matrix) {
     case GST_VIDEO_COLOR_MATRIX_BT601: return full ? YuvMatrix::Bt601Full : YuvMatrix::Bt601;
-    case GST_VIDEO_COLOR_MATRIX_BT709: return full ? YuvMatrix::Bt709Full : YuvMatrix::None;
+    case GST_VIDEO_COLOR_MATRIX_BT709: return full ? YuvMatrix::Bt709Full : YuvMatrix::Bt709;
     case GST_VIDEO_COLOR_MATRIX_BT2020: return full ? YuvMatrix::Bt2020Full : YuvMatrix::None;
     default: return YuvMatrix::None;
     }
@@ -44,6 +46,7 @@ const libyuv::YuvConstants* ConstantsOf(YuvMatrix matrix)
     case YuvMatrix::Bt601Full: return &libyuv::kYuvJPEGConstants;
     case YuvMatrix::Bt709Full: return &libyuv::kYuvF709Constants;
     case YuvMatrix::Bt2020Full: return &libyuv::kYuvV2020Constants;
+    case YuvMatrix::Bt709:  // our own rows
     case YuvMatrix::None: break;
     }
     return nullptr;
@@ -70,6 +73,26 @@ int ComponentStride(const GstVideoFrame& frame, int component)
     return GST_VIDEO_FRAME_COMP_STRIDE(&frame, component);
 }
 
+// 4:2:0 in BT.709 video range, along our own rows. False for other paths.
+bool ConvertVideoRangeBt709(BgrxPath path, const GstVideoFrame& in, std::uint8_t* bgrx, int bgrxStride)
+{
+    const int width = GST_VIDEO_FRAME_WIDTH(&in);
+    const int height = GST_VIDEO_FRAME_HEIGHT(&in);
+    switch (path) {
+    case BgrxPath::I420:
+    case BgrxPath::YV12:
+        Bt709VideoRangeI420ToBgrx(Component(in, 0), ComponentStride(in, 0), Component(in, 1), ComponentStride(in, 1),
+                                  Component(in, 2), ComponentStride(in, 2), bgrx, bgrxStride, width, height);
+        return true;
+    case BgrxPath::NV12:
+        Bt709VideoRangeNv12ToBgrx(Plane(in, 0), Stride(in, 0), Plane(in, 1), Stride(in, 1), bgrx, bgrxStride, width,
+                                  height);
+        return true;
+    default:
+        return false;
+    }
+}
+
 }  // namespace
 
 BgrxConversion PlanBgrxConversion(const GstVideoInfo& in)
@@ -89,12 +112,16 @@ bool ConvertToBgrx(const BgrxConversion& plan, const GstVideoFrame& in, GstVideo
     const int width = GST_VIDEO_FRAME_WIDTH(&in);
     const int height = GST_VIDEO_FRAME_HEIGHT(&in);
     const libyuv::YuvConstants* constants = ConstantsOf(plan.matrix);
-    if (!plan.IsFast() || !constants || PlanBgrxConversion(in.info) != plan ||
+    if (!plan.IsFast() || PlanBgrxConversion(in.info) != plan ||
         GST_VIDEO_FRAME_FORMAT(&out) != GST_VIDEO_FORMAT_BGRx || GST_VIDEO_FRAME_WIDTH(&out) != width ||
         GST_VIDEO_FRAME_HEIGHT(&out) != height)
         return false;
     auto* bgrx = static_cast<std::uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&out, 0));
     const int bgrxStride = Stride(out, 0);
+    if (plan.matrix == YuvMatrix::Bt709)
+        return ConvertVideoRangeBt709(plan.path, in, bgrx, bgrxStride);
+    if (!constants)
+        return false;
     int failed = -1;
     switch (plan.path) {
     case BgrxPath::I420:

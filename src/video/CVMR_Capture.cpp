@@ -182,7 +182,8 @@ void CVMR_Capture::TearDown()
     mediaControl.reset();
     aviMux.reset();
     fileSink.reset();
-    renderer.reset();
+    renderer = nullptr;
+    rendererSink.reset();
     smartTee.reset();
     source.reset();
     decoder.reset();

@@ -32,18 +32,21 @@ class QPainter;
 // current camera into the video view, its state, the formats and frame rates of its source, the
 // video size and the snapshot buffer.
 //
-// Network graph: rtspsrc "Video Capture" -> [depayloader -> parser -> "Video Decoder" (libav) |
-//   decodebin] -> tee "Smart Tee" -> frame converter -> appsink "Video Renderer" (BGRx, renders
-//   each frame on arrival). A recording (NetworkRecording) hangs off the tee while the graph runs:
-//   before the decoder for H.264 and MPEG-4, after decodebin for raw video.
-// Preview graph: "Video Capture" bin (v4l2src or test pattern, capsfilter) -> frame converter ->
-//   appsink "Video Renderer" (on the pipeline clock).
+// Network graph: rtspsrc "Video Capture" -> [depayloader -> parser -> "Stream Tee" -> "Video
+//   Decoder" (libav) | decodebin -> "Stream Tee"] -> vexovideosink "Video Renderer" (converts to
+//   BGRx, palette mapping of IR raw, shows each frame on arrival). A recording (NetworkRecording)
+//   hangs off the tee while the graph runs: before the decoder for H.264 and MPEG-4, after
+//   decodebin for raw video.
+// Preview graph: "Video Capture" bin (v4l2src or test pattern, capsfilter) -> vexovideosink
+//   "Video Renderer" (on the pipeline clock).
 // Recording graph: "Video Capture" bin -> tee "Smart Tee" -> queue -> [encoder "ffdshow Video
-//   Decoder - m4v" (libav MPEG-4)] -> avimux -> filesink; and tee -> queue -> frame converter ->
+//   Decoder - m4v" (libav MPEG-4)] -> avimux -> filesink; and tee -> queue -> vexovideosink
 //   "Video Renderer".
+// The view given to a build gets the video sink (IVideoView::SetVideoSink) and hands it its
+// window; this object keeps no pointer to the view.
 //
 // Threading: every operation runs on the user-interface thread and the object has no lock.
-// GStreamer's streaming threads hand frames to the renderer (see CVideoRenderer); the bus of
+// GStreamer's streaming threads hand frames to the video sink (see CVideoRenderer); the bus of
 // every graph is read by a GraphBusWatch, which posts errors, warnings and the end of stream to
 // the user-interface thread, where the state follows them before the graph-event handler hears
 // of them. A graph that writes a file is always drained (end of stream through the file writer,
@@ -80,7 +83,7 @@ public:
     // Called on the user-interface thread when the first frame of a stream has another size than
     // the one guessed before (videoWidth and videoHeight are then the frame's).
     void SetVideoSizeHandler(std::function<void()> handler);
-    // Frames that reached the renderer of the current graph (0 without one).
+    // Frames the video sink of the current graph converted and showed (0 without one).
     std::uint64_t FramesArrived() const;
     // The thermal view of every graph this object builds: palette and gain choices, the newest
     // 16-bit frame of an IR raw stream and the count of frames received. Lives as long as this.
@@ -164,7 +167,8 @@ public:
     GstElementRef graph;                          // the pipeline
     std::unique_ptr<IMediaControl> mediaControl;
     GstElementRef aviMux, fileSink, smartTee, encoder;  // recording graph only
-    std::unique_ptr<CVideoRenderer> renderer;
+    GstElementRef rendererSink;             // the video sink element "Video Renderer"
+    CVideoRenderer* renderer = nullptr;     // its renderer; lives as long as rendererSink
     std::shared_ptr<ThermalView> thermal = std::make_shared<ThermalView>();
     std::unique_ptr<IVideoSource> source;
     GstElementRef decoder;

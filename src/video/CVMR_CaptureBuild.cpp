@@ -6,7 +6,6 @@
 #include "CCaptureSource.h"
 #include "CNetworkStreamSource.h"
 #include "FirewireCaptureDevices.h"
-#include "FrameConverter.h"
 #include "GstMediaControl.h"
 #include "IFrameServices.h"
 #include "NetworkRecording.h"
@@ -153,9 +152,9 @@ VideoResult CVMR_Capture::BuildNetworkGraph(const std::string& address, IVideoVi
 
 VideoResult CVMR_Capture::ConnectNetworkStream()
 {
-    GstElementRef convert = MakeFrameConverter(nullptr, thermal);
+    GstElement* convert = renderer->Element();  // the video sink converts itself
     GstElementRef tee = MakeElement("tee", "Stream Tee");
-    if (!convert || !tee || !AddToGraph(convert.get()) || !AddToGraph(tee.get()))
+    if (!tee || !AddToGraph(tee.get()))
         return kVideoCannotRender;
     // A recording attached later must not stop the picture when it goes.
     g_object_set(tee.get(), "allow-not-linked", TRUE, nullptr);
@@ -165,8 +164,7 @@ VideoResult CVMR_Capture::ConnectNetworkStream()
         GstElementRef depayloader = MakeElement(entry->depayloader);
         GstElementRef parser = MakeElement(entry->parser);
         if (!depayloader || !parser || !AddToGraph(depayloader.get()) || !AddToGraph(parser.get()) ||
-            !gst_element_link_many(depayloader.get(), parser.get(), tee.get(), decoder.get(), convert.get(),
-                                   nullptr))
+            !gst_element_link_many(depayloader.get(), parser.get(), tee.get(), decoder.get(), convert, nullptr))
             return kVideoCannotRender;
         head = std::move(depayloader);
         networkCoding = currentSubtype == MediaSubtype::FromFourCC("H264") ? NetworkRecording::Coding::H264
@@ -174,16 +172,16 @@ VideoResult CVMR_Capture::ConnectNetworkStream()
     } else {
         // No decoder named: GStreamer chooses the path itself; recordings take the decoded video.
         head = MakeElement("decodebin");
-        if (!head || !AddToGraph(head.get()) || !gst_element_link(tee.get(), convert.get()))
+        if (!head || !AddToGraph(head.get()) || !gst_element_link(tee.get(), convert))
             return kVideoCannotRender;
         g_signal_connect(head.get(), "pad-added", G_CALLBACK(&LinkDecodedPad), tee.get());
         networkCoding = NetworkRecording::Coding::Raw;
     }
     networkTee = std::move(tee);
-    if (!gst_element_link(convert.get(), renderer->Element()) || !source->ConnectTo(head.get()))
+    if (!source->ConnectTo(head.get()))
         return kVideoCannotRender;
     if (auto* network = dynamic_cast<CNetworkStreamSource*>(source.get())) {
-        GstPadRef decoded = Adopt(gst_element_get_static_pad(convert.get(), "sink"));
+        GstPadRef decoded = Adopt(gst_element_get_static_pad(convert, "sink"));
         network->InstallRateGate(decoded.get());
     }
     return kVideoOk;
@@ -235,25 +233,23 @@ void CVMR_Capture::BuildPreviewGraph(const std::string& devicePath, IVideoView* 
 
 VideoResult CVMR_Capture::ConnectPreviewStream()
 {
-    GstElementRef convert = MakeFrameConverter(nullptr, thermal);
-    if (!convert || !AddToGraph(convert.get()))
-        return kVideoCannotRender;
-    if (!source->ConnectTo(convert.get()) || !gst_element_link(convert.get(), renderer->Element()))
-        return kVideoCannotRender;
-    return kVideoOk;
+    return source->ConnectTo(renderer->Element()) ? kVideoOk : kVideoCannotRender;
 }
 
 VideoResult CVMR_Capture::CreateRenderer(IVideoView* view)
 {
-    auto made = std::make_unique<CVideoRenderer>();
-    if (!made->IsValid())
+    GstElementRef made = CVideoRenderer::Make("Video Renderer", thermal);
+    if (!made)
         return kVideoNoSource;
-    if (!AddToGraph(made->Element()))
+    if (!AddToGraph(made.get()))
         return kVideoFail;
-    made->SetSync(true);
-    made->SetClippingWindow(view);
-    renderer = std::move(made);
+    rendererSink = std::move(made);
+    renderer = CVideoRenderer::Of(rendererSink.get());
+    renderer->SetSync(true);
     WatchFrameSize();
+    // The view takes the sink and hands it its window; neither keeps the other's owner.
+    if (view)
+        view->SetVideoSink(rendererSink.get());
     return kVideoOk;
 }
 
@@ -261,7 +257,7 @@ VideoResult CVMR_Capture::AttachVideoWindow(IVideoView*)
 {
     if (!renderer)
         return kVideoFail;
-    // The renderer paints into the view itself; it has no window of its own to attach.
+    // The video sink takes the view's window when the view is handed the sink (CreateRenderer).
     return kVideoNoInterface;
 }
 

@@ -6,7 +6,6 @@
 #include "RawSnapshot.h"
 
 #include "AtomicFile.h"
-#include "FrameConverter.h"
 #include "GstMediaControl.h"
 #include "IFrameServices.h"
 
@@ -142,8 +141,7 @@ VideoResult CVMR_Capture::ConnectCaptureStream(const std::string& filePath)
     aviMux = MakeElement("avimux", "AVI Mux");
     fileSink = MakeElement("filesink", "File Writer");
     GstElementRef previewQueue = MakeElement("queue");
-    GstElementRef convert = MakeFrameConverter(nullptr, thermal);
-    for (const GstElementRef* element : {&smartTee, &queue, &aviMux, &fileSink, &previewQueue, &convert})
+    for (const GstElementRef* element : {&smartTee, &queue, &aviMux, &fileSink, &previewQueue})
         if (!*element || !AddToGraph(element->get()))
             return kVideoCannotRender;
     // The recording branch may be taken off while the picture goes on.
@@ -170,7 +168,7 @@ VideoResult CVMR_Capture::ConnectCaptureStream(const std::string& filePath)
     if (!gst_element_link_many(smartTee.get(), queue.get(), nullptr) ||
         !gst_element_link_many(last, aviMux.get(), fileSink.get(), nullptr))
         return kVideoCannotRender;
-    if (!gst_element_link_many(smartTee.get(), previewQueue.get(), convert.get(), renderer->Element(), nullptr))
+    if (!gst_element_link_many(smartTee.get(), previewQueue.get(), renderer->Element(), nullptr))
         return kVideoCannotRender;
     GstPadRef writerInput = Adopt(gst_element_get_static_pad(fileSink.get(), "sink"));
     fileWriterInput = std::make_unique<EndOfStreamLatch>(writerInput.get());

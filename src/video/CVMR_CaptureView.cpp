@@ -13,7 +13,7 @@ VideoResult CVMR_Capture::PaintVideo(IVideoView* view, QPainter& painter)
 {
     if (!renderer || !view)
         return kVideoFail;
-    return renderer->RepaintVideo(painter, QRect(QPoint(0, 0), view->ClientSize()));
+    return renderer->Paint(painter, QRect(QPoint(0, 0), view->ClientSize()));
 }
 
 bool CVMR_Capture::PlaceVideo(IVideoView*)

@@ -1,5 +1,10 @@
 #include "CVideoRenderer.h"
 
+#include "ThermalView.h"
+#include "VideoLog.h"
+#include "VideoSinkElement.h"
+#include "XcbVideoSurface.h"
+
 #include <gst/video/gstvideopool.h>
 #include <gst/video/video.h>
 
@@ -10,9 +15,8 @@ namespace {
 // Wraps a mapped BGRx frame without copying; valid while the frame stays mapped.
 QImage WrapFrame(const GstVideoFrame& frame)
 {
-    return QImage(static_cast<const uchar*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, 0)),
-                  GST_VIDEO_FRAME_WIDTH(&frame), GST_VIDEO_FRAME_HEIGHT(&frame),
-                  GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 0), QImage::Format_RGB32);
+    return QImage(static_cast<const uchar*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, 0)), GST_VIDEO_FRAME_WIDTH(&frame),
+                  GST_VIDEO_FRAME_HEIGHT(&frame), GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 0), QImage::Format_RGB32);
 }
 
 // Maps the sample's buffer for reading. False when the sample carries no usable frame.
@@ -26,87 +30,69 @@ bool MapFrame(GstSample* sample, GstVideoFrame& frame)
     return gst_video_frame_map(&frame, &info, buffer, GST_MAP_READ);
 }
 
-}  // namespace
-
-CVideoRenderer::CVideoRenderer() : sink(MakeElement("appsink", "Video Renderer"))
+// X windows: a surface of our own on the display of $DISPLAY.
+std::shared_ptr<IVideoSurface> OpenXcbSurface(guintptr window, QSize size)
 {
-    if (!sink)
-        return;
-    GstCapsRef caps(gst_caps_from_string("video/x-raw,format=BGRx"));
-    // Only the newest frame matters: older ones are dropped rather than queued.
-    g_object_set(sink.get(), "caps", caps.get(), "max-buffers", 1u, "drop", TRUE, "sync", FALSE,
-                 "enable-last-sample", FALSE, "qos", FALSE, nullptr);
-    GstAppSinkCallbacks callbacks{};
-    callbacks.new_sample = &CVideoRenderer::OnNewSample;
-    gst_app_sink_set_callbacks(GST_APP_SINK(sink.get()), &callbacks, this, nullptr);
-    GstPadRef input = Adopt(gst_element_get_static_pad(sink.get(), "sink"));
-    gst_pad_add_probe(input.get(), static_cast<GstPadProbeType>(GST_PAD_PROBE_TYPE_QUERY_DOWNSTREAM | GST_PAD_PROBE_TYPE_PUSH),
-                      &CVideoRenderer::OfferSurfaceMemory, this, nullptr);
+    std::shared_ptr<XcbVideoSurface> opened = XcbVideoSurface::Open();
+    if (!opened || !opened->SetWindow(static_cast<std::uint32_t>(window), size))
+        return nullptr;
+    return opened;
 }
 
-// Answers the converter's allocation query with buffers in the bound surface's memory, so that
-// frames are converted straight into memory the surface shows without a copy.
-GstPadProbeReturn CVideoRenderer::OfferSurfaceMemory(GstPad*, GstPadProbeInfo* info, gpointer self)
+// A pool of BGRx buffers of info's size from allocator (null: system memory).
+GstObjectRef<GstBufferPool> MakePool(GstCaps* caps, const GstVideoInfo& info, GstAllocator* allocator)
 {
-    GstQuery* query = GST_PAD_PROBE_INFO_QUERY(info);
-    if (GST_QUERY_TYPE(query) != GST_QUERY_ALLOCATION)
-        return GST_PAD_PROBE_OK;
-    const std::shared_ptr<IVideoSurface> bound = static_cast<CVideoRenderer*>(self)->BoundSurface();
-    GstAllocator* allocator = bound ? bound->FrameAllocator() : nullptr;
-    GstCaps* caps = nullptr;
-    gst_query_parse_allocation(query, &caps, nullptr);
-    GstVideoInfo videoInfo;
-    if (!allocator || !caps || !gst_video_info_from_caps(&videoInfo, caps))
-        return GST_PAD_PROBE_OK;
-    GstObjectRef<GstBufferPool> pool = Adopt(gst_video_buffer_pool_new());
-    GstStructure* config = gst_buffer_pool_get_config(pool.get());
-    constexpr guint kMinBuffers = 2;  // one being converted, one shown
-    gst_buffer_pool_config_set_params(config, caps, static_cast<guint>(videoInfo.size), kMinBuffers, 0);
-    gst_buffer_pool_config_set_allocator(config, allocator, nullptr);
-    if (!gst_buffer_pool_set_config(pool.get(), config))
-        return GST_PAD_PROBE_OK;
-    gst_query_add_allocation_pool(query, pool.get(), static_cast<guint>(videoInfo.size), kMinBuffers, 0);
-    gst_query_add_allocation_param(query, allocator, nullptr);
-    return GST_PAD_PROBE_HANDLED;
+    GstObjectRef<GstBufferPool> made = Adopt(gst_video_buffer_pool_new());
+    GstStructure* config = gst_buffer_pool_get_config(made.get());
+    // One being converted, the newest kept for snapshots and exposes, one the display still reads.
+    constexpr guint kMinBuffers = 3;
+    gst_buffer_pool_config_set_params(config, caps, static_cast<guint>(info.size), kMinBuffers, 0);
+    if (allocator)
+        gst_buffer_pool_config_set_allocator(config, allocator, nullptr);
+    if (!gst_buffer_pool_set_config(made.get(), config) || !gst_buffer_pool_set_active(made.get(), TRUE))
+        return nullptr;
+    return made;
+}
+
+void DeactivatePool(GstObjectRef<GstBufferPool>& pool)
+{
+    if (pool)
+        gst_buffer_pool_set_active(pool.get(), FALSE);
+    pool.reset();
+}
+
+}  // namespace
+
+GstElementRef CVideoRenderer::Make(const char* name, std::shared_ptr<ThermalView> thermal)
+{
+    RegisterVideoSinkElement();
+    GstElementRef made = MakeElement(kVideoSinkFactory, name);
+    if (CVideoRenderer* renderer = made ? Of(made.get()) : nullptr)
+        renderer->SetThermal(std::move(thermal));
+    return made;
+}
+
+CVideoRenderer* CVideoRenderer::Of(GstElement* element)
+{
+    return RendererOfVideoSink(element);
+}
+
+CVideoRenderer::CVideoRenderer(GstElement* owner) : element(owner), surfaceOpener(&OpenXcbSurface)
+{
+    gst_video_info_init(&inInfo);
+    gst_video_info_init(&outInfo);
 }
 
 CVideoRenderer::~CVideoRenderer()
 {
-    // The graph is shut down before the renderer goes; this only makes a stray callback harmless
-    // and takes the renderer's expose handler off the surface.
-    SetClippingWindow(nullptr);
+    DeactivatePool(pool);
+    std::lock_guard lock(surfaceMutex);
+    surface.reset();
 }
 
 void CVideoRenderer::SetSync(bool sync)
 {
-    g_object_set(sink.get(), "sync", sync ? TRUE : FALSE, nullptr);
-}
-
-void CVideoRenderer::SetClippingWindow(IVideoView* target)
-{
-    std::shared_ptr<IVideoSurface> offered = target ? target->VideoSurface() : nullptr;
-    std::shared_ptr<IVideoSurface> previous;
-    {
-        std::lock_guard lock(surfaceMutex);
-        previous = std::exchange(surface, offered);
-    }
-    if (previous && previous != offered)
-        previous->SetExposeHandler({});
-    view.store(target);
-    if (offered)
-        offered->SetExposeHandler([this] { PresentNewest(); });
-}
-
-std::shared_ptr<IVideoSurface> CVideoRenderer::BoundSurface() const
-{
-    std::lock_guard lock(surfaceMutex);
-    return surface;
-}
-
-void CVideoRenderer::SetPaintObserver(std::function<void(const QImage&)> observer)
-{
-    std::lock_guard lock(paintMutex);
-    paintObserver = std::move(observer);
+    g_object_set(element, "sync", sync ? TRUE : FALSE, nullptr);
 }
 
 void CVideoRenderer::SetExpectedSize(std::int32_t width, std::int32_t height)
@@ -132,23 +118,18 @@ VideoResult CVideoRenderer::GetNativeVideoSize(std::int32_t& width, std::int32_t
     return kVideoOk;
 }
 
-GstFlowReturn CVideoRenderer::OnNewSample(GstAppSink* appSink, gpointer self)
+void CVideoRenderer::SetAlphaBitmap(const QImage& image, const RelativeRect& dest, float alpha)
 {
-    auto* renderer = static_cast<CVideoRenderer*>(self);
-    GstSampleRef sample(gst_app_sink_pull_sample(appSink));
-    if (!sample)
-        return GST_FLOW_OK;
-    GstSampleRef frame(gst_sample_ref(sample.get()));
-    {
-        std::lock_guard lock(renderer->slotMutex);
-        renderer->newest.swap(sample);
-    }
-    // The replaced sample is released here, outside the lock.
-    sample.reset();
-    renderer->framesArrived.fetch_add(1);
-    renderer->TellFrameSize(frame.get());
-    renderer->Show(frame.get());
-    return GST_FLOW_OK;
+    std::lock_guard lock(paintMutex);
+    overlayImage = image;
+    overlayRect = dest;
+    overlayAlpha = alpha;
+}
+
+void CVideoRenderer::SetPaintObserver(std::function<void(const QImage&)> observer)
+{
+    std::lock_guard lock(paintMutex);
+    paintObserver = std::move(observer);
 }
 
 void CVideoRenderer::SetFrameSizeObserver(std::function<void(std::int32_t, std::int32_t)> observer)
@@ -156,26 +137,240 @@ void CVideoRenderer::SetFrameSizeObserver(std::function<void(std::int32_t, std::
     frameSizeObserver = std::move(observer);
 }
 
-void CVideoRenderer::TellFrameSize(GstSample* sample)
+void CVideoRenderer::SetRepaintHandler(std::function<void()> handler)
 {
-    GstVideoInfo info;
-    GstCaps* caps = gst_sample_get_caps(sample);
-    if (!frameSizeObserver || !caps || !gst_video_info_from_caps(&info, caps))
-        return;
-    if (GST_VIDEO_INFO_WIDTH(&info) == lastFrameWidth && GST_VIDEO_INFO_HEIGHT(&info) == lastFrameHeight)
-        return;
-    lastFrameWidth = GST_VIDEO_INFO_WIDTH(&info);
-    lastFrameHeight = GST_VIDEO_INFO_HEIGHT(&info);
-    frameSizeObserver(lastFrameWidth, lastFrameHeight);
+    std::lock_guard lock(paintMutex);
+    repaintHandler = std::move(handler);
 }
 
-void CVideoRenderer::Show(GstSample* sample)
+void CVideoRenderer::SetSurfaceOpener(SurfaceOpener opener)
 {
-    if (std::shared_ptr<IVideoSurface> bound = BoundSurface(); bound && PresentOn(*bound, sample))
-        return;
-    if (IVideoView* target = view.load())
-        target->RequestRepaint();
+    std::lock_guard lock(surfaceMutex);
+    surfaceOpener = std::move(opener);
 }
+
+// --- caps, allocation and frames (streaming thread) ---
+
+bool CVideoRenderer::SetCaps(GstCaps* caps)
+{
+    GstVideoInfo in;
+    if (!gst_video_info_from_caps(&in, caps))
+        return false;
+    GstVideoInfo out;
+    gst_video_info_set_format(&out, GST_VIDEO_FORMAT_BGRx, GST_VIDEO_INFO_WIDTH(&in), GST_VIDEO_INFO_HEIGHT(&in));
+    GST_VIDEO_INFO_FPS_N(&out) = GST_VIDEO_INFO_FPS_N(&in);
+    GST_VIDEO_INFO_FPS_D(&out) = GST_VIDEO_INFO_FPS_D(&in);
+    GST_VIDEO_INFO_PAR_N(&out) = GST_VIDEO_INFO_PAR_N(&in);
+    GST_VIDEO_INFO_PAR_D(&out) = GST_VIDEO_INFO_PAR_D(&in);
+    if (!conversion.Configure(in, out))
+        return false;
+    inInfo = in;
+    outInfo = out;
+    outCaps.reset(gst_video_info_to_caps(&outInfo));
+    DeactivatePool(pool);  // a pool of the new size is made with the next frame
+    qCDebug(lcVideo, "video sink: %dx%d %s, converted by %s", GST_VIDEO_INFO_WIDTH(&in), GST_VIDEO_INFO_HEIGHT(&in),
+            gst_video_format_to_string(GST_VIDEO_INFO_FORMAT(&in)), conversion.Describe());
+    return true;
+}
+
+// Every frame is read through its video meta (gst_video_frame_map): a decoder may hand over the
+// buffers it decoded into, whatever their strides and padding, without copying them into
+// buffers of the plain layout. Frames arriving as BGRx are shown as they come: their producer
+// is offered buffers in the surface's memory, so that they are written straight into memory the
+// display reads.
+void CVideoRenderer::ProposeAllocation(GstQuery* query)
+{
+    gst_query_add_allocation_meta(query, GST_VIDEO_META_API_TYPE, nullptr);
+    GstCaps* caps = nullptr;
+    gst_query_parse_allocation(query, &caps, nullptr);
+    GstVideoInfo info;
+    if (!caps || !gst_video_info_from_caps(&info, caps) || GST_VIDEO_INFO_FORMAT(&info) != GST_VIDEO_FORMAT_BGRx)
+        return;
+    const std::shared_ptr<IVideoSurface> bound = Surface();
+    GstAllocator* allocator = bound ? bound->FrameAllocator() : nullptr;
+    if (!allocator)
+        return;
+    GstObjectRef<GstBufferPool> offered = Adopt(gst_video_buffer_pool_new());
+    GstStructure* config = gst_buffer_pool_get_config(offered.get());
+    constexpr guint kMinBuffers = 2;  // one being filled, one shown
+    gst_buffer_pool_config_set_params(config, caps, static_cast<guint>(info.size), kMinBuffers, 0);
+    gst_buffer_pool_config_set_allocator(config, allocator, nullptr);
+    if (!gst_buffer_pool_set_config(offered.get(), config))
+        return;
+    gst_query_add_allocation_pool(query, offered.get(), static_cast<guint>(info.size), kMinBuffers, 0);
+    gst_query_add_allocation_param(query, allocator, nullptr);
+}
+
+void CVideoRenderer::FrameReceived()
+{
+    conversion.CountFrame();
+}
+
+GstBuffer* CVideoRenderer::AcquireOutput()
+{
+    const std::shared_ptr<IVideoSurface> bound = Surface();
+    GstAllocator* allocator = bound ? bound->FrameAllocator() : nullptr;
+    if (!pool || allocator != poolAllocator) {
+        DeactivatePool(pool);
+        pool = MakePool(outCaps.get(), outInfo, allocator);
+        poolAllocator = allocator;
+        if (!pool)
+            return nullptr;
+    }
+    GstBuffer* buffer = nullptr;
+    if (gst_buffer_pool_acquire_buffer(pool.get(), &buffer, nullptr) != GST_FLOW_OK)
+        return nullptr;
+    return buffer;
+}
+
+GstFlowReturn CVideoRenderer::ShowFrame(GstBuffer* buffer)
+{
+    if (!outCaps)
+        return GST_FLOW_NOT_NEGOTIATED;
+    GstBufferRef shown;
+    if (conversion.PassesThrough()) {
+        shown.reset(gst_buffer_ref(buffer));
+    } else {
+        shown.reset(AcquireOutput());
+        GstVideoFrame in;
+        GstVideoFrame out;
+        if (!shown || !gst_video_frame_map(&in, &inInfo, buffer, GST_MAP_READ))
+            return GST_FLOW_ERROR;
+        if (!gst_video_frame_map(&out, &outInfo, shown.get(), GST_MAP_WRITE)) {
+            gst_video_frame_unmap(&in);
+            return GST_FLOW_ERROR;
+        }
+        const GstFlowReturn converted = conversion.Convert(in, out);
+        gst_video_frame_unmap(&out);
+        gst_video_frame_unmap(&in);
+        if (converted != GST_FLOW_OK)
+            return converted;
+    }
+    GstSampleRef sample(gst_sample_new(shown.get(), outCaps.get(), nullptr, nullptr));
+    GstSampleRef frame(gst_sample_ref(sample.get()));
+    {
+        std::lock_guard lock(slotMutex);
+        newest.swap(sample);
+    }
+    sample.reset();  // the replaced frame goes back to its pool outside the lock
+    framesArrived.fetch_add(1);
+    TellFrameSize(GST_VIDEO_INFO_WIDTH(&outInfo), GST_VIDEO_INFO_HEIGHT(&outInfo));
+    Show(frame.get());
+    return GST_FLOW_OK;
+}
+
+void CVideoRenderer::TellFrameSize(std::int32_t width, std::int32_t height)
+{
+    if (!frameSizeObserver || (width == lastFrameWidth && height == lastFrameHeight))
+        return;
+    lastFrameWidth = width;
+    lastFrameHeight = height;
+    frameSizeObserver(width, height);
+}
+
+// --- the window ---
+
+std::shared_ptr<IVideoSurface> CVideoRenderer::Surface() const
+{
+    std::lock_guard lock(surfaceMutex);
+    return surface;
+}
+
+// With surfaceMutex held: opens a surface on the window handed over, while the sink runs.
+void CVideoRenderer::OpenSurface()
+{
+    if (surface) {
+        presentedBefore += surface->PicturesPresented();
+        presentedAsIsBefore += surface->PicturesPresentedAsIs();
+    }
+    surface.reset();
+    if (windowHandle != 0 && windowOpenable && surfaceOpener)
+        surface = surfaceOpener(windowHandle, windowSize);
+}
+
+void CVideoRenderer::SetWindowHandle(guintptr handle)
+{
+    {
+        std::lock_guard lock(surfaceMutex);
+        if (handle == windowHandle && (surface || handle == 0))
+            return;
+        windowHandle = handle;
+        OpenSurface();
+    }
+    Expose();
+}
+
+void CVideoRenderer::SetRenderRectangle(int width, int height)
+{
+    std::lock_guard lock(surfaceMutex);
+    windowSize = QSize(width, height);
+    if (surface)
+        surface->SetSize(windowSize);
+}
+
+void CVideoRenderer::Expose()
+{
+    GstSampleRef sample = NewestSample();
+    if (sample)
+        Show(sample.get());
+    else if (const std::shared_ptr<IVideoSurface> bound = Surface(); !bound || !bound->Present([](QPainter& painter, const QRect& area) { painter.fillRect(area, Qt::black); }))
+        RequestRepaint();
+}
+
+void CVideoRenderer::Started()
+{
+    tornDown.store(false);
+    bool opened = false;
+    {
+        std::lock_guard lock(surfaceMutex);
+        windowOpenable = true;
+        if (!surface)
+            OpenSurface();
+        opened = surface != nullptr;
+    }
+    // The view lets the window cover it now that frames go there.
+    if (opened)
+        RequestRepaint();
+}
+
+void CVideoRenderer::Stopped(bool forGood)
+{
+    if (forGood) {
+        tornDown.store(true);
+        {
+            std::lock_guard lock(surfaceMutex);
+            windowOpenable = false;
+            OpenSurface();  // closes it: the window's frame goes back, the view paints again
+        }
+        {
+            std::lock_guard lock(slotMutex);
+            newest.reset();
+        }
+        DeactivatePool(pool);
+        poolAllocator = nullptr;
+    }
+    RequestRepaint();
+}
+
+bool CVideoRenderer::ShowsOnWindow() const
+{
+    const std::shared_ptr<IVideoSurface> bound = Surface();
+    return bound && bound->Usable();
+}
+
+std::uint64_t CVideoRenderer::PicturesPresented() const
+{
+    std::lock_guard lock(surfaceMutex);
+    return presentedBefore + (surface ? surface->PicturesPresented() : 0);
+}
+
+std::uint64_t CVideoRenderer::PicturesPresentedAsIs() const
+{
+    std::lock_guard lock(surfaceMutex);
+    return presentedAsIsBefore + (surface ? surface->PicturesPresentedAsIs() : 0);
+}
+
+// --- showing and painting ---
 
 GstSampleRef CVideoRenderer::NewestSample() const
 {
@@ -183,11 +378,25 @@ GstSampleRef CVideoRenderer::NewestSample() const
     return GstSampleRef(newest ? gst_sample_ref(newest.get()) : nullptr);
 }
 
+void CVideoRenderer::RequestRepaint()
+{
+    std::lock_guard lock(paintMutex);
+    if (repaintHandler)
+        repaintHandler();
+}
+
+void CVideoRenderer::Show(GstSample* sample)
+{
+    if (std::shared_ptr<IVideoSurface> bound = Surface(); bound && PresentOn(*bound, sample))
+        return;
+    RequestRepaint();
+}
+
 bool CVideoRenderer::PresentOn(IVideoSurface& target, GstSample* sample)
 {
     GstVideoFrame frame;
-    if (!sample || !MapFrame(sample, frame))
-        return target.Present([this](QPainter& painter, const QRect& area) { DrawSample(painter, area, nullptr); });
+    if (!MapFrame(sample, frame))
+        return false;
     const QImage image = WrapFrame(frame);
     bool shown = !HasOverlay() && target.PresentAsIs(gst_sample_get_buffer(sample), frame.info);
     if (shown)
@@ -198,14 +407,10 @@ bool CVideoRenderer::PresentOn(IVideoSurface& target, GstSample* sample)
     return shown;
 }
 
-void CVideoRenderer::PresentNewest()
+VideoResult CVideoRenderer::Paint(QPainter& painter, const QRect& target)
 {
-    GstSampleRef sample = NewestSample();
-    Show(sample.get());
-}
-
-VideoResult CVideoRenderer::RepaintVideo(QPainter& painter, const QRect& target)
-{
+    if (tornDown.load())
+        return kVideoFail;
     GstSampleRef sample = NewestSample();
     DrawSample(painter, target, sample.get());
     return kVideoOk;
@@ -251,14 +456,6 @@ void CVideoRenderer::TellPaintObserver(const QImage& image)
     std::lock_guard lock(paintMutex);
     if (paintObserver)
         paintObserver(image);
-}
-
-void CVideoRenderer::SetAlphaBitmap(const QImage& image, const RelativeRect& dest, float alpha)
-{
-    std::lock_guard lock(paintMutex);
-    overlayImage = image;
-    overlayRect = dest;
-    overlayAlpha = alpha;
 }
 
 QImage CVideoRenderer::CurrentImage() const

@@ -1,57 +1,75 @@
 #pragma once
 
+#include "FrameConversion.h"
 #include "GstRef.h"
 #include "IVideoSurface.h"
-#include "IVideoView.h"
 #include "MeasurementBox.h"
 #include "VideoResult.h"
 
 #include <QImage>
 #include <QRect>
+#include <QSize>
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <optional>
 
 class QPainter;
+class ThermalView;
 
-// The video renderer: an appsink taking BGRx frames, named "Video Renderer".
+// The video renderer: the C++ side of the player's own video sink element "vexovideosink" (a
+// GstVideoSink implementing GstVideoOverlay, registered by the program itself, see
+// VideoSinkElement.h), named "Video Renderer" in the graphs. It is the end of every graph's
+// picture chain:
 //
-// Threading: frames arrive on a GStreamer streaming thread (OnNewSample), which swaps the newest
-// sample into a slot under a short lock. Where the bound view offers a video surface, the
-// streaming thread presents the frame on it at once, as a platform video renderer draws into
-// its window; otherwise it asks the view for a repaint, and the view paints on the
-// user-interface thread. Either way the frame is drawn from the buffer's own memory. Binding runs
-// on the user-interface thread; the overlay and the paint observer may be changed there while
-// frames are drawn on the streaming thread (paintMutex).
+//   ... -> [decoder] -> vexovideosink: conversion (FrameConversion: fast rows, GStreamer's
+//          converter, or the thermal view's gain and palette for 16-bit grey) into BGRx frames
+//          -> presenter: the X video surface on the window handed over with set_window_handle
+//             (X shared memory, frames put as they are where they fill the window), else the
+//             view's repaint, painted on the user-interface thread (Paint, the Qt fallback)
+//
+// The element owns this object (made and deleted with it); the video object and the view each
+// hold a reference to the element, never to each other.
+//
+// Threading: frames arrive on the sink's streaming thread (ShowFrame), which converts each into a
+// buffer of its own pool (X shared memory when a surface is open), swaps it into the newest-frame
+// slot under a short lock and presents it on the surface at once; without a surface it calls the
+// repaint handler, and the view paints on the user-interface thread. The window handle, render
+// rectangle, expose, repaint handler, overlay and paint observer are set on the user-interface
+// thread while frames are drawn on the streaming thread (surfaceMutex, paintMutex). Caps are set
+// on the streaming thread; the frame-size observer and the surface opener are set before the
+// graph runs.
 class CVideoRenderer {
 public:
-    CVideoRenderer();
+    // Opens a video surface on a native window of the given size; null when it cannot draw into it.
+    using SurfaceOpener = std::function<std::shared_ptr<IVideoSurface>(guintptr window, QSize size)>;
+
+    // A new "vexovideosink" element (its floating reference sunk), named name, mapping 16-bit grey
+    // through thermal when given. Empty when the element cannot be made.
+    static GstElementRef Make(const char* name = "Video Renderer", std::shared_ptr<ThermalView> thermal = nullptr);
+    // The renderer of a "vexovideosink" element; null for any other element.
+    static CVideoRenderer* Of(GstElement* element);
+
+    explicit CVideoRenderer(GstElement* element);
+    // Set by Make, before the graph runs.
+    void SetThermal(std::shared_ptr<ThermalView> thermal) { conversion.SetThermal(std::move(thermal)); }
     ~CVideoRenderer();
     CVideoRenderer(const CVideoRenderer&) = delete;
     CVideoRenderer& operator=(const CVideoRenderer&) = delete;
 
-    bool IsValid() const { return sink != nullptr; }
-    GstElement* Element() const { return sink.get(); }
+    GstElement* Element() const { return element; }
 
+    // --- the video object's side ---
     // Renders each frame as it arrives (false) or at its time on the pipeline clock (true).
     void SetSync(bool sync);
-    // The view the frames are painted into; none unbinds. The view must stay until it is
-    // unbound or the renderer goes.
-    void SetClippingWindow(IVideoView* view);
     // Native size before the first frame tells it (the size of the applied format).
     void SetExpectedSize(std::int32_t width, std::int32_t height);
     VideoResult GetNativeVideoSize(std::int32_t& width, std::int32_t& height) const;
-
-    // Draws the newest frame stretched over target, then the overlay. Without a frame the
-    // target is filled with the border colour (black).
-    VideoResult RepaintVideo(QPainter& painter, const QRect& target);
     // Blends image over every following frame at dest (video-relative) with opacity alpha.
     void SetAlphaBitmap(const QImage& image, const RelativeRect& dest, float alpha);
-    // Called with every frame just painted (measurements), on the thread that painted it: the
+    // Called with every frame just shown (measurements), on the thread that showed it: the
     // streaming thread when a video surface shows the frames, else the user-interface thread.
     // The image wraps the frame's own memory and is valid during the call only.
     void SetPaintObserver(std::function<void(const QImage&)> observer);
@@ -60,44 +78,88 @@ public:
     void SetFrameSizeObserver(std::function<void(std::int32_t width, std::int32_t height)> observer);
     // A copy of the newest frame (null image when none arrived).
     QImage CurrentImage() const;
-
+    // Frames converted and handed on to be shown.
     std::uint64_t FramesArrived() const { return framesArrived.load(); }
 
+    // --- the view's side (besides GstVideoOverlay's set_window_handle, set_render_rectangle and
+    // expose on the element) ---
+    // Called from the streaming thread when a frame must be painted by the view (no surface, or
+    // the surface refused it), and once the sink stops: must not block or paint. None: nobody.
+    void SetRepaintHandler(std::function<void()> handler);
+    // Draws the newest frame stretched over target, then the overlay. Without a frame the target
+    // is filled with black; kVideoFail (nothing drawn) once the sink has stopped for good (its
+    // graph was torn down).
+    VideoResult Paint(QPainter& painter, const QRect& target);
+    // True while frames go to a video surface on the window (the view need not paint them).
+    bool ShowsOnWindow() const;
+    // Pictures shown on video surfaces by this sink, and of those frames shown as they are.
+    std::uint64_t PicturesPresented() const;
+    std::uint64_t PicturesPresentedAsIs() const;
+    // How surfaces are opened on a window handle (tests replace it); XcbVideoSurface by default.
+    void SetSurfaceOpener(SurfaceOpener opener);
+
+    // --- the element's side (VideoSinkElement.cpp) ---
+    bool SetCaps(GstCaps* caps);
+    void ProposeAllocation(GstQuery* query);
+    void FrameReceived();
+    GstFlowReturn ShowFrame(GstBuffer* buffer);
+    void SetWindowHandle(guintptr handle);
+    void SetRenderRectangle(int width, int height);
+    void Expose();
+    // READY -> PAUSED (started) and PAUSED -> READY / READY -> NULL (stopped; torn down).
+    void Started();
+    void Stopped(bool tornDown);
+
 private:
-    static GstFlowReturn OnNewSample(GstAppSink* appSink, gpointer self);
-    static GstPadProbeReturn OfferSurfaceMemory(GstPad* pad, GstPadProbeInfo* info, gpointer self);
     GstSampleRef NewestSample() const;
-    std::shared_ptr<IVideoSurface> BoundSurface() const;
-    // Shows sample on the bound surface, else asks the view for a repaint.
+    std::shared_ptr<IVideoSurface> Surface() const;
+    void OpenSurface();
+    // The buffer a frame is converted into; null when none can be had.
+    GstBuffer* AcquireOutput();
+    // Shows sample on the surface, else asks the view for a repaint.
     void Show(GstSample* sample);
-    // Shows sample (none: black) on surface, as it is where the surface can, else painted with
-    // the overlay; false when the surface could not show it.
     bool PresentOn(IVideoSurface& surface, GstSample* sample);
-    // Draws sample (none: black) stretched over target, then the overlay; tells the paint observer.
     void DrawSample(QPainter& painter, const QRect& target, GstSample* sample);
-    // The same for a frame already mapped.
     void DrawFrame(QPainter& painter, const QRect& target, const QImage& image);
     bool HasOverlay();
     void TellPaintObserver(const QImage& image);
-    // The newest frame again, after the surface lost its content.
-    void PresentNewest();
+    void TellFrameSize(std::int32_t width, std::int32_t height);
+    void RequestRepaint();
 
-    GstElementRef sink;
+    GstElement* const element;  // owns this object
+
+    // Streaming thread only.
+    FrameConversion conversion;
+    GstVideoInfo inInfo{};
+    GstVideoInfo outInfo{};
+    GstCapsRef outCaps;
+    GstObjectRef<GstBufferPool> pool;
+    GstAllocator* poolAllocator = nullptr;  // the allocator pool was made with (not a reference)
+    std::int32_t lastFrameWidth = 0;
+    std::int32_t lastFrameHeight = 0;
+
     mutable std::mutex slotMutex;  // guards newest
     GstSampleRef newest;
-    std::atomic<IVideoView*> view{nullptr};
-    mutable std::mutex surfaceMutex;  // guards surface
+
+    mutable std::mutex surfaceMutex;  // guards the members below
     std::shared_ptr<IVideoSurface> surface;
-    std::atomic<std::uint64_t> framesArrived{0};
-    std::int32_t expectedWidth = 0;
-    std::int32_t expectedHeight = 0;
-    std::mutex paintMutex;  // guards the overlay and the paint observer
+    guintptr windowHandle = 0;
+    QSize windowSize;
+    bool windowOpenable = false;  // the sink runs: a window handed over may be opened
+    SurfaceOpener surfaceOpener;
+    std::uint64_t presentedBefore = 0;  // by surfaces closed since
+    std::uint64_t presentedAsIsBefore = 0;
+
+    std::mutex paintMutex;  // guards the overlay, the paint observer and the repaint handler
     QImage overlayImage;
     RelativeRect overlayRect;
     float overlayAlpha = 0;
     std::function<void(const QImage&)> paintObserver;
+    std::function<void()> repaintHandler;
+
     std::function<void(std::int32_t, std::int32_t)> frameSizeObserver;
-    std::int32_t lastFrameWidth = 0;   // streaming thread only
-    std::int32_t lastFrameHeight = 0;  // streaming thread only
-    void TellFrameSize(GstSample* sample);
+    std::atomic<std::uint64_t> framesArrived{0};
+    std::atomic<bool> tornDown{false};
+    std::int32_t expectedWidth = 0;
+    std::int32_t expectedHeight = 0;
 };

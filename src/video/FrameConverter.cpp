@@ -1,7 +1,6 @@
 #include "FrameConverter.h"
 
-#include "BgrxConversion.h"
-#include "ThermalView.h"
+#include "FrameConversion.h"
 
 #include <memory>
 
@@ -12,10 +11,7 @@
 
 struct VexoFrameConverter {
     GstVideoFilter parent;
-    BgrxConversion fastPlan;
-    GstVideoConverter* general;  // for frames off the fast path; null otherwise
-    std::shared_ptr<ThermalView>* thermal;  // the thermal view's state; null without one
-    bool thermalPath;                       // 16-bit frames mapped through the thermal view
+    FrameConversion* conversion;  // made with the element
 };
 
 struct VexoFrameConverterClass {
@@ -29,13 +25,6 @@ namespace {
 VexoFrameConverter* Self(gpointer object)
 {
     return reinterpret_cast<VexoFrameConverter*>(object);
-}
-
-void FreeGeneralConverter(VexoFrameConverter* self)
-{
-    if (self->general)
-        gst_video_converter_free(self->general);
-    self->general = nullptr;
 }
 
 bool IsSystemMemory(const GstCapsFeatures* features)
@@ -77,50 +66,24 @@ GstCaps* TransformCaps(GstBaseTransform* transform, GstPadDirection direction, G
 
 gboolean SetInfo(GstVideoFilter* filter, GstCaps*, GstVideoInfo* in, GstCaps*, GstVideoInfo* out)
 {
-    VexoFrameConverter* self = Self(filter);
-    FreeGeneralConverter(self);
-    self->thermalPath = self->thermal && GST_VIDEO_INFO_FORMAT(in) == GST_VIDEO_FORMAT_GRAY16_LE;
-    if (self->thermal)
-        (*self->thermal)->Restart();  // a new stream: no 16-bit frame of the old one stays
-    if (self->thermalPath)
-        return TRUE;
-    self->fastPlan = PlanBgrxConversion(*in);
-    if (self->fastPlan.IsFast())
-        return TRUE;
-    self->general = gst_video_converter_new(in, out, nullptr);
-    return self->general != nullptr;
+    return Self(filter)->conversion->Configure(*in, *out);
 }
 
 GstFlowReturn TransformFrame(GstVideoFilter* filter, GstVideoFrame* in, GstVideoFrame* out)
 {
-    VexoFrameConverter* self = Self(filter);
-    if (self->thermalPath) {
-        (*self->thermal)->Map(static_cast<const std::uint16_t*>(GST_VIDEO_FRAME_PLANE_DATA(in, 0)),
-                              GST_VIDEO_FRAME_WIDTH(in), GST_VIDEO_FRAME_HEIGHT(in), GST_VIDEO_FRAME_PLANE_STRIDE(in, 0),
-                              static_cast<std::uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(out, 0)),
-                              GST_VIDEO_FRAME_PLANE_STRIDE(out, 0));
-        return GST_FLOW_OK;
-    }
-    if (self->fastPlan.IsFast())
-        return ConvertToBgrx(self->fastPlan, *in, *out) ? GST_FLOW_OK : GST_FLOW_ERROR;
-    if (!self->general)
-        return GST_FLOW_NOT_NEGOTIATED;
-    gst_video_converter_frame(self->general, in, out);
-    return GST_FLOW_OK;
+    return Self(filter)->conversion->Convert(*in, *out);
 }
 
 // Every frame that arrives, also those passed through untouched, counts as received.
 void BeforeTransform(GstBaseTransform* transform, GstBuffer*)
 {
-    if (VexoFrameConverter* self = Self(transform); self->thermal)
-        (*self->thermal)->CountFrame();
+    Self(transform)->conversion->CountFrame();
 }
 
 void Finalize(GObject* object)
 {
-    FreeGeneralConverter(Self(object));
-    delete Self(object)->thermal;
-    Self(object)->thermal = nullptr;
+    delete Self(object)->conversion;
+    Self(object)->conversion = nullptr;
     G_OBJECT_CLASS(vexo_frame_converter_parent_class)->finalize(object);
 }
 
@@ -149,10 +112,7 @@ static void vexo_frame_converter_class_init(VexoFrameConverterClass* klass)
 
 static void vexo_frame_converter_init(VexoFrameConverter* self)
 {
-    self->fastPlan = {};
-    self->general = nullptr;
-    self->thermal = nullptr;
-    self->thermalPath = false;
+    self->conversion = nullptr;
 }
 
 GstElementRef MakeFrameConverter(const char* name, std::shared_ptr<ThermalView> thermal)
@@ -161,7 +121,6 @@ GstElementRef MakeFrameConverter(const char* name, std::shared_ptr<ThermalView> 
     gst_object_ref_sink(element);
     if (name)
         gst_object_set_name(GST_OBJECT(element), name);
-    if (thermal)
-        Self(element)->thermal = new std::shared_ptr<ThermalView>(std::move(thermal));
+    Self(element)->conversion = new FrameConversion(std::move(thermal));
     return GstElementRef(element);
 }

@@ -10,9 +10,9 @@
 
 class QPainter;
 
-// A place on screen the renderer can show frames on straight from GStreamer's streaming thread,
-// without a trip through the user-interface thread: the way a video window of the platform is
-// drawn by the renderer itself. A view offers one where the platform allows it (IVideoView).
+// A window the video sink shows frames in straight from GStreamer's streaming thread, without a
+// trip through the user-interface thread: the way a platform's video window is drawn by its
+// renderer. The sink opens one on the window handle it is given (see CVideoRenderer).
 class IVideoSurface {
 public:
     // Paints a picture into painter over target (the whole surface, in device pixels).
@@ -20,14 +20,12 @@ public:
 
     virtual ~IVideoSurface() = default;
 
-    // User-interface thread. With a handler the surface covers the view and calls the handler
-    // (on the user-interface thread) whenever its content was lost and must be presented again;
-    // without one it steps aside and the view paints itself.
-    virtual void SetExposeHandler(std::function<void()> onExpose) = 0;
+    // Any thread. The window's size in pixels (pictures fill it).
+    virtual void SetSize(QSize size) = 0;
 
     // Any thread. Paints a picture with paint and shows it at once. False when the surface cannot
-    // show anything (stepped aside, no window yet, the display refused): the caller then asks the
-    // view for a repaint instead.
+    // show anything (no window, the display refused): the sink then leaves its frames to the
+    // view's painting.
     virtual bool Present(const PaintFunction& paint) = 0;
 
     // An allocator of memory the surface can show frames from as they are (PresentAsIs), for the
@@ -39,6 +37,10 @@ public:
     // then paints it with Present.
     virtual bool PresentAsIs(GstBuffer*, const GstVideoInfo&) { return false; }
 
-    // Pictures shown so far.
+    // False once the display refused a picture or went away.
+    virtual bool Usable() const = 0;
+
+    // Pictures shown so far, and of those the frames shown as they are.
     virtual std::uint64_t PicturesPresented() const = 0;
+    virtual std::uint64_t PicturesPresentedAsIs() const { return 0; }
 };

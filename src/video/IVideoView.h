@@ -1,22 +1,19 @@
 #pragma once
 
+#include <gst/gst.h>
+
 #include <QSize>
 
-#include <memory>
-
-class IVideoSurface;
-
-// The window the video is shown in, as the video object sees it.
+// The window the video is shown in, as the video object sees it: while a graph is built, the
+// video object hands the view the graph's video sink, and the view hands the sink its window
+// (GstVideoOverlay's set_window_handle) or paints the sink's frames itself where it has no
+// window the sink can draw into. Neither keeps a pointer to the other's owner.
 class IVideoView {
 public:
     virtual ~IVideoView() = default;
     // Size of the client area in pixels (user-interface thread).
     virtual QSize ClientSize() const = 0;
-    // Asks for a repaint soon. Called from streaming threads when a frame arrives: must not
-    // block and must not paint itself.
-    virtual void RequestRepaint() = 0;
-    // The surface the renderer may show frames on directly, or none when every frame goes
-    // through RequestRepaint and the view's own painting (user-interface thread). A renderer may
-    // hold it past the view: once the view's window is gone it refuses every picture.
-    virtual std::shared_ptr<IVideoSurface> VideoSurface() { return nullptr; }
+    // User-interface thread. The video sink of the graph being built (a "vexovideosink"); the
+    // view keeps a reference until the next one comes or it goes.
+    virtual void SetVideoSink(GstElement* sink) = 0;
 };

@@ -25,5 +25,5 @@ inline bool WaitFor(const std::function<bool()>& condition,
 class BlindView : public IVideoView {
 public:
     QSize ClientSize() const override { return {640, 480}; }
-    void RequestRepaint() override {}
+    void SetVideoSink(GstElement*) override {}
 };

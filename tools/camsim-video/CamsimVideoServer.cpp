@@ -30,8 +30,9 @@ struct SimulatedStream {
     double lowestRate;
     double highestRate;
     const char* chain;  // from the scene to the payloader, which gets its name "payN" appended
+    bool atRoot = true;  // among the media "/" serves when no list names them
 };
-// All show the one scene, in this order at "/".
+// All show the one scene, in this order at "/" (those at the root).
 constexpr SimulatedStream kStreams[] = {
     {"/h264", 640, 480, 7.5, 30,
      "videoconvert ! video/x-raw,format=I420 ! "
@@ -47,6 +48,13 @@ constexpr SimulatedStream kStreams[] = {
     {"/ir16", 320, 240, 7.5, 30,
      "videoscale ! video/x-raw,width=320,height=240 ! videoconvert ! video/x-raw,format=GRAY16_LE ! "
      "identity name=thermalcounts ! rtpgstpay pt=99 config-interval=1"},
+    // HD for the playback benchmark (BT.709, as decoders take HD video to be): served on its own
+    // path and at "/" only when asked for, so that the camera's four formats stay as they are.
+    {"/h264hd", 1280, 720, 7.5, 30,
+     "videoscale ! video/x-raw,width=1280,height=720 ! videoconvert ! video/x-raw,format=I420,colorimetry=bt709 ! "
+     "openh264enc complexity=low usage-type=camera bitrate=4000000 gop-size=30 ! h264parse ! "
+     "rtph264pay pt=96 config-interval=-1",
+     false},
 };
 
 // One scene source, split by a tee into one chain per medium, each behind its own leaky queue.
@@ -284,8 +292,9 @@ std::unique_ptr<CamsimVideoServer> CamsimVideoServer::Start(const VideoServerOpt
     std::vector<std::size_t> rootMedia;
     for (std::size_t i = 0; i < std::size(kStreams); ++i) {
         const std::string name = std::string(kStreams[i].mount).substr(1);
-        if (options.rootMedia.empty() ||
-            std::find(options.rootMedia.begin(), options.rootMedia.end(), name) != options.rootMedia.end())
+        if (options.rootMedia.empty() ? kStreams[i].atRoot
+                                      : std::find(options.rootMedia.begin(), options.rootMedia.end(), name) !=
+                                            options.rootMedia.end())
             rootMedia.push_back(i);
     }
     if (rootMedia.empty()) {

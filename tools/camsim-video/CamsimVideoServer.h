@@ -13,7 +13,8 @@
 //   3: raw 16-bit grey ("IR raw") 320x240, 30 Hz, in a GStreamer payload
 // The scene is made at 640x480; the raw media shows it scaled by half. Each medium is also
 // served alone, on rtsp://<address>:<port>/h264, /mpeg4, /raw422 and /ir16 (for plain RTSP clients that
-// set up every medium they are offered).
+// set up every medium they are offered). An HD medium, H.264 1280x720 (BT.709), is served on
+// /h264hd and at "/" only when rootMedia names it ("h264hd").
 // Unicast (UDP or TCP) and multicast (from multicastFirst..multicastLast).
 struct VideoServerOptions {
     std::string address = "127.0.0.1";
@@ -24,7 +25,7 @@ struct VideoServerOptions {
     std::uint16_t multicastPortLast = 5099;
     int multicastTtl = 1;
     // The media the root path "/" serves, by the names of their own paths ("h264", "mpeg4",
-    // "raw422", "ir16"); empty: all of them.
+    // "raw422", "ir16", "h264hd"); empty: the camera's four (all but "h264hd").
     std::vector<std::string> rootMedia;
     // Describe each medium's size and rates in the session description, as the maker's cameras
     // do; false: only what any RTSP camera says (no size).

@@ -1,6 +1,6 @@
 // vexo-camsim-video: the simulator's RTSP video service alone, for trying the video path.
 // Usage: vexo-camsim-video [--address A] [--port P] [--root-media NAME[,NAME...]]
-//   (runs until interrupted; --root-media: what "/" serves, of h264, mpeg4, raw422, ir16)
+//   (runs until interrupted; --root-media: what "/" serves, of h264, mpeg4, raw422, ir16, h264hd)
 
 #include "CamsimVideoServer.h"
 

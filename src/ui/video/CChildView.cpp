@@ -1,8 +1,12 @@
 #include "CChildView.h"
 
-#include "CVMR_Capture.h"
+#include "CVideoRenderer.h"
 #include "CVideoSurfaceWidget.h"
-#include "XcbVideoSurface.h"
+
+#pragma push_macro("signals")
+#undef signals
+#include <gst/video/videooverlay.h>
+#pragma pop_macro("signals")
 
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -18,13 +22,80 @@ CChildView::CChildView(QWidget* parent) : QFrame(parent)
     setMouseTracking(true);
 }
 
-CChildView::~CChildView() = default;
+CChildView::~CChildView()
+{
+    // The sink may outlive the view (its graph holds it): it must stop drawing into the window
+    // and asking the view for repaints before both go.
+    ReleaseSink();
+}
 
 QSize CChildView::ClientSize() const
 {
     return contentsRect().size();
 }
 
+void CChildView::ReleaseSink()
+{
+    if (!sink)
+        return;
+    renderer->SetRepaintHandler({});
+    gst_video_overlay_set_window_handle(GST_VIDEO_OVERLAY(sink.get()), 0);
+    presentedBefore += renderer->PicturesPresented();
+    renderer = nullptr;
+    sink.reset();
+}
+
+void CChildView::SetVideoSink(GstElement* offered)
+{
+    ReleaseSink();
+    CVideoRenderer* offeredRenderer = CVideoRenderer::Of(offered);
+    if (offeredRenderer) {
+        sink = AddRef(offered);
+        renderer = offeredRenderer;
+        renderer->SetRepaintHandler([this] { RequestRepaint(); });
+        HandOverWindow();
+    }
+    ShowRepaint();
+}
+
+CVideoSurfaceWidget* CChildView::SurfaceWidget()
+{
+    if (surfaceTried)
+        return surfaceWidget;
+    surfaceTried = true;
+    if (QGuiApplication::platformName() != QLatin1String("xcb") ||
+        qEnvironmentVariable("VEXO_VIDEO_SURFACE") == QLatin1String("qt"))
+        return nullptr;
+    surfaceWidget = new CVideoSurfaceWidget(
+        this,
+        [this] {
+            if (sink)
+                gst_video_overlay_expose(GST_VIDEO_OVERLAY(sink.get()));
+        },
+        [this] { HandOverWindow(); });
+    surfaceWidget->setGeometry(contentsRect());
+    // The pointer over the window is the pointer over the view.
+    surfaceWidget->setMouseTracking(true);
+    surfaceWidget->installEventFilter(this);
+    return surfaceWidget;
+}
+
+void CChildView::HandOverWindow()
+{
+    if (!sink)
+        return;
+    auto* overlay = GST_VIDEO_OVERLAY(sink.get());
+    CVideoSurfaceWidget* widget = SurfaceWidget();
+    if (!widget) {
+        gst_video_overlay_set_window_handle(overlay, 0);
+        return;
+    }
+    const QSize size = widget->PixelSize();
+    gst_video_overlay_set_render_rectangle(overlay, 0, 0, size.width(), size.height());
+    gst_video_overlay_set_window_handle(overlay, static_cast<guintptr>(widget->NativeWindow()));
+}
+
+// Streaming thread (or the user-interface thread): must not block.
 void CChildView::RequestRepaint()
 {
     if (repaintPending.exchange(true))
@@ -35,54 +106,27 @@ void CChildView::RequestRepaint()
 void CChildView::ShowRepaint()
 {
     repaintPending.store(false);
-    // A surface the display stopped taking pictures from steps aside for the view's painting.
-    if (surfaceWidget && !surface->Usable())
-        surfaceWidget->hide();
+    // The window covers the view while the sink draws into it; otherwise the view paints.
+    if (surfaceWidget)
+        surfaceWidget->setVisible(renderer && renderer->ShowsOnWindow());
     update();
-}
-
-std::shared_ptr<IVideoSurface> CChildView::VideoSurface()
-{
-    if (!surfaceTried) {
-        surfaceTried = true;
-        OpenSurface();
-    }
-    return surface;
-}
-
-void CChildView::OpenSurface()
-{
-    if (QGuiApplication::platformName() != QLatin1String("xcb") ||
-        qEnvironmentVariable("VEXO_VIDEO_SURFACE") == QLatin1String("qt"))
-        return;
-    // Our own connection goes to the display of $DISPLAY, as Qt's does.
-    std::shared_ptr<XcbVideoSurface> opened = XcbVideoSurface::Open();
-    if (!opened)
-        return;
-    auto* widget = new CVideoSurfaceWidget(opened, this);
-    widget->setGeometry(contentsRect());
-    if (!widget->Attach()) {
-        delete widget;
-        return;
-    }
-    // The pointer over the surface is the pointer over the view.
-    widget->setMouseTracking(true);
-    widget->installEventFilter(this);
-    opened->SetCoverHandler([widget](bool cover) { widget->setVisible(cover); });
-    surface = std::move(opened);
-    surfaceWidget = widget;
 }
 
 std::uint64_t CChildView::FramesPainted() const
 {
-    return framesPainted.load() + (surface ? surface->PicturesPresented() : 0);
+    return framesPainted.load() + presentedBefore + (renderer ? renderer->PicturesPresented() : 0);
 }
 
 void CChildView::resizeEvent(QResizeEvent* event)
 {
     QFrame::resizeEvent(event);
-    if (surfaceWidget)
-        surfaceWidget->setGeometry(contentsRect());
+    if (!surfaceWidget)
+        return;
+    surfaceWidget->setGeometry(contentsRect());
+    if (sink) {
+        const QSize size = surfaceWidget->PixelSize();
+        gst_video_overlay_set_render_rectangle(GST_VIDEO_OVERLAY(sink.get()), 0, 0, size.width(), size.height());
+    }
 }
 
 void CChildView::paintEvent(QPaintEvent* event)
@@ -94,7 +138,7 @@ void CChildView::paintEvent(QPaintEvent* event)
     painter.translate(client.topLeft());
     // Erasing the background is painting the video; only without video the window-background
     // colour shows.
-    if (videoSession && Succeeded(videoSession->PaintVideo(this, painter))) {
+    if (renderer && Succeeded(renderer->Paint(painter, QRect(QPoint(0, 0), client.size())))) {
         framesPainted.fetch_add(1);
         return;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "GstRef.h"
 #include "IVideoView.h"
 
 #include <QFrame>
@@ -9,34 +10,33 @@
 #include <memory>
 #include <optional>
 
-class CVMR_Capture;
+class CVideoRenderer;
 class CVideoSurfaceWidget;
-class XcbVideoSurface;
 
-// The video view: the child of the main window's client area the video is painted into.
+// The video view: the child of the main window's client area the video is shown in.
 // Without border, with a sunken client edge, arrow cursor, window-background colour.
 //
-// On an X display the view offers the renderer a video surface over its client area, which the
-// renderer draws every frame on from GStreamer's streaming thread; elsewhere (or with
-// VEXO_VIDEO_SURFACE=qt) frames are painted by paintEvent.
+// It takes each graph's video sink (SetVideoSink) and hands it a window: on an X display a
+// native child window over the client area (CVideoSurfaceWidget), which the sink draws every
+// frame into from GStreamer's streaming thread; elsewhere, where the sink cannot draw into it
+// (or with VEXO_VIDEO_SURFACE=qt), the sink asks for repaints and paintEvent paints its newest
+// frame (the sink's Qt fallback). The view knows the sink only, never the video object.
 //
-// Threading: user-interface thread, except RequestRepaint, which GStreamer's streaming thread
-// calls for every frame it does not present itself; it posts at most one repaint at a time to
-// the user-interface thread.
+// Threading: user-interface thread, except the sink's repaint requests, which come from
+// GStreamer's streaming thread; at most one repaint at a time is posted to the user-interface
+// thread.
 class CChildView : public QFrame, public IVideoView {
     Q_OBJECT
 public:
     explicit CChildView(QWidget* parent = nullptr);
     ~CChildView() override;
 
-    // The main window's video object; set while the main window is created, for the view's life.
-    CVMR_Capture* videoSession = nullptr;
-
     QSize ClientSize() const override;
-    void RequestRepaint() override;
-    std::shared_ptr<IVideoSurface> VideoSurface() override;
+    void SetVideoSink(GstElement* sink) override;
+    // The renderer of the sink shown (null without one).
+    CVideoRenderer* Renderer() const { return renderer; }
 
-    // Frames painted by the view or presented on its surface.
+    // Frames painted by the view or shown by its sinks in its window.
     std::uint64_t FramesPainted() const;
     // Told where the pointer is over the client area (client coordinates) as it moves, and
     // none when it leaves.
@@ -50,13 +50,20 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void OpenSurface();
+    // The native window for sinks, made on first use; null where sinks cannot draw into one.
+    CVideoSurfaceWidget* SurfaceWidget();
+    // Hands the sink the window (or none) and its size.
+    void HandOverWindow();
+    void RequestRepaint();
     void ShowRepaint();
+    void ReleaseSink();
 
     std::atomic<bool> repaintPending{false};
     std::atomic<std::uint64_t> framesPainted{0};
+    std::uint64_t presentedBefore = 0;  // by the sinks shown earlier
+    GstElementRef sink;
+    CVideoRenderer* renderer = nullptr;  // of sink
     bool surfaceTried = false;
-    std::shared_ptr<XcbVideoSurface> surface;
     CVideoSurfaceWidget* surfaceWidget = nullptr;
     std::function<void(std::optional<QPoint>)> pointerObserver;
     void TellPointer(std::optional<QPoint> at);

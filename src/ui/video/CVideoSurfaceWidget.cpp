@@ -1,7 +1,6 @@
 #include "CVideoSurfaceWidget.h"
 
 #include "XcbRoundTrip.h"
-#include "XcbVideoSurface.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -10,8 +9,8 @@
 
 namespace {
 
-// Our own connection looks at the window Qt just made on its connection: a round trip on Qt's
-// connection makes sure the display has made it by then.
+// The sink's own connection looks at the window Qt just made on its connection: a round trip on
+// Qt's connection makes sure the display has made it by then.
 void WaitForQtsRequests()
 {
     if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
@@ -20,13 +19,14 @@ void WaitForQtsRequests()
 
 }  // namespace
 
-CVideoSurfaceWidget::CVideoSurfaceWidget(std::shared_ptr<XcbVideoSurface> videoSurface, QWidget* parent)
-    : QWidget(parent), surface(std::move(videoSurface))
+CVideoSurfaceWidget::CVideoSurfaceWidget(QWidget* parent, std::function<void()> onExpose,
+                                         std::function<void()> onWindowChanged)
+    : QWidget(parent), exposed(std::move(onExpose)), windowChanged(std::move(onWindowChanged))
 {
     // A window of its own, without making the view and the main window native as well.
     setAttribute(Qt::WA_DontCreateNativeAncestors);
     setAttribute(Qt::WA_NativeWindow);
-    // Qt must not paint or erase it: the surface owns its pixels.
+    // Qt must not paint or erase it: the sink owns its pixels.
     setAttribute(Qt::WA_PaintOnScreen);
     setAttribute(Qt::WA_NoSystemBackground);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -34,42 +34,27 @@ CVideoSurfaceWidget::CVideoSurfaceWidget(std::shared_ptr<XcbVideoSurface> videoS
     hide();
 }
 
-CVideoSurfaceWidget::~CVideoSurfaceWidget()
+WId CVideoSurfaceWidget::NativeWindow()
 {
-    // Before the native window goes with the base class.
-    surface->Detach();
-}
-
-bool CVideoSurfaceWidget::Attach()
-{
-    attachedWindow = winId();
+    handedOver = winId();
     WaitForQtsRequests();
-    return surface->SetWindow(static_cast<std::uint32_t>(attachedWindow), PixelSize());
+    return handedOver;
 }
 
 bool CVideoSurfaceWidget::event(QEvent* event)
 {
-    // Qt made a new native window (the widget moved to another top-level window).
-    if (event->type() == QEvent::WinIdChange && attachedWindow != 0 && internalWinId() != attachedWindow) {
-        attachedWindow = internalWinId();
-        if (attachedWindow == 0)
-            surface->Detach();
-        else {
+    if (event->type() == QEvent::WinIdChange && handedOver != 0 && internalWinId() != handedOver) {
+        handedOver = internalWinId();
+        if (handedOver != 0)
             WaitForQtsRequests();
-            surface->SetWindow(static_cast<std::uint32_t>(attachedWindow), PixelSize());
-        }
+        windowChanged();
     }
     return QWidget::event(event);
 }
 
 void CVideoSurfaceWidget::paintEvent(QPaintEvent*)
 {
-    surface->Expose();
-}
-
-void CVideoSurfaceWidget::resizeEvent(QResizeEvent*)
-{
-    surface->SetSize(PixelSize());
+    exposed();
 }
 
 QSize CVideoSurfaceWidget::PixelSize() const

@@ -10,6 +10,7 @@
 #include "ProcessResources.h"
 #include "RecordingFrameServices.h"
 #include "TestPatternCamera.h"
+#include "CVideoRenderer.h"
 #include "XcbVideoSurface.h"
 
 #include <QPainter>
@@ -58,7 +59,6 @@ protected:
         surface = XcbVideoSurface::Open();
         ASSERT_TRUE(surface) << "the display answers with shared memory";
         ASSERT_TRUE(surface->SetWindow(static_cast<std::uint32_t>(window.winId()), window.size()));
-        surface->SetExposeHandler([] {});
     }
 
     // What the display shows in the window now.
@@ -105,11 +105,8 @@ TEST_F(SharedMemorySurface, PutsEachPictureIntoTheWindowAtEverySize)
     EXPECT_EQ(surface->PicturesPresented(), std::size(sizes));
 }
 
-TEST_F(SharedMemorySurface, RefusesWhileItDoesNotCoverOrHasNoWindow)
+TEST_F(SharedMemorySurface, RefusesOnceItHasNoWindow)
 {
-    surface->SetExposeHandler({});
-    EXPECT_FALSE(surface->Present(&PaintHalves)) << "without an expose handler the view paints itself";
-    surface->SetExposeHandler([] {});
     surface->Detach();
     EXPECT_FALSE(surface->Present(&PaintHalves)) << "the window is gone";
     EXPECT_EQ(surface->PicturesPresented(), 0u);
@@ -128,18 +125,6 @@ TEST_F(SharedMemorySurface, AWindowDestroyedUnderneathMakesItUnusable)
     EXPECT_FALSE(surface->Usable());
 }
 
-TEST_F(SharedMemorySurface, AnExposeAsksTheHandlerToPresentAgain)
-{
-    int exposes = 0;
-    surface->SetExposeHandler([&] {
-        ++exposes;
-        surface->Present(&PaintHalves);
-    });
-    surface->Expose();
-    EXPECT_EQ(exposes, 1);
-    EXPECT_TRUE(ShowsAt({199, 99}, Qt::blue));
-}
-
 // The test-pattern camera, played in a view on the X server.
 class PlayingView : public OnXServer {
 protected:
@@ -149,7 +134,6 @@ protected:
         if (IsSkipped())
             return;
         capture.listCaptureDevices = [] { return OneTestPatternCamera("test camera", "test#1"); };
-        view.videoSession = &capture;
         view.resize(322, 242);
         view.installEventFilter(&paints);
         view.show();
@@ -186,10 +170,11 @@ TEST_F(PlayingView, FramesArePresentedOnTheSurfaceNotPaintedByTheView)
         GTEST_SKIP() << "the display has no shared memory";
     capture.BuildPreviewGraph("test#1", &view, -1);
     ASSERT_EQ(capture.state(), CVMR_Capture::Running);
-    std::shared_ptr<IVideoSurface> surface = view.VideoSurface();
+    CVideoRenderer* surface = view.Renderer();  // the view holds the sink past the teardown
     ASSERT_TRUE(surface);
     const int paintsBefore = paints.count;
     QTRY_VERIFY_WITH_TIMEOUT(surface->PicturesPresented() >= 30, 10000);
+    EXPECT_TRUE(surface->ShowsOnWindow());
     EXPECT_LT(paints.count - paintsBefore, 10) << "frames went through the user-interface thread";
     EXPECT_GE(view.FramesPainted(), 30u);
 
@@ -209,7 +194,7 @@ TEST_F(PlayingView, FramesOfTheViewsSizeAreShownFromTheDecodersBuffersOthersStre
     capture.BuildPreviewGraph("test#1", &view, -1);  // 320 x 240, the size of the view's client area
     ASSERT_EQ(capture.state(), CVMR_Capture::Running);
     ASSERT_EQ(view.ClientSize(), QSize(320, 240));
-    auto* surface = dynamic_cast<XcbVideoSurface*>(view.VideoSurface().get());
+    CVideoRenderer* surface = view.Renderer();
     ASSERT_TRUE(surface);
     QTRY_VERIFY_WITH_TIMEOUT(surface->PicturesPresentedAsIs() >= 10, 10000);
 
@@ -258,7 +243,8 @@ TEST_F(PlayingView, WithoutSharedMemoryTheViewPaintsTheFrames)
     EXPECT_FALSE(XcbVideoSurface::Open());
     capture.BuildPreviewGraph("test#1", &view, -1);
     ASSERT_EQ(capture.state(), CVMR_Capture::Running);
-    EXPECT_FALSE(view.VideoSurface());
+    ASSERT_TRUE(view.Renderer());
+    EXPECT_FALSE(view.Renderer()->ShowsOnWindow());
     QTRY_VERIFY_WITH_TIMEOUT(view.FramesPainted() >= 10, 10000);
     EXPECT_GE(paints.count, 10);
 }

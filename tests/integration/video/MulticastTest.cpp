@@ -6,6 +6,7 @@
 // namespace: both would bind the group's ports.) Needs root (CI runs as root); skipped else.
 
 #include "CVMR_Capture.h"
+#include "CountingView.h"
 #include "CamsimVideoServer.h"
 #include "IFrameServices.h"
 #include "ThermalScene.h"
@@ -48,12 +49,6 @@ public:
     void FocusMainWindow() override {}
 };
 
-class CountingView : public IVideoView {
-public:
-    QSize ClientSize() const override { return {640, 480}; }
-    void RequestRepaint() override { ++repaints; }
-    std::atomic<int> repaints{0};
-};
 
 // The multicast group the source's receivers joined, or empty (unicast).
 std::string JoinedGroup(GstElement* source)

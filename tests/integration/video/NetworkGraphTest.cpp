@@ -5,6 +5,7 @@
 #include "TestPatternCamera.h"
 #include "OffscreenApplication.h"
 #include "CChildView.h"
+#include "CountingView.h"
 #include "CVMR_Capture.h"
 #include "CaptureChannelFacts.h"
 #include "CamsimVideoServer.h"
@@ -33,13 +34,6 @@ namespace {
 using namespace std::chrono_literals;
 
 
-// Counts the repaints the renderer asks for (one per frame that arrives).
-class CountingView : public IVideoView {
-public:
-    QSize ClientSize() const override { return {640, 480}; }
-    void RequestRepaint() override { ++repaints; }
-    std::atomic<int> repaints{0};
-};
 
 bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = 15s)
 {
@@ -159,7 +153,6 @@ TEST_P(NetworkGraphFormat, RequestedFormatPlaysIntoTheView)
 {
     const FormatCase& format = GetParam();
     CChildView shown;
-    shown.videoSession = &capture;
     shown.resize(640 + 2 * shown.frameWidth(), 480 + 2 * shown.frameWidth());
     shown.show();
     ASSERT_EQ(shown.ClientSize(), QSize(640, 480));
@@ -234,7 +227,6 @@ struct ScratchFile {
 TEST_F(NetworkGraph, OverlayCoversTheDefaultBoxOfA320By240Video)
 {
     CChildView shown;
-    shown.videoSession = &capture;
     shown.resize(640 + 2 * shown.frameWidth(), 480 + 2 * shown.frameWidth());
     shown.show();
     ASSERT_EQ(capture.BuildNetworkGraph("127.0.0.1", &shown, false, 2), kVideoOk);

@@ -35,7 +35,6 @@ TEST(ChildView, WithoutGraphShowsTheWindowBackground)
     RecordingFrameServices frame;
     CVMR_Capture capture{frame};
     CChildView view;
-    view.videoSession = &capture;
     view.resize(200, 150);
     EXPECT_EQ(CentreColour(view), view.palette().window().color());
 }
@@ -47,7 +46,6 @@ TEST(ChildView, PaintsTheNewestFrameStretchedOverTheView)
     CVMR_Capture capture{frame};
     capture.listCaptureDevices = [] { return OneTestPatternCamera("test camera", "test#1"); };
     CChildView view;
-    view.videoSession = &capture;
     view.resize(642, 482);
     view.show();
     capture.BuildPreviewGraph("test#1", &view, -1);

@@ -42,7 +42,7 @@ TEST(BgrxConversionPlan, FastOnlyWhereLibyuvMatchesTheGeneralConverter)
 {
     const PlanCase cases[] = {
         {"decoder output, SD default", GST_VIDEO_FORMAT_I420, nullptr, false, {BgrxPath::I420, YuvMatrix::Bt601}},
-        {"HD in video range", GST_VIDEO_FORMAT_I420, "bt709", false, {}},
+        {"HD in video range", GST_VIDEO_FORMAT_I420, "bt709", false, {BgrxPath::I420, YuvMatrix::Bt709}},
         {"2020 in video range", GST_VIDEO_FORMAT_NV12, "bt2020", false, {}},
         {"JPEG range", GST_VIDEO_FORMAT_I420, "1:4:0:0", false, {BgrxPath::I420, YuvMatrix::Bt601Full}},
         {"709 full range", GST_VIDEO_FORMAT_YV12, "1:3:5:1", false, {BgrxPath::YV12, YuvMatrix::Bt709Full}},
@@ -63,6 +63,9 @@ TEST(BgrxConversionPlan, FastOnlyWhereLibyuvMatchesTheGeneralConverter)
             GST_VIDEO_INFO_INTERLACE_MODE(&info) = GST_VIDEO_INTERLACE_MODE_INTERLEAVED;
         EXPECT_EQ(PlanBgrxConversion(info), c.expected) << c.what;
     }
+    // A decoder's 720p frames without colorimetry are BT.709 by GStreamer's default.
+    const GstVideoInfo hd = InfoOf(GST_VIDEO_FORMAT_NV12, 1280, 720);
+    EXPECT_EQ(PlanBgrxConversion(hd), (BgrxConversion{BgrxPath::NV12, YuvMatrix::Bt709}));
 }
 
 // A frame of one format filled with noise: every byte counts, so a wrong plane, stride or offset
@@ -133,8 +136,9 @@ TEST(BgrxConversion, FastPathGivesWhatTheGeneralConverterGives)
     struct Size {
         int width, height;
     };
-    // The camera's sizes, a size whose rows are padded, and odd sizes with a half chroma sample.
-    const Size sizes[] = {{640, 480}, {322, 242}, {321, 241}, {1, 1}};
+    // The camera's sizes, a size whose rows are padded, odd sizes with a half chroma sample, HD, and
+    // rows of 32 + 16 + 2 pixels (every width of step the HD rows take).
+    const Size sizes[] = {{640, 480}, {322, 242}, {321, 241}, {1, 1}, {1280, 720}, {50, 6}};
     const char* colorimetries[] = {"bt601", "1:4:0:0", "bt709", "1:3:5:1", "bt2020", "1:6:0:0"};
     for (GstVideoFormat format : formats)
         for (const Size size : sizes)

@@ -1,12 +1,15 @@
-// The renderer and a video surface: frames shown on the surface straight from the streaming
-// thread, the view's repaint only when the surface cannot show them, the expose handler bound
-// for as long as the renderer is.
+// The video sink element: registered by the program, converting what arrives into BGRx itself,
+// frames shown on the surface it opens on the window handed over (set_window_handle) straight
+// from the streaming thread, the view's repaint only when the surface cannot show them, an expose
+// showing the newest frame again, and the window let go when the graph is torn down.
 
 #include "CVideoRenderer.h"
 #include "IVideoSurface.h"
-#include "IVideoView.h"
+#include "ThermalView.h"
+#include "VideoSinkElement.h"
 
 #include <gst/gst.h>
+#include <gst/video/videooverlay.h>
 
 #include <QImage>
 #include <QPainter>
@@ -15,6 +18,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <string>
 #include <thread>
 
 namespace {
@@ -23,7 +27,7 @@ using namespace std::chrono_literals;
 
 class FakeSurface : public IVideoSurface {
 public:
-    void SetExposeHandler(std::function<void()> onExpose) override { exposeHandler = std::move(onExpose); }
+    void SetSize(QSize size) override { sizeSet.store(size.width()); }
     bool Present(const PaintFunction& paint) override
     {
         if (!accepting.load())
@@ -38,23 +42,20 @@ public:
         presented.fetch_add(1);
         return true;
     }
+    bool Usable() const override { return accepting.load(); }
     std::uint64_t PicturesPresented() const override { return presented.load(); }
 
     std::atomic<bool> accepting{true};
     std::atomic<QRgb> lastCentre{0};
     std::atomic<std::uint64_t> presented{0};
-    std::function<void()> exposeHandler;
+    std::atomic<int> sizeSet{0};
 };
 
-class FakeView : public IVideoView {
-public:
-    QSize ClientSize() const override { return {160, 120}; }
-    void RequestRepaint() override { repaints.fetch_add(1); }
-    std::shared_ptr<IVideoSurface> VideoSurface() override { return surface; }
-
-    std::shared_ptr<FakeSurface> surface = std::make_shared<FakeSurface>();
-    std::atomic<int> repaints{0};
-};
+// Solid red after a trip through YUV: a level or two off.
+bool IsRed(QColor colour)
+{
+    return colour.red() >= 250 && colour.green() <= 5 && colour.blue() <= 5;
+}
 
 bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = 5s)
 {
@@ -67,16 +68,20 @@ bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit 
     return true;
 }
 
-// videotestsrc (solid red, live) -> videoconvert -> the renderer, running while it lives.
+// videotestsrc (solid red, live) in the given caps -> the sink, running while it lives.
 class RedFrames {
 public:
-    explicit RedFrames(CVideoRenderer& renderer) : pipeline(gst_pipeline_new(nullptr))
+    RedFrames(GstElement* sink, const std::string& caps = "video/x-raw,format=I420,width=160,height=120")
+        : pipeline(gst_pipeline_new(nullptr))
     {
         GstElement* source = gst_element_factory_make("videotestsrc", nullptr);
-        GstElement* convert = gst_element_factory_make("videoconvert", nullptr);
+        GstElement* filter = gst_element_factory_make("capsfilter", nullptr);
         g_object_set(source, "is-live", TRUE, "pattern", 4 /* red */, nullptr);
-        gst_bin_add_many(GST_BIN(pipeline), source, convert, renderer.Element(), nullptr);
-        gst_element_link_many(source, convert, renderer.Element(), nullptr);
+        GstCaps* wanted = gst_caps_from_string(caps.c_str());
+        g_object_set(filter, "caps", wanted, nullptr);
+        gst_caps_unref(wanted);
+        gst_bin_add_many(GST_BIN(pipeline), source, filter, GST_ELEMENT(gst_object_ref(sink)), nullptr);
+        gst_element_link_many(source, filter, sink, nullptr);
         gst_element_set_state(pipeline, GST_STATE_PLAYING);
     }
     ~RedFrames()
@@ -84,68 +89,160 @@ public:
         gst_element_set_state(pipeline, GST_STATE_NULL);
         gst_object_unref(pipeline);
     }
+    void Pause() { gst_element_set_state(pipeline, GST_STATE_PAUSED); }
 
 private:
     GstElement* pipeline;
 };
 
-// GStreamer is set up before the renderer makes its element.
+// GStreamer is set up before the sink is made.
 struct GstStarted {
     GstStarted() { gst_init(nullptr, nullptr); }
 };
 
-class RendererOnSurface : public ::testing::Test {
+class VideoSinkOnWindow : public ::testing::Test {
 protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(sink);
+        renderer = CVideoRenderer::Of(sink.get());
+        ASSERT_NE(renderer, nullptr);
+        renderer->SetSurfaceOpener([this](guintptr window, QSize size) -> std::shared_ptr<IVideoSurface> {
+            openedOn.store(window);
+            openedWidth.store(size.width());
+            return surface;
+        });
+        renderer->SetRepaintHandler([this] { repaints.fetch_add(1); });
+    }
+    void HandOverWindow() { gst_video_overlay_set_window_handle(GST_VIDEO_OVERLAY(sink.get()), 42); }
+
     GstStarted gst;
-    FakeView view;
-    CVideoRenderer renderer;
+    GstElementRef sink = CVideoRenderer::Make("Video Renderer");
+    CVideoRenderer* renderer = nullptr;
+    std::shared_ptr<FakeSurface> surface = std::make_shared<FakeSurface>();
+    std::atomic<guintptr> openedOn{0};
+    std::atomic<int> openedWidth{0};
+    std::atomic<int> repaints{0};
 };
 
-TEST_F(RendererOnSurface, FramesGoToTheSurfaceWithoutRepaintsOfTheView)
+TEST_F(VideoSinkOnWindow, IsAVideoOverlayRegisteredByTheProgram)
 {
-    renderer.SetClippingWindow(&view);
-    RedFrames frames(renderer);
-    ASSERT_TRUE(WaitFor([&] { return view.surface->presented.load() >= 5; }));
-    EXPECT_EQ(view.repaints.load(), 0);
-    EXPECT_EQ(QColor(view.surface->lastCentre.load()), QColor(Qt::red)) << "the frame was not drawn over the surface";
+    EXPECT_TRUE(GST_IS_VIDEO_OVERLAY(sink.get()));
+    EXPECT_STREQ(GST_OBJECT_NAME(sink.get()), "Video Renderer");
+    GstElementRef byFactory = MakeElement(kVideoSinkFactory);
+    ASSERT_TRUE(byFactory) << "the factory is known without a plugin file";
+    EXPECT_NE(CVideoRenderer::Of(byFactory.get()), nullptr);
+    GstElementRef other = MakeElement("fakesink");
+    EXPECT_EQ(CVideoRenderer::Of(other.get()), nullptr);
 }
 
-TEST_F(RendererOnSurface, ASurfaceThatCannotShowFramesLeavesThemToTheView)
+TEST_F(VideoSinkOnWindow, FramesGoToTheSurfaceWithoutRepaintsOfTheView)
 {
-    view.surface->accepting.store(false);
-    renderer.SetClippingWindow(&view);
-    RedFrames frames(renderer);
-    ASSERT_TRUE(WaitFor([&] { return view.repaints.load() >= 5; }));
-    EXPECT_EQ(view.surface->presented.load(), 0u);
+    HandOverWindow();
+    gst_video_overlay_set_render_rectangle(GST_VIDEO_OVERLAY(sink.get()), 0, 0, 160, 120);
+    RedFrames frames(sink.get());
+    ASSERT_TRUE(WaitFor([&] { return surface->presented.load() >= 1; }));
+    const int repaintsAtStart = repaints.load();
+    ASSERT_TRUE(WaitFor([&] { return surface->presented.load() >= 6; }));
+    EXPECT_EQ(openedOn.load(), 42u) << "the surface is opened on the window handed over";
+    EXPECT_EQ(openedWidth.load(), 160) << "of the render rectangle's size";
+    gst_video_overlay_set_render_rectangle(GST_VIDEO_OVERLAY(sink.get()), 0, 0, 320, 240);
+    EXPECT_EQ(surface->sizeSet.load(), 320) << "a new size reaches the open surface";
+    EXPECT_EQ(repaints.load(), repaintsAtStart) << "frames went through the view";
+    EXPECT_TRUE(renderer->ShowsOnWindow());
+    EXPECT_TRUE(IsRed(surface->lastCentre.load())) << "the frame was not drawn over the surface";
 }
 
-TEST_F(RendererOnSurface, TheExposeHandlerPresentsTheNewestFrameWhileBound)
+TEST_F(VideoSinkOnWindow, WithoutWindowOrWhenTheSurfaceRefusesTheViewPaints)
 {
-    renderer.SetClippingWindow(&view);
-    ASSERT_TRUE(view.surface->exposeHandler) << "binding gives the surface an expose handler";
-    {
-        RedFrames frames(renderer);
-        ASSERT_TRUE(WaitFor([&] { return view.surface->presented.load() >= 1; }));
+    for (const bool window : {false, true}) {
+        surface->accepting.store(false);
+        if (window)
+            HandOverWindow();
+        repaints.store(0);
+        RedFrames frames(sink.get());
+        ASSERT_TRUE(WaitFor([&] { return repaints.load() >= 5; })) << window;
+        EXPECT_EQ(surface->presented.load(), 0u);
+        EXPECT_FALSE(renderer->ShowsOnWindow());
+        QImage painted(80, 60, QImage::Format_RGB32);
+        QPainter painter(&painted);
+        EXPECT_EQ(renderer->Paint(painter, painted.rect()), kVideoOk);
+        EXPECT_TRUE(IsRed(painted.pixel(40, 30))) << "the Qt painting shows the newest frame";
     }
-    const auto before = view.surface->presented.load();
-    view.surface->exposeHandler();
-    EXPECT_EQ(view.surface->presented.load(), before + 1);
-    EXPECT_EQ(QColor(view.surface->lastCentre.load()), QColor(Qt::red));
-
-    renderer.SetClippingWindow(nullptr);
-    EXPECT_FALSE(view.surface->exposeHandler) << "unbinding takes the handler back";
 }
 
-TEST(RendererSurfaceLifetime, TheRendererTakesItsHandlerBackWhenItGoes)
+TEST_F(VideoSinkOnWindow, AnExposeShowsTheNewestFrameAgain)
+{
+    HandOverWindow();
+    RedFrames frames(sink.get());
+    ASSERT_TRUE(WaitFor([&] { return surface->presented.load() >= 1; }));
+    frames.Pause();
+    std::this_thread::sleep_for(100ms);
+    const auto before = surface->presented.load();
+    gst_video_overlay_expose(GST_VIDEO_OVERLAY(sink.get()));
+    EXPECT_EQ(surface->presented.load(), before + 1);
+    EXPECT_TRUE(IsRed(surface->lastCentre.load()));
+}
+
+TEST_F(VideoSinkOnWindow, ATornDownGraphLetsGoOfTheWindowAndTheFrame)
+{
+    HandOverWindow();
+    {
+        RedFrames frames(sink.get());
+        ASSERT_TRUE(WaitFor([&] { return surface->presented.load() >= 1; }));
+    }
+    EXPECT_EQ(surface.use_count(), 1) << "the sink still holds the surface";
+    EXPECT_FALSE(renderer->ShowsOnWindow());
+    EXPECT_GE(repaints.load(), 1) << "the view is told to paint itself again";
+    EXPECT_TRUE(renderer->CurrentImage().isNull());
+    QImage painted(8, 8, QImage::Format_RGB32);
+    QPainter painter(&painted);
+    EXPECT_EQ(renderer->Paint(painter, painted.rect()), kVideoFail) << "the view shows its background";
+    EXPECT_GE(renderer->PicturesPresented(), 1u) << "the count survives the surface";
+}
+
+// What the sink makes of each input format: its own conversion, no videoconvert in front.
+TEST(VideoSinkConversion, ConvertsEveryInputToTheFrameShown)
 {
     gst_init(nullptr, nullptr);
-    FakeView view;
-    {
-        CVideoRenderer renderer;
-        renderer.SetClippingWindow(&view);
-        ASSERT_TRUE(view.surface->exposeHandler);
+    struct Case {
+        const char* caps;
+        QColor expected;
+    };
+    const Case cases[] = {
+        {"video/x-raw,format=I420,width=64,height=48", Qt::red},
+        {"video/x-raw,format=NV12,width=1280,height=720", Qt::red},  // HD: BT.709 rows
+        {"video/x-raw,format=YUY2,width=64,height=48", Qt::red},
+        {"video/x-raw,format=BGRx,width=64,height=48", Qt::red},  // shown as it comes
+        {"video/x-raw,format=RGB,width=33,height=17", Qt::red},   // GStreamer's converter
+    };
+    for (const Case& c : cases) {
+        GstElementRef sink = CVideoRenderer::Make();
+        CVideoRenderer* renderer = CVideoRenderer::Of(sink.get());
+        RedFrames frames(sink.get(), c.caps);
+        ASSERT_TRUE(WaitFor([&] { return renderer->FramesArrived() >= 1; })) << c.caps;
+        const QImage shown = renderer->CurrentImage();
+        const QColor centre = shown.pixelColor(shown.width() / 2, shown.height() / 2);
+        EXPECT_LE(std::abs(centre.red() - c.expected.red()) + std::abs(centre.green() - c.expected.green()) +
+                      std::abs(centre.blue() - c.expected.blue()),
+                  6)
+            << c.caps << ": " << centre.name().toStdString();
     }
-    EXPECT_FALSE(view.surface->exposeHandler);
+}
+
+TEST(VideoSinkConversion, MapsSixteenBitGreyThroughTheThermalView)
+{
+    gst_init(nullptr, nullptr);
+    auto thermal = std::make_shared<ThermalView>();
+    thermal->SetPalette(ThermalPalette::BlackHot);
+    GstElementRef sink = CVideoRenderer::Make("Video Renderer", thermal);
+    CVideoRenderer* renderer = CVideoRenderer::Of(sink.get());
+    RedFrames frames(sink.get(), "video/x-raw,format=GRAY16_LE,width=64,height=48");
+    ASSERT_TRUE(WaitFor([&] { return renderer->FramesArrived() >= 1; }));
+    // A flat frame sits at the cold end of its one-count range: white in black hot.
+    EXPECT_EQ(renderer->CurrentImage().pixelColor(10, 10), QColor(Qt::white));
+    EXPECT_EQ(thermal->FrameSize(), std::make_pair(64, 48));
+    EXPECT_GE(thermal->FramesReceived(), renderer->FramesArrived() - 1);
 }
 
 }  // namespace

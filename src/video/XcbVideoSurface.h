@@ -9,17 +9,17 @@
 #include <QSize>
 
 #include <atomic>
-#include <functional>
 #include <memory>
 #include <mutex>
 
 // A video surface on an X window: each picture is painted into memory shared with the display
 // and put into the window with one request, from whatever thread presents it (for video,
-// GStreamer's streaming thread). Nothing of it passes through Qt's event loop or backing store.
+// GStreamer's streaming thread, inside the video sink). Nothing of it passes through Qt's event
+// loop or backing store.
 //
-// Threading: Present, PresentAsIs and FrameAllocator from any thread; everything else on the
-// user-interface thread. One lock serialises pictures and the window changes of the
-// user-interface thread.
+// Threading: every operation from any thread (the video sink sets the window from the
+// user-interface thread and presents from the streaming thread). One lock serialises pictures
+// and window changes.
 class XcbVideoSurface final : public IVideoSurface {
 public:
     // Null when the display cannot be reached or lacks shared memory.
@@ -29,24 +29,18 @@ public:
     // The window pictures go into, and its size in pixels. False (and no window) when pictures
     // of 32-bit RGB cannot be put into it as they are, or the display cannot attach shared memory.
     bool SetWindow(std::uint32_t window, QSize size);
-    void SetSize(QSize size);
-    // The window is going: no picture is put from now on.
+    // The window is going: no picture is put from now on, and the frame shown last goes back.
     void Detach();
-    // The window lost its content (user-interface thread): the expose handler presents again.
-    void Expose();
-    // Told (user-interface thread) whether the surface should cover the view: while a renderer
-    // has an expose handler set and the display takes our pictures.
-    void SetCoverHandler(std::function<void(bool cover)> onCoverChanged);
     // False once the display refused a picture or went away; the view paints itself then.
-    bool Usable() const { return !failed.load(); }
+    bool Usable() const override { return !failed.load(); }
 
-    void SetExposeHandler(std::function<void()> onExpose) override;
+    void SetSize(QSize size) override;
     bool Present(const PaintFunction& paint) override;
     GstAllocator* FrameAllocator() override;
     bool PresentAsIs(GstBuffer* buffer, const GstVideoInfo& info) override;
     std::uint64_t PicturesPresented() const override { return presented.load(); }
-    // Of those, frames shown as they are, from the decoder's own buffers.
-    std::uint64_t PicturesPresentedAsIs() const { return presentedAsIs.load(); }
+    // Of those, frames shown as they are, from the decoder's or converter's own buffers.
+    std::uint64_t PicturesPresentedAsIs() const override { return presentedAsIs.load(); }
 
 private:
     explicit XcbVideoSurface(std::shared_ptr<XcbDisplay> display);
@@ -65,7 +59,6 @@ private:
     xcb_gcontext_t gc = 0;
     std::uint8_t depth = 0;
     QSize size;
-    bool covering = false;
     std::unique_ptr<XcbShmImage> picture;
     GstObjectRef<GstAllocator> allocator;
     // The frame put last as it is: held until the display has read it, so that its memory does
@@ -76,6 +69,4 @@ private:
     std::atomic<bool> failed{false};
     std::atomic<std::uint64_t> presented{0};
     std::atomic<std::uint64_t> presentedAsIs{0};
-    std::function<void()> exposeHandler;                 // user-interface thread only
-    std::function<void(bool)> coverHandler;              // user-interface thread only
 };

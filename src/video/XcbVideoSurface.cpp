@@ -75,34 +75,9 @@ void XcbVideoSurface::FreeGc()
     gc = 0;
 }
 
-void XcbVideoSurface::Expose()
-{
-    if (exposeHandler)
-        exposeHandler();
-}
-
-void XcbVideoSurface::SetCoverHandler(std::function<void(bool)> onCoverChanged)
-{
-    coverHandler = std::move(onCoverChanged);
-}
-
-void XcbVideoSurface::SetExposeHandler(std::function<void()> onExpose)
-{
-    exposeHandler = std::move(onExpose);
-    const bool cover = exposeHandler && Usable();
-    {
-        std::lock_guard lock(mutex);
-        covering = cover;
-        if (!cover)
-            ReleaseShownFrame();  // the renderer is done: its buffers go back now
-    }
-    if (coverHandler)
-        coverHandler(cover);
-}
-
 bool XcbVideoSurface::CanPut()
 {
-    if (!covering || window == 0 || size.isEmpty() || failed.load())
+    if (window == 0 || size.isEmpty() || failed.load())
         return false;
     // An error of the display (the last put included) means it no longer takes our pictures.
     if (!display->TakeErrors()) {
