@@ -14,6 +14,8 @@
 // The firewire-cdev calls of one device file, answered from a script: each scripted event
 // arrives a given time after the read that waits for it (a fake clock moves on by that time;
 // an event later than the wait gives -ETIMEDOUT after the wait). Every call is recorded.
+//
+// Threading: the test's thread only; the state it records belongs to the test.
 class FakeFirewireCdev : public IFirewireCdev {
 public:
     struct Write {
