@@ -18,20 +18,40 @@ QString ValueText(double count, const ThermalView::Annotation& annotation)
     return QString::fromStdString(text);
 }
 
-void DrawLabel(QPainter& painter, const QPoint& at, const QString& text, Qt::Alignment align, int width, int height)
+// Where a label goes: beside `at` as `align` says, inside the picture, and clear of `avoid`
+// (the label drawn before it: the hottest and coldest points can lie side by side).
+QRect LabelBox(const QFontMetrics& metrics, const QPoint& at, const QString& text, Qt::Alignment align, int width,
+               int height, const QRect& avoid = {})
 {
-    const QFontMetrics metrics = painter.fontMetrics();
     QRect box = metrics.boundingRect(text).adjusted(-2, -1, 2, 1);
     box.moveTo(align & Qt::AlignRight ? at.x() - box.width() : at.x(), align & Qt::AlignBottom ? at.y() - box.height() : at.y());
-    box.moveLeft(std::clamp(box.left(), 0, std::max(0, width - box.width())));
-    box.moveTop(std::clamp(box.top(), 0, std::max(0, height - box.height())));
+    const auto keepInside = [&] {
+        box.moveLeft(std::clamp(box.left(), 0, std::max(0, width - box.width())));
+        box.moveTop(std::clamp(box.top(), 0, std::max(0, height - box.height())));
+    };
+    keepInside();
+    if (box.intersects(avoid)) {
+        box.moveTop(avoid.bottom() + 1);
+        if (box.bottom() >= height)
+            box.moveBottom(avoid.top() - 1);
+        keepInside();
+    }
+    return box;
+}
+
+QRect DrawLabel(QPainter& painter, const QPoint& at, const QString& text, Qt::Alignment align, int width, int height,
+                const QRect& avoid = {})
+{
+    const QRect box = LabelBox(painter.fontMetrics(), at, text, align, width, height, avoid);
     painter.fillRect(box, QColor(0, 0, 0, 160));
     painter.setPen(Qt::white);
     painter.drawText(box, Qt::AlignCenter, text);
+    return box;
 }
 
-void DrawMark(QPainter& painter, const FramePoint& point, const QColor& colour, const ThermalView::Annotation& annotation,
-              int width, int height)
+// Draws the mark and its label; the label's box.
+QRect DrawMark(QPainter& painter, const FramePoint& point, const QColor& colour,
+               const ThermalView::Annotation& annotation, int width, int height, const QRect& avoid = {})
 {
     const QPoint centre(point.x, point.y);
     painter.setPen(QPen(Qt::black, 3));
@@ -40,7 +60,8 @@ void DrawMark(QPainter& painter, const FramePoint& point, const QColor& colour, 
     painter.drawEllipse(centre, 4, 4);
     painter.drawLine(centre + QPoint(-7, 0), centre + QPoint(-5, 0));
     painter.drawLine(centre + QPoint(5, 0), centre + QPoint(7, 0));
-    DrawLabel(painter, centre + QPoint(8, 4), ValueText(point.count, annotation), Qt::AlignLeft, width, height);
+    return DrawLabel(painter, centre + QPoint(8, 4), ValueText(point.count, annotation), Qt::AlignLeft, width, height,
+                     avoid);
 }
 
 }  // namespace
@@ -75,7 +96,8 @@ void DrawThermalAnnotation(std::uint8_t* bgrx, int width, int height, int stride
               width, height);
 
     if (annotation.extremes) {
-        DrawMark(painter, annotation.extremes->coldest, QColor(64, 160, 255), annotation, width, height);
-        DrawMark(painter, annotation.extremes->hottest, QColor(255, 48, 48), annotation, width, height);
+        const QRect coldLabel =
+            DrawMark(painter, annotation.extremes->coldest, QColor(64, 160, 255), annotation, width, height);
+        DrawMark(painter, annotation.extremes->hottest, QColor(255, 48, 48), annotation, width, height, coldLabel);
     }
 }

@@ -20,8 +20,8 @@
 namespace {
 
 constexpr int kSceneRate = 30;
-constexpr int kSceneWidth = 640;
-constexpr int kSceneHeight = 480;
+using thermal_scene::kSceneHeight;
+using thermal_scene::kSceneWidth;
 
 struct SimulatedStream {
     const char* mount;  // the path that serves this medium alone
@@ -81,6 +81,7 @@ struct SceneFeeder {
     const std::atomic<bool>* paused = nullptr;
     int width = 0;
     int height = 0;
+    bool stillBlob = false;
     std::uint64_t frameNumber = 0;
     std::chrono::steady_clock::time_point nextDue{};
 };
@@ -109,7 +110,7 @@ void OnNeedData(GstAppSrc* source, guint, gpointer data)
     GstMapInfo map;
     if (gst_buffer_map(buffer, &map, GST_MAP_WRITE)) {
         thermal_scene::Render(map.data, feeder->width, feeder->height, feeder->width, feeder->frameNumber++,
-                              thermal_scene::SteadyMilliseconds(due));
+                              thermal_scene::SteadyMilliseconds(due), feeder->stillBlob);
         gst_buffer_unmap(buffer, &map);
     }
     feeder->framesMade->fetch_add(1);
@@ -204,6 +205,7 @@ struct CamsimVideoServer::Impl {
     std::atomic<std::uint64_t> framesMade{0};
     std::atomic<bool> paused{false};
     std::function<int()> temperatureScale;
+    bool stillScene = false;
 
     ~Impl()
     {
@@ -263,6 +265,7 @@ struct CamsimVideoServer::Impl {
             feeder->paused = &impl->paused;
             feeder->width = kSceneWidth;
             feeder->height = kSceneHeight;
+            feeder->stillBlob = impl->stillScene;
             g_object_set_data_full(G_OBJECT(media), "vexo-scene", feeder,
                                    [](gpointer data) { delete static_cast<SceneFeeder*>(data); });
             g_signal_connect(scene, "need-data", G_CALLBACK(&OnNeedData), feeder);
@@ -305,6 +308,7 @@ std::unique_ptr<CamsimVideoServer> CamsimVideoServer::Start(const VideoServerOpt
     gst_init(nullptr, nullptr);
     auto impl = std::make_unique<Impl>();
     impl->temperatureScale = options.temperatureScale;
+    impl->stillScene = options.stillScene;
     impl->context = g_main_context_new();
     impl->loop = g_main_loop_new(impl->context, FALSE);
     impl->server = gst_rtsp_server_new();

@@ -34,6 +34,8 @@ struct VideoServerOptions {
     // scene's luminance times 257), 1 kelvin in steps of 0.1 K, 2 in steps of 0.01 K (see
     // thermal_scene::LumaKelvin). None: always the plain signal.
     std::function<int()> temperatureScale;
+    // The scene's warm blob stays in one place (see thermal_scene::StillBlobCentre).
+    bool stillScene = false;
 };
 
 // Threading: the RTSP service runs its own GLib main loop on a thread started by Start; the

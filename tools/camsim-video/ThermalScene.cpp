@@ -49,17 +49,46 @@ void DrawStamp(std::uint8_t* luma, int width, int stride, std::uint32_t stampMs)
 
 }  // namespace
 
-void Render(std::uint8_t* luma, int width, int height, int stride, std::uint64_t frameNumber,
-            std::uint32_t stampMs)
+namespace {
+
+constexpr double kBlobWarmth = 160.0;
+
+// The cool gradient: darker at the top.
+int BackgroundLuma(int y, int height)
 {
-    // The blob circles the centre once every 4 seconds at 30 frames per second.
+    return static_cast<int>(30.0 + 60.0 * y / height);
+}
+
+// The blob circles the centre once every 4 seconds at 30 frames per second.
+void BlobPosition(int width, int height, std::uint64_t frameNumber, double& x, double& y)
+{
     const double angle = static_cast<double>(frameNumber % 120) * (2 * M_PI / 120);
-    const double blobX = width * (0.5 + 0.3 * std::cos(angle));
-    const double blobY = height * (0.5 + 0.25 * std::sin(angle));
+    x = width * (0.5 + 0.3 * std::cos(angle));
+    y = height * (0.5 + 0.25 * std::sin(angle));
+}
+
+}  // namespace
+
+BlobCentre StillBlobCentre(int width, int height)
+{
+    double x = 0;
+    double y = 0;
+    BlobPosition(width, height, 0, x, y);
+    BlobCentre centre{static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)), 0};
+    centre.luma = static_cast<int>(std::min(255.0, BackgroundLuma(centre.y, height) + kBlobWarmth));
+    return centre;
+}
+
+void Render(std::uint8_t* luma, int width, int height, int stride, std::uint64_t frameNumber,
+            std::uint32_t stampMs, bool stillBlob)
+{
+    double blobX = 0;
+    double blobY = 0;
+    BlobPosition(width, height, stillBlob ? 0 : frameNumber, blobX, blobY);
     const double radius = height / 8.0;
     const double spread = 2 * radius * radius;
     for (int y = 0; y < height; ++y)
-        std::memset(luma + y * stride, static_cast<int>(30.0 + 60.0 * y / height), static_cast<std::size_t>(width));
+        std::memset(luma + y * stride, BackgroundLuma(y, height), static_cast<std::size_t>(width));
     // The blob is only drawn where it is warmer than the background can be told apart from.
     const int x0 = std::max(0, static_cast<int>(blobX - 3 * radius));
     const int x1 = std::min(width, static_cast<int>(blobX + 3 * radius));
@@ -70,7 +99,7 @@ void Render(std::uint8_t* luma, int width, int height, int stride, std::uint64_t
         const double dy = y - blobY;
         for (int x = x0; x < x1; ++x) {
             const double dx = x - blobX;
-            const double warm = 160.0 * std::exp(-(dx * dx + dy * dy) / spread);
+            const double warm = kBlobWarmth * std::exp(-(dx * dx + dy * dy) / spread);
             row[x] = static_cast<std::uint8_t>(std::min(255.0, row[x] + warm));
         }
     }

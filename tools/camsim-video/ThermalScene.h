@@ -13,12 +13,25 @@
 // so the stamp survives compression and scaling by whole factors.
 namespace thermal_scene {
 
+// The scene's size; the media scale it to theirs (IR raw: half of it).
+inline constexpr int kSceneWidth = 640;
+inline constexpr int kSceneHeight = 480;
+
 inline constexpr int kStampBits = 40;
 inline constexpr int kStampBlock = 16;
 
-// Draws frame number frameNumber into an 8-bit luminance image.
+// Draws frame number frameNumber into an 8-bit luminance image. With stillBlob the warm blob
+// stays where it is in the first frame instead of circling, so that it can be measured.
 void Render(std::uint8_t* luma, int width, int height, int stride, std::uint64_t frameNumber,
-            std::uint32_t stampMs);
+            std::uint32_t stampMs, bool stillBlob = false);
+
+// Where the still blob's centre lies in a scene of width x height, and the luminance there.
+struct BlobCentre {
+    int x = 0;
+    int y = 0;
+    int luma = 0;
+};
+BlobCentre StillBlobCentre(int width, int height);
 
 // Reads the stamp of a shown frame: pixel(x, y) gives the luminance at a pixel of a frame of
 // width x height; the frame may be the scene scaled by any factor.

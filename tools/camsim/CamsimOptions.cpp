@@ -71,6 +71,9 @@ CamsimOptionsResult ParseCamsimOptions(int argc, char** argv)
                                       "port", "554");
     const QCommandLineOption plainSdp("plain-sdp",
                                       "Describe the video as an ordinary RTSP camera does: no sizes or rates.");
+    const QCommandLineOption stillScene("still-scene",
+                                        "Keep the scene's warm blob in one place, so that it can be measured; its "
+                                        "place and temperature are printed before the ready line.");
     const QCommandLineOption misbehave("misbehave", "none, silent, close, garbage, split or slow.", "mode", "none");
     const QCommandLineOption slowMs("slow-ms", "Delay of --misbehave slow in milliseconds (default 1000).", "ms", "1000");
     const QCommandLineOption netbios("netbios", "Answer the scan's NetBIOS node-status query (name: the next "
@@ -80,7 +83,7 @@ CamsimOptionsResult ParseCamsimOptions(int argc, char** argv)
     const QCommandLineOption dnssd("dnssd", "Announce _vexo-rovov._tcp under this service name through avahi.",
                                    "name");
     parser.addOptions({help, address, port, header, login, password, refuse, table, log, telnetPort, noTelnet,
-                       video, rtspPort, plainSdp, misbehave, slowMs, netbios, netbiosName, netbiosPort, dnssd});
+                       video, rtspPort, plainSdp, stillScene, misbehave, slowMs, netbios, netbiosName, netbiosPort, dnssd});
 
     const QCommandLineOption version("version", "Shows the version and exits.");
     const QCommandLineOption verbose("verbose", "Prints the debug messages of every vexo.* category on standard error.");
@@ -109,6 +112,7 @@ CamsimOptionsResult ParseCamsimOptions(int argc, char** argv)
             return Failure("a port must be a number from 0 to 65535");
     }
     options.plainSdp = parser.isSet(plainSdp);
+    options.stillScene = parser.isSet(stillScene);
     options.verbose = parser.isSet(verbose);
     options.frameHeader = parser.isSet(header);
     options.requireLogin = parser.isSet(login);

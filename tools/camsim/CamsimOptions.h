@@ -29,6 +29,7 @@ struct CamsimOptions {
     std::uint16_t netbiosPort = 137;
     std::optional<std::string> dnssdName;    // announce _vexo-rovov._tcp under this service name
     bool plainSdp = false;  // the session description without the sizes and rates of the media
+    bool stillScene = false;  // the scene's warm blob stays in one place
     bool verbose = false;   // --verbose: the debug messages of every vexo.* category
     Misbehaviour misbehaviour = Misbehaviour::None;
     int slowMilliseconds = 1000;

@@ -2,6 +2,7 @@
 #include "Camsim.h"
 #include "CamsimOptions.h"
 #include "CamsimVideoServer.h"
+#include "ThermalScene.h"
 #include "VerboseLogging.h"
 
 #include <csignal>
@@ -19,6 +20,16 @@ sigset_t TerminationSignals()
     sigaddset(&set, SIGTERM);
     sigaddset(&set, SIGINT);
     return set;
+}
+
+// Where the still blob lies on the IR raw stream (the scene at half its size) and the
+// temperature it stands for there once the camera's temperature table is active.
+void PrintStillBlob()
+{
+    const thermal_scene::BlobCentre centre = thermal_scene::StillBlobCentre(thermal_scene::kSceneWidth, thermal_scene::kSceneHeight);
+    const double kelvin = thermal_scene::LumaKelvin(centre.luma);
+    std::printf("still-blob ir16-pixel=%d,%d kelvin=%.2f celsius=%.2f\n", centre.x / 2, centre.y / 2, kelvin,
+                kelvin - 273.15);
 }
 
 }  // namespace
@@ -49,6 +60,9 @@ int main(int argc, char** argv)
         videoOptions.address = parsed.options->address;
         videoOptions.port = *rtspPort;
         videoOptions.describeStreams = !parsed.options->plainSdp;
+        videoOptions.stillScene = parsed.options->stillScene;
+        if (videoOptions.stillScene)
+            PrintStillBlob();
         // The IR raw stream carries temperatures while the temperature table is active, in the
         // table's resolution (".tlut.format" 0: 0.1 K, 1: 0.01 K).
         videoOptions.temperatureScale = [&camera] {

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # In the real window against the simulator: the IR raw stream with "Temp 0.01K" chosen reads,
-# under the pointer, the temperature the simulator gives that point of its scene (within 0.1 K);
+# under the pointer, the temperature the simulator gives that point of its scene and the
+# temperature it reports for its warm blob, held still (within 0.1 K);
 # each palette is shown with its colour bar and the hottest and coldest marks.
 # VEXO_SCREENSHOT_DIR: where to leave a screenshot per palette.
 source "$(dirname "$0")/../../support/harness.sh"
@@ -12,7 +13,7 @@ harness_tempdir work
 harness_namespace ns vexo-thermal
 harness_xvfb
 log=$work/camera.log
-harness_camsim "$ns" "$work/camsim.out" --address 127.0.0.5 --header --video --log "$log" --no-telnet
+harness_camsim "$ns" "$work/camsim.out" --address 127.0.0.5 --header --video --still-scene --log "$log" --no-telnet
 
 ip netns exec "$ns" env HOME="$work" XDG_CONFIG_HOME="$work/config" DISPLAY="$DISPLAY" \
   QT_LOGGING_RULES="vexo.video.thermal.debug=true" \
@@ -58,7 +59,22 @@ echo "simulator: $expected °C at stream pixel (10, 10); pointer: $read_text"
 awk -v a="$measured" -v b="$expected" 'BEGIN { d = a - b; if (d < 0) d = -d; exit !(d <= 0.1) }' ||
   fail "pointer read '$measured', the simulator gives $expected"
 
-# Each palette from the View menu: Alt+V, Palette, the entry.
+# The warm blob, held still: where the simulator says it lies on the stream and what it reports.
+read -r blob_x blob_y blob_celsius < <(sed -nE \
+  's/^still-blob ir16-pixel=([0-9]+),([0-9]+) kelvin=[0-9.]+ celsius=(-?[0-9.]+)$/\1 \2 \3/p' "$work/camsim.out")
+[[ -n "${blob_celsius:-}" ]] || fail "the simulator did not report its blob: $(cat "$work/camsim.out")"
+px=$((view_x + (blob_x * view_w + view_w / 2) / 320))
+py=$((view_y + (blob_y * view_h + view_h / 2) / 240))
+xdotool mousemove "$((px + 1))" "$py"; sleep 0.3
+xdotool mousemove "$px" "$py"; sleep 1
+harness_wait_log "$work/player.log" "pointer at frame pixel $blob_x $blob_y reads .*C"
+read_text=$(grep -oE "pointer at frame pixel $blob_x $blob_y reads \"[^\"]*\"" "$work/player.log" | tail -1)
+measured=$(sed -E 's/.*reads "(-?[0-9.]+) .*/\1/' <<<"$read_text")
+echo "simulator: blob $blob_celsius °C at stream pixel ($blob_x, $blob_y); pointer: $read_text"
+awk -v a="$measured" -v b="$blob_celsius" 'BEGIN { d = a - b; if (d < 0) d = -d; exit !(d <= 0.1) }' ||
+  fail "pointer over the blob read '$measured', the simulator reports $blob_celsius"
+
+# Each palette from the View menu: Alt+V, Palette, the entry (the pointer over the blob).
 if [[ -n "${VEXO_SCREENSHOT_DIR:-}" ]]; then
   mkdir -p "$VEXO_SCREENSHOT_DIR"
   names=(white-hot black-hot iron rainbow)
