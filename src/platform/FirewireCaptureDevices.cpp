@@ -1,5 +1,7 @@
 #include "FirewireCaptureDevices.h"
 
+#include "UdevDevice.h"
+
 #include <libudev.h>
 
 #include <algorithm>
@@ -12,34 +14,13 @@
 
 namespace {
 
-struct UdevDeleter {
-    void operator()(udev* u) const { udev_unref(u); }
-    void operator()(udev_enumerate* e) const { udev_enumerate_unref(e); }
-    void operator()(udev_device* d) const { udev_device_unref(d); }
-};
-template <typename T>
-using UdevPtr = std::unique_ptr<T, UdevDeleter>;
-
 // The 1394 Trade Association's specifier: IIDC cameras and AV/C devices.
 constexpr std::uint32_t kSpecifier1394Ta = 0x00a02d;
 constexpr std::uint32_t kAvcVersion = 0x010001;
 
-std::string Text(const char* value)
-{
-    return value != nullptr ? std::string(value) : std::string();
-}
-
-std::string Attribute(udev_device* device, const char* name)
-{
-    std::string value = Text(udev_device_get_sysattr_value(device, name));
-    while (!value.empty() && std::isspace(static_cast<unsigned char>(value.back())))
-        value.pop_back();
-    return value;
-}
-
 std::uint64_t HexAttribute(udev_device* device, const char* name)
 {
-    const std::string text = Attribute(device, name);
+    const std::string text = UdevAttribute(device, name);
     return text.empty() ? 0 : std::strtoull(text.c_str(), nullptr, 16);
 }
 
@@ -131,15 +112,15 @@ std::optional<VideoCaptureDevice> FirewireCaptureDeviceFromFacts(const FirewireN
 FirewireNodeFacts FirewireNodeFactsOf(udev_device* node)
 {
     FirewireNodeFacts facts;
-    facts.sysPath = Text(udev_device_get_syspath(node));
-    facts.sysName = Text(udev_device_get_sysname(node));
-    facts.devNode = Text(udev_device_get_devnode(node));
-    facts.isLocal = Attribute(node, "is_local") == "1";
+    facts.sysPath = UdevText(udev_device_get_syspath(node));
+    facts.sysName = UdevText(udev_device_get_sysname(node));
+    facts.devNode = UdevText(udev_device_get_devnode(node));
+    facts.isLocal = UdevAttribute(node, "is_local") == "1";
     facts.guid = HexAttribute(node, "guid");
     facts.vendorId = static_cast<std::uint32_t>(HexAttribute(node, "vendor"));
-    facts.vendorName = Attribute(node, "vendor_name");
+    facts.vendorName = UdevAttribute(node, "vendor_name");
     facts.modelId = static_cast<std::uint32_t>(HexAttribute(node, "model"));
-    facts.modelName = Attribute(node, "model_name");
+    facts.modelName = UdevAttribute(node, "model_name");
 
     udev* context = udev_device_get_udev(node);
     UdevPtr<udev_enumerate> children(udev_enumerate_new(context));
@@ -150,11 +131,11 @@ FirewireNodeFacts FirewireNodeFactsOf(udev_device* node)
     udev_list_entry_foreach(entry, udev_enumerate_get_list_entry(children.get()))
     {
         UdevPtr<udev_device> unit(udev_device_new_from_syspath(context, udev_list_entry_get_name(entry)));
-        if (!unit || !IsUnitOf(Text(udev_device_get_sysname(unit.get())), facts.sysName))
+        if (!unit || !IsUnitOf(UdevText(udev_device_get_sysname(unit.get())), facts.sysName))
             continue;
         facts.units.push_back({static_cast<std::uint32_t>(HexAttribute(unit.get(), "specifier_id")),
                                static_cast<std::uint32_t>(HexAttribute(unit.get(), "version")),
-                               Attribute(unit.get(), "model_name")});
+                               UdevAttribute(unit.get(), "model_name")});
     }
     return facts;
 }
@@ -173,7 +154,7 @@ std::vector<FirewireCamera> ReadFirewireCameras()
     udev_list_entry_foreach(entry, udev_enumerate_get_list_entry(enumerate.get()))
     {
         UdevPtr<udev_device> device(udev_device_new_from_syspath(context.get(), udev_list_entry_get_name(entry)));
-        if (device && IsFirewireNodeName(Text(udev_device_get_sysname(device.get()))))
+        if (device && IsFirewireNodeName(UdevText(udev_device_get_sysname(device.get()))))
             nodes.push_back(FirewireNodeFactsOf(device.get()));
     }
     std::sort(nodes.begin(), nodes.end(), [](const auto& a, const auto& b) {
@@ -210,8 +191,8 @@ std::optional<VideoCaptureDevice> FirewireCameraOfNode(const std::string& nodePa
     if (!context)
         return std::nullopt;
     UdevPtr<udev_device> device(udev_device_new_from_devnum(context.get(), 'c', status.st_rdev));
-    if (!device || Text(udev_device_get_subsystem(device.get())) != "firewire" ||
-        !IsFirewireNodeName(Text(udev_device_get_sysname(device.get()))))
+    if (!device || UdevText(udev_device_get_subsystem(device.get())) != "firewire" ||
+        !IsFirewireNodeName(UdevText(udev_device_get_sysname(device.get()))))
         return std::nullopt;
     std::optional<VideoCaptureDevice> camera = FirewireCaptureDeviceFromFacts(FirewireNodeFactsOf(device.get()));
     problem = camera ? FirewireNodeProblem::None : FirewireNodeProblem::NotACamera;

@@ -1,6 +1,7 @@
 #include "NetworkAdapters.h"
 
 #include "Rtnetlink.h"
+#include "UdevDevice.h"
 
 #include <libudev.h>
 #include <linux/rtnetlink.h>
@@ -13,26 +14,6 @@
 #include <memory>
 
 namespace {
-
-struct UdevDeleter {
-    void operator()(udev* u) const { udev_unref(u); }
-    void operator()(udev_device* d) const { udev_device_unref(d); }
-};
-template <typename T>
-using UdevPtr = std::unique_ptr<T, UdevDeleter>;
-
-std::string Text(const char* value)
-{
-    return value != nullptr ? std::string(value) : std::string();
-}
-
-std::string Attribute(udev_device* device, const char* name)
-{
-    std::string value = Text(udev_device_get_sysattr_value(device, name));
-    while (!value.empty() && std::isspace(static_cast<unsigned char>(value.back())))
-        value.pop_back();
-    return value;
-}
 
 std::string Upper(std::string text)
 {
@@ -62,12 +43,12 @@ void DescribeAdapter(udev* context, NetworkAdapterInfo& adapter, const std::stri
             if (udev_device* parent = udev_device_get_parent(device.get()))  // owned by the child
                 if (const char* bound = udev_device_get_driver(parent))
                     driver = bound;
-            model = Text(udev_device_get_property_value(device.get(), "ID_MODEL_FROM_DATABASE"));
+            model = UdevText(udev_device_get_property_value(device.get(), "ID_MODEL_FROM_DATABASE"));
             if (udev_device* usb = udev_device_get_parent_with_subsystem_devtype(device.get(), "usb", "usb_device")) {
                 adapter.bus = "USB";
-                adapter.usbVendorId = HexField(Attribute(usb, "idVendor"));
-                adapter.usbProductId = HexField(Attribute(usb, "idProduct"));
-                if (const std::string product = Attribute(usb, "product"); !product.empty())
+                adapter.usbVendorId = HexField(UdevAttribute(usb, "idVendor"));
+                adapter.usbProductId = HexField(UdevAttribute(usb, "idProduct"));
+                if (const std::string product = UdevAttribute(usb, "product"); !product.empty())
                     model = product;
             } else if (udev_device_get_parent_with_subsystem_devtype(device.get(), "firewire", nullptr) != nullptr) {
                 adapter.bus = "1394";

@@ -1,5 +1,7 @@
 #include "UvcTopology.h"
 
+#include "UdevDevice.h"
+
 #include <libudev.h>
 #include <sys/stat.h>
 
@@ -15,26 +17,6 @@ constexpr std::uint8_t kVideoClass = 0x0E;
 constexpr std::uint8_t kVideoControlSubclass = 0x01;
 constexpr std::uint8_t kVideoControlHeader = 0x01;
 constexpr std::uint8_t kLastUnitSubtype = 0x07;  // encoding unit
-
-struct UdevDeleter {
-    void operator()(udev* u) const { udev_unref(u); }
-    void operator()(udev_device* d) const { udev_device_unref(d); }
-};
-template <typename T>
-using UdevPtr = std::unique_ptr<T, UdevDeleter>;
-
-std::string Text(const char* value)
-{
-    return value != nullptr ? std::string(value) : std::string();
-}
-
-std::string Attribute(udev_device* device, const char* name)
-{
-    std::string value = Text(udev_device_get_sysattr_value(device, name));
-    while (!value.empty() && (value.back() == '\n' || value.back() == ' '))
-        value.pop_back();
-    return value;
-}
 
 std::string VideoNodeOf(const std::string& devicePath)
 {
@@ -70,15 +52,15 @@ std::unique_ptr<UvcTopology> FunctionOf(udev_device* video, VideoNodeProblem& pr
         return nullptr;
     UvcFunction function;
     const char* node = udev_device_get_devnode(video);
-    function.deviceNode = node != nullptr ? node : "/dev/" + Text(udev_device_get_sysname(video));
-    function.usbVendor = Attribute(usb, "idVendor");
-    function.usbProduct = Attribute(usb, "idProduct");
+    function.deviceNode = node != nullptr ? node : "/dev/" + UdevText(udev_device_get_sysname(video));
+    function.usbVendor = UdevAttribute(usb, "idVendor");
+    function.usbProduct = UdevAttribute(usb, "idProduct");
     std::optional<std::uint8_t> number;
-    const std::string numberText = Attribute(interface, "bInterfaceNumber");
+    const std::string numberText = UdevAttribute(interface, "bInterfaceNumber");
     if (!numberText.empty())
         number = static_cast<std::uint8_t>(std::strtoul(numberText.c_str(), nullptr, 16));
     // Binary: read from the file, not through udev's text attributes.
-    function.nodes = ParseUvcNodes(ReadFile(Text(udev_device_get_syspath(usb)) + "/descriptors"), number);
+    function.nodes = ParseUvcNodes(ReadFile(UdevText(udev_device_get_syspath(usb)) + "/descriptors"), number);
     if (function.nodes.empty())
         return nullptr;
     problem = VideoNodeProblem::None;
@@ -165,7 +147,7 @@ std::unique_ptr<UvcTopology> OpenUvcTopologyOfNode(const std::string& nodePath, 
     if (!context)
         return nullptr;
     UdevPtr<udev_device> device(udev_device_new_from_devnum(context.get(), 'c', status.st_rdev));
-    if (!device || Text(udev_device_get_subsystem(device.get())) != "video4linux")
+    if (!device || UdevText(udev_device_get_subsystem(device.get())) != "video4linux")
         return nullptr;
     return FunctionOf(device.get(), problem);
 }

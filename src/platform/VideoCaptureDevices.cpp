@@ -1,6 +1,7 @@
 #include "VideoCaptureDevices.h"
 
 #include "FirewireCaptureDevices.h"
+#include "UdevDevice.h"
 
 #include <libudev.h>
 
@@ -10,19 +11,6 @@
 
 namespace {
 
-struct UdevDeleter {
-    void operator()(udev* u) const { udev_unref(u); }
-    void operator()(udev_enumerate* e) const { udev_enumerate_unref(e); }
-    void operator()(udev_device* d) const { udev_device_unref(d); }
-};
-template <typename T>
-using UdevPtr = std::unique_ptr<T, UdevDeleter>;
-
-std::string Text(const char* value)
-{
-    return value != nullptr ? std::string(value) : std::string();
-}
-
 std::string Lower(std::string text)
 {
     std::transform(text.begin(), text.end(), text.begin(),
@@ -30,31 +18,22 @@ std::string Lower(std::string text)
     return text;
 }
 
-// Attribute text without the trailing blanks and line ends sysfs may carry.
-std::string Attribute(udev_device* device, const char* name)
-{
-    std::string value = Text(udev_device_get_sysattr_value(device, name));
-    while (!value.empty() && std::isspace(static_cast<unsigned char>(value.back())))
-        value.pop_back();
-    return value;
-}
-
 }  // namespace
 
 VideoNodeFacts VideoNodeFactsOf(udev_device* device)
 {
     VideoNodeFacts facts;
-    facts.sysPath = Text(udev_device_get_syspath(device));
-    facts.sysName = Text(udev_device_get_sysname(device));
-    facts.devNode = Text(udev_device_get_devnode(device));
-    facts.cardName = Attribute(device, "name");
+    facts.sysPath = UdevText(udev_device_get_syspath(device));
+    facts.sysName = UdevText(udev_device_get_sysname(device));
+    facts.devNode = UdevText(udev_device_get_devnode(device));
+    facts.cardName = UdevAttribute(device, "name");
     // Owned by the child: not unreferenced here.
     if (udev_device* usb = udev_device_get_parent_with_subsystem_devtype(device, "usb", "usb_device")) {
         facts.usb = true;
-        facts.usbVendor = Attribute(usb, "idVendor");
-        facts.usbProduct = Attribute(usb, "idProduct");
-        facts.usbSerial = Attribute(usb, "serial");
-        facts.usbProductName = Attribute(usb, "product");
+        facts.usbVendor = UdevAttribute(usb, "idVendor");
+        facts.usbProduct = UdevAttribute(usb, "idProduct");
+        facts.usbSerial = UdevAttribute(usb, "serial");
+        facts.usbProductName = UdevAttribute(usb, "product");
     }
     return facts;
 }

@@ -1,6 +1,7 @@
 #include "VideoDeviceMonitor.h"
 
 #include "FirewireCaptureDevices.h"
+#include "UdevDevice.h"
 
 #include <libudev.h>
 
@@ -9,20 +10,11 @@
 
 namespace {
 
-struct DeviceUnref {
-    void operator()(udev_device* d) const { udev_device_unref(d); }
-};
-
 // The udev daemon announces devices once it has set them up; without it only the kernel's
 // events exist.
 const char* EventSource()
 {
     return access("/run/udev/control", F_OK) == 0 ? "udev" : "kernel";
-}
-
-std::string Text(const char* value)
-{
-    return value != nullptr ? std::string(value) : std::string();
 }
 
 }  // namespace
@@ -66,11 +58,11 @@ int VideoDeviceMonitor::fd() const
 
 std::optional<VideoDeviceMonitor::Event> VideoDeviceMonitor::Receive()
 {
-    std::unique_ptr<udev_device, DeviceUnref> device(udev_monitor_receive_device(monitor_));
+    UdevPtr<udev_device> device(udev_monitor_receive_device(monitor_));
     if (!device)
         return std::nullopt;
-    const std::string action = Text(udev_device_get_action(device.get()));
-    const std::string subsystem = Text(udev_device_get_subsystem(device.get()));
+    const std::string action = UdevText(udev_device_get_action(device.get()));
+    const std::string subsystem = UdevText(udev_device_get_subsystem(device.get()));
     if (subsystem == "video4linux")
         return ReceiveVideoNode(device.get(), action);
     if (subsystem == "firewire")
@@ -81,23 +73,27 @@ std::optional<VideoDeviceMonitor::Event> VideoDeviceMonitor::Receive()
 std::optional<VideoDeviceMonitor::Event> VideoDeviceMonitor::ReceiveVideoNode(udev_device* device,
                                                                               const std::string& action)
 {
-    const std::string sysPath = Text(udev_device_get_syspath(device));
-    if (Text(udev_device_get_sysname(device)).rfind("video", 0) != 0)
+    const std::string sysPath = UdevText(udev_device_get_syspath(device));
+    if (UdevText(udev_device_get_sysname(device)).rfind("video", 0) != 0)
         return std::nullopt;
     if (action == "add") {
         Event event{Change::Arrival, CaptureDeviceFromFacts(VideoNodeFactsOf(device))};
         known_[sysPath] = event.device;
         return event;
     }
-    if (action == "remove") {
-        const auto found = known_.find(sysPath);
-        if (found == known_.end())
-            return std::nullopt;
-        Event event{Change::Removal, found->second};
-        known_.erase(found);
-        return event;
-    }
+    if (action == "remove")
+        return Forget(sysPath);
     return std::nullopt;
+}
+
+std::optional<VideoDeviceMonitor::Event> VideoDeviceMonitor::Forget(const std::string& sysPath)
+{
+    const auto found = known_.find(sysPath);
+    if (found == known_.end())
+        return std::nullopt;
+    Event event{Change::Removal, found->second};
+    known_.erase(found);
+    return event;
 }
 
 std::optional<VideoDeviceMonitor::Event> VideoDeviceMonitor::ReceiveFirewire(udev_device* device,
@@ -105,14 +101,14 @@ std::optional<VideoDeviceMonitor::Event> VideoDeviceMonitor::ReceiveFirewire(ude
 {
     // A unit's directory sits in its node's: the node's path is the unit's without its last part
     // (worked out by name, since a removed node is gone from sysfs).
-    std::string nodePath = Text(udev_device_get_syspath(device));
-    if (!IsFirewireNodeName(Text(udev_device_get_sysname(device))))
+    std::string nodePath = UdevText(udev_device_get_syspath(device));
+    if (!IsFirewireNodeName(UdevText(udev_device_get_sysname(device))))
         nodePath = nodePath.substr(0, nodePath.rfind('/'));
     if (action == "add") {
         if (known_.count(nodePath) != 0)
             return std::nullopt;
-        std::unique_ptr<udev_device, DeviceUnref> node(udev_device_new_from_syspath(context_, nodePath.c_str()));
-        if (!node || !IsFirewireNodeName(Text(udev_device_get_sysname(node.get()))))
+        UdevPtr<udev_device> node(udev_device_new_from_syspath(context_, nodePath.c_str()));
+        if (!node || !IsFirewireNodeName(UdevText(udev_device_get_sysname(node.get()))))
             return std::nullopt;
         std::optional<VideoCaptureDevice> camera = FirewireCaptureDeviceFromFacts(FirewireNodeFactsOf(node.get()));
         if (!camera)
@@ -120,13 +116,7 @@ std::optional<VideoDeviceMonitor::Event> VideoDeviceMonitor::ReceiveFirewire(ude
         known_[nodePath] = *camera;
         return Event{Change::Arrival, std::move(*camera)};
     }
-    if (action == "remove") {
-        const auto found = known_.find(nodePath);
-        if (found == known_.end())
-            return std::nullopt;
-        Event event{Change::Removal, found->second};
-        known_.erase(found);
-        return event;
-    }
+    if (action == "remove")
+        return Forget(nodePath);
     return std::nullopt;
 }

@@ -33,6 +33,8 @@ private:
     VideoDeviceMonitor(udev* context, udev_monitor* monitor);
     std::optional<Event> ReceiveVideoNode(udev_device* device, const std::string& action);
     std::optional<Event> ReceiveFirewire(udev_device* device, const std::string& action);
+    // The removal of a known device (reported as it arrived: its attributes are gone by now).
+    std::optional<Event> Forget(const std::string& sysPath);
 
     udev* context_;
     udev_monitor* monitor_;

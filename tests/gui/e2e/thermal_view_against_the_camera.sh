@@ -44,35 +44,32 @@ view_w=$(awk '/Width:/ {print $NF}' <<<"$info")
 view_h=$(awk '/Height:/ {print $NF}' <<<"$info")
 echo "video surface $surface_id at $view_x,$view_y size ${view_w}x$view_h"
 
+# expect_pointer_reading X Y CELSIUS WHAT: points at pixel (X, Y) of the 320 x 240 stream and
+# fails unless the pointer pane reads CELSIUS within 0.1 K there; leaves px, py at that point.
+expect_pointer_reading() {
+  local x=$1 y=$2 expected=$3 what=$4 read_text measured
+  px=$((view_x + (x * view_w + view_w / 2) / 320))
+  py=$((view_y + (y * view_h + view_h / 2) / 240))
+  xdotool mousemove "$px" "$py"; sleep 0.3
+  xdotool mousemove "$((px + 1))" "$py"; sleep 0.3
+  xdotool mousemove "$px" "$py"; sleep 1
+  harness_wait_log "$work/player.log" "pointer at frame pixel $x $y reads .*C"
+  read_text=$(grep -oE "pointer at frame pixel $x $y reads \"[^\"]*\"" "$work/player.log" | tail -1)
+  measured=$(sed -E 's/.*reads "(-?[0-9.]+) .*/\1/' <<<"$read_text")
+  echo "simulator: $what $expected °C at stream pixel ($x, $y); pointer: $read_text"
+  awk -v a="$measured" -v b="$expected" 'BEGIN { d = a - b; if (d < 0) d = -d; exit !(d <= 0.1) }' ||
+    fail "pointer over the $what read '$measured', the simulator gives $expected"
+}
+
 # Scene point (20, 20) of the simulator's 640 x 480 scene, (10, 10) of the 320 x 240 stream: the
 # background there has luminance 32 and no part of the blob ever reaches it.
-expected=$(awk 'BEGIN { printf "%.2f", 288.15 + 25 * 32 / 255 - 273.15 }')
-px=$((view_x + (10 * view_w + view_w / 2) / 320))
-py=$((view_y + (10 * view_h + view_h / 2) / 240))
-xdotool mousemove "$px" "$py"; sleep 0.3
-xdotool mousemove "$((px + 1))" "$py"; sleep 0.3
-xdotool mousemove "$px" "$py"; sleep 1
-harness_wait_log "$work/player.log" 'pointer at frame pixel 10 10 reads .*C'
-read_text=$(grep -oE 'pointer at frame pixel 10 10 reads "[^"]*"' "$work/player.log" | tail -1)
-measured=$(sed -E 's/.*reads "(-?[0-9.]+) .*/\1/' <<<"$read_text")
-echo "simulator: $expected °C at stream pixel (10, 10); pointer: $read_text"
-awk -v a="$measured" -v b="$expected" 'BEGIN { d = a - b; if (d < 0) d = -d; exit !(d <= 0.1) }' ||
-  fail "pointer read '$measured', the simulator gives $expected"
+expect_pointer_reading 10 10 "$(awk 'BEGIN { printf "%.2f", 288.15 + 25 * 32 / 255 - 273.15 }')" background
 
 # The warm blob, held still: where the simulator says it lies on the stream and what it reports.
 read -r blob_x blob_y blob_celsius < <(sed -nE \
   's/^still-blob ir16-pixel=([0-9]+),([0-9]+) kelvin=[0-9.]+ celsius=(-?[0-9.]+)$/\1 \2 \3/p' "$work/camsim.out")
 [[ -n "${blob_celsius:-}" ]] || fail "the simulator did not report its blob: $(cat "$work/camsim.out")"
-px=$((view_x + (blob_x * view_w + view_w / 2) / 320))
-py=$((view_y + (blob_y * view_h + view_h / 2) / 240))
-xdotool mousemove "$((px + 1))" "$py"; sleep 0.3
-xdotool mousemove "$px" "$py"; sleep 1
-harness_wait_log "$work/player.log" "pointer at frame pixel $blob_x $blob_y reads .*C"
-read_text=$(grep -oE "pointer at frame pixel $blob_x $blob_y reads \"[^\"]*\"" "$work/player.log" | tail -1)
-measured=$(sed -E 's/.*reads "(-?[0-9.]+) .*/\1/' <<<"$read_text")
-echo "simulator: blob $blob_celsius °C at stream pixel ($blob_x, $blob_y); pointer: $read_text"
-awk -v a="$measured" -v b="$blob_celsius" 'BEGIN { d = a - b; if (d < 0) d = -d; exit !(d <= 0.1) }' ||
-  fail "pointer over the blob read '$measured', the simulator reports $blob_celsius"
+expect_pointer_reading "$blob_x" "$blob_y" "$blob_celsius" blob
 
 # Each palette from the View menu: Alt+V, Palette, the entry (the pointer over the blob).
 if [[ -n "${VEXO_SCREENSHOT_DIR:-}" ]]; then

@@ -36,19 +36,13 @@ bool CamsimProcess::StartOn(const std::string& candidate, const std::vector<std:
     std::vector<std::string> arguments{"--address", candidate, "--log", LogFile()};
     arguments.insert(arguments.end(), options.begin(), options.end());
     process = std::make_unique<ChildProcess>(VEXO_CAMSIM_PATH, arguments, folder.File("out"), folder.File("err"));
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (ReadFile(folder.File("out")).starts_with("ready ")) {
-            address = candidate;
-            return true;
-        }
-        if (const int status = process->WaitForExit(std::chrono::milliseconds(0)); status != -1) {
-            process.reset();
-            failed = status != kListenError;  // only a taken address is worth another try
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const ReadyWait wait = WaitForReadyLine(*process, folder.File("out"));
+    if (wait.outcome == ReadyWait::Outcome::Ready) {
+        address = candidate;
+        return true;
     }
+    // Only a taken address is worth another try.
+    failed = wait.outcome == ReadyWait::Outcome::Ended && wait.exitStatus != kListenError;
     process.reset();
     return false;
 }

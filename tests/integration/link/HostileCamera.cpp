@@ -38,22 +38,15 @@ bool HostileCamera::StartOn(const std::string& candidate, const std::string& cas
     const std::vector<std::string> arguments{"--case",        caseName, "--address", candidate, "--telnet-port",
                                              telnetAnyPort ? "0" : "23", "--netbios-port", "0"};
     process = std::make_unique<ChildProcess>(VEXO_HOSTILECAM_PATH, arguments, folder.File("out"), folder.File("err"));
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (std::chrono::steady_clock::now() < deadline) {
-        const std::string line = ReadFile(folder.File("out"));
-        if (line.starts_with("ready ") && line.ends_with("\n")) {
-            telnetPort = PortNamed(line, "telnet");
-            netbiosPort = PortNamed(line, "netbios");
-            address = candidate;
-            return true;
-        }
-        if (const int status = process->WaitForExit(std::chrono::milliseconds(0)); status != -1) {
-            process.reset();
-            failed = status != kListenError;  // only a taken address is worth another try
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const ReadyWait wait = WaitForReadyLine(*process, folder.File("out"));
+    if (wait.outcome == ReadyWait::Outcome::Ready) {
+        telnetPort = PortNamed(wait.line, "telnet");
+        netbiosPort = PortNamed(wait.line, "netbios");
+        address = candidate;
+        return true;
     }
+    // Only a taken address or port is worth another try.
+    failed = wait.outcome == ReadyWait::Outcome::Ended && wait.exitStatus != kListenError;
     process.reset();
     return false;
 }

@@ -87,6 +87,26 @@ std::string ReadFile(const std::string& fileName)
     return text.str();
 }
 
+ReadyWait WaitForReadyLine(ChildProcess& process, const std::string& outputFile)
+{
+    ReadyWait wait;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < deadline) {
+        wait.line = ReadFile(outputFile);
+        if (wait.line.starts_with("ready ") && wait.line.find('\n') != std::string::npos) {
+            wait.outcome = ReadyWait::Outcome::Ready;
+            return wait;
+        }
+        if ((wait.exitStatus = process.WaitForExit(std::chrono::milliseconds(0))) != -1) {
+            wait.outcome = ReadyWait::Outcome::Ended;
+            return wait;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    wait.outcome = ReadyWait::Outcome::TimedOut;
+    return wait;
+}
+
 ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& arguments,
                          std::chrono::milliseconds timeout)
 {

@@ -44,6 +44,16 @@ private:
 
 std::string ReadFile(const std::string& fileName);
 
+// How waiting for a started simulator's "ready" line ended.
+struct ReadyWait {
+    enum class Outcome { Ready, Ended, TimedOut } outcome = Outcome::TimedOut;
+    std::string line;     // Ready: the whole output so far, beginning with the ready line
+    int exitStatus = -1;  // Ended: the process's exit status
+};
+// Waits up to five seconds until `outputFile` begins with a whole line starting with "ready ",
+// or the process ends.
+ReadyWait WaitForReadyLine(ChildProcess& process, const std::string& outputFile);
+
 // Runs a program to its end (killed after `timeout`) and returns what it printed.
 struct ProgramResult {
     int exitStatus = -1;  // -1: did not end in time

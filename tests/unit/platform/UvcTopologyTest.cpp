@@ -2,8 +2,7 @@
 // a capture device path or a device node over a fake sysfs (umockdev; the test runs under
 // umockdev-wrapper).
 #include "UvcTopology.h"
-
-#include <umockdev.h>
+#include "UmockdevFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -108,20 +107,8 @@ TEST(UvcTopology, TheControlInterfaceOfTheNodeIsChosenByNumber)
     EXPECT_TRUE(ParseUvcNodes(two, 5).empty());
 }
 
-class FakeUsbVideo : public ::testing::Test {
+class FakeUsbVideo : public UmockdevFixture {
 protected:
-    void SetUp() override
-    {
-        testbed_ = umockdev_testbed_new();
-        if (!umockdev_in_mock_environment())
-            GTEST_SKIP() << "needs umockdev-wrapper (the test is registered to run under it)";
-    }
-    void TearDown() override
-    {
-        if (testbed_ != nullptr)
-            g_object_unref(testbed_);
-    }
-
     // A USB device with its descriptors, control interface 0 and a video4linux node under it.
     void AddCamera(const char* busName, const char* node, const Bytes& descriptors)
     {
@@ -141,8 +128,6 @@ protected:
         g_free(interface);
         g_free(usb);
     }
-
-    UMockdevTestbed* testbed_ = nullptr;
 };
 
 TEST_F(FakeUsbVideo, FindsTheExtensionUnitOfACaptureDevice)

@@ -3,11 +3,10 @@
 
 #include "FirewireCaptureDevices.h"
 #include "VideoCaptureDevices.h"
+#include "UmockdevFixture.h"
 #include "VideoDeviceMonitor.h"
 
 #include <poll.h>
-
-#include <umockdev.h>
 
 #include <gtest/gtest.h>
 
@@ -110,21 +109,8 @@ TEST(IsFirewireNodeName, NodesNotUnits)
     EXPECT_FALSE(IsFirewireNodeName("video0"));
 }
 
-class FakeSysfs : public ::testing::Test {
+class FakeSysfs : public UmockdevFixture {
 protected:
-    void SetUp() override
-    {
-        // The check answers only once a test bed exists.
-        testbed_ = umockdev_testbed_new();
-        if (!umockdev_in_mock_environment())
-            GTEST_SKIP() << "needs umockdev-wrapper (the test is registered to run under it)";
-    }
-    void TearDown() override
-    {
-        if (testbed_ != nullptr)
-            g_object_unref(testbed_);
-    }
-
     // A USB device with one interface and one video4linux node under it; returns the node's path.
     std::string AddUsbCamera(const char* busName, const char* vendor, const char* product, const char* serial,
                              const char* productName, const char* node, const char* cardName)
@@ -167,7 +153,6 @@ protected:
         return path;
     }
 
-    UMockdevTestbed* testbed_ = nullptr;
     std::vector<std::string> unitPaths_;
 };
 
