@@ -1,11 +1,13 @@
 // How a network recording ends on each way the operator can end it: the real window (offscreen)
 // plays vexo-camsim on loopback, records for a moment, and then Stop, File > Exit, a format
 // change, a camera change, the removal of the camera, or Stop after the camera stopped sending
-// (SIGSTOP). For each: the time the command took, with and without a recording (the difference
-// is what ending the recording costs), and what the file holds when read back: its size, whether
-// the writer finished it (segment size known, index (Cues) present, duration), and its frames.
+// (SIGSTOP); and Stop capture of a recording that never got a picture (the camera stopped before
+// it started). For each: the time the command took, with and without a recording (the
+// difference is what ending the recording costs), and what the file holds when read back: its
+// size, whether the writer finished it (segment size known, index (Cues) present, duration), and
+// its frames.
 //
-//   bench_video_recording_end [ROUNDS]   (default 3)
+//   bench_video_recording_end [ROUNDS [ENDING]]   (default 3 rounds of every ending)
 
 #include "CMainFrame.h"
 #include "CVMR_Capture.h"
@@ -23,6 +25,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
+#include <QStatusBar>
 #include <QEventLoop>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -89,22 +93,25 @@ struct Window {
 
 struct Ending {
     const char* name;
+    bool cameraSilentFromStart = false;  // stopped before the recording starts: no picture comes
     std::function<void(Window&, std::uint32_t other, pid_t camera)> before;  // not timed
     std::function<void(Window&, std::uint32_t other)> act;                    // timed
 };
 
 const Ending kEndings[] = {
-    {"stop", nullptr, [](Window& w, std::uint32_t) { w.frame->OnCmdMsg(CommandId::Stop); }},
-    {"exit", nullptr, [](Window& w, std::uint32_t) { w.frame->OnCmdMsg(CommandId::Exit); }},
-    {"format-change", nullptr, [](Window& w, std::uint32_t) { w.ChooseOtherFormat(); }},
-    {"camera-change", nullptr, [](Window& w, std::uint32_t other) { w.frame->SelectDevice(other); }},
-    {"removal", nullptr, [](Window& w, std::uint32_t) { w.frame->playback().StopAfterRemoval(); }},
-    {"stop-camera-silent",
+    {"stop", false, nullptr, [](Window& w, std::uint32_t) { w.frame->OnCmdMsg(CommandId::Stop); }},
+    {"exit", false, nullptr, [](Window& w, std::uint32_t) { w.frame->OnCmdMsg(CommandId::Exit); }},
+    {"format-change", false, nullptr, [](Window& w, std::uint32_t) { w.ChooseOtherFormat(); }},
+    {"camera-change", false, nullptr, [](Window& w, std::uint32_t other) { w.frame->SelectDevice(other); }},
+    {"removal", false, nullptr, [](Window& w, std::uint32_t) { w.frame->playback().StopAfterRemoval(); }},
+    {"stop-camera-silent", false,
      [](Window&, std::uint32_t, pid_t camera) {
          ::kill(camera, SIGSTOP);
          Pump(1000);  // under the two seconds after which the stream counts as lost
      },
      [](Window& w, std::uint32_t) { w.frame->OnCmdMsg(CommandId::Stop); }},
+    {"stop-capture-no-pict", true, nullptr,
+     [](Window& w, std::uint32_t) { w.frame->OnCmdMsg(CommandId::StopCapture); }},
 };
 
 void Measure(const Ending& ending, bool record, int round, CamsimProcess& camera, CamsimProcess& other)
@@ -119,11 +126,17 @@ void Measure(const Ending& ending, bool record, int round, CamsimProcess& camera
         return;
     }
     std::string path;
+    if (ending.cameraSilentFromStart) {
+        ::kill(camera.Pid(), SIGSTOP);
+        Pump(300);  // frames on their way have arrived
+    }
     if (record) {
         window.frame->OnCmdMsg(CommandId::StartCapture);
         path = capture.RecordingPath();
-        PumpUntil([&] { return capture.NetworkRecordingHasBegun(); }, 5000);
-        Pump(1500);
+        if (!ending.cameraSilentFromStart) {
+            PumpUntil([&] { return capture.NetworkRecordingHasBegun(); }, 5000);
+            Pump(1500);
+        }
     }
     if (ending.before)
         ending.before(window, second, camera.Pid());
@@ -132,12 +145,17 @@ void Measure(const Ending& ending, bool record, int round, CamsimProcess& camera
     const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     ::kill(camera.Pid(), SIGCONT);
     std::printf("%-20s %-6s %5d %9.0f", ending.name, record ? "yes" : "no", round, ms);
-    if (record) {
+    if (record && ending.cameraSilentFromStart)
+        std::printf("  [status: %s]", qPrintable(window.frame->statusBar()->currentMessage()));
+    if (record && !QFile::exists(QString::fromStdString(path))) {
+        std::printf("   no file\n");
+    } else if (record) {
         const MatroskaFacts facts = ReadMatroskaFacts(path);
-        std::printf(" %9ju %6s %5s %8.2f %7d", facts.bytes, facts.segmentSizeKnown ? "known" : "unkn.",
+        std::printf(" %9ju %6s %5s %8.2f %7d\n", facts.bytes, facts.segmentSizeKnown ? "known" : "unkn.",
                     facts.hasCues ? "yes" : "no", facts.durationSeconds, facts.blocks);
+    } else {
+        std::printf("\n");
     }
-    std::printf("\n");
     std::fflush(stdout);
     window.frame.reset();
     Pump(100);
@@ -159,9 +177,11 @@ int main(int argc, char** argv)
     }
     std::printf("%-20s %-6s %5s %9s %9s %6s %5s %8s %7s\n", "ending", "rec", "round", "ms", "bytes", "segsz",
                 "cues", "dur-s", "frames");
+    const char* only = argc > 2 ? argv[2] : nullptr;
     for (const Ending& ending : kEndings)
-        for (int round = 1; round <= rounds; ++round)
-            for (const bool record : {false, true})
-                Measure(ending, record, round, camera, other);
+        if (!only || std::string(only) == ending.name)
+            for (int round = 1; round <= rounds; ++round)
+                for (const bool record : {false, true})
+                    Measure(ending, record, round, camera, other);
     return 0;
 }
