@@ -43,7 +43,9 @@ int PrintUsage(FILE* to, int status)
 {
     for (const CtlCommand& command : CtlCommands())
         if (std::string(command.name) == "measure")
-            std::fprintf(to, "usage: vexo-ctl measure %s\n%s\n", command.usage, to == stdout ? command.help : "");
+            std::fprintf(to, "usage: vexo-ctl measure %s\n%s", command.usage, to == stdout ? command.help : "");
+    if (to == stdout)
+        std::fputc('\n', to);
     return status;
 }
 
