@@ -3,7 +3,7 @@
 #include "CountPlane.h"
 #include "RegionReading.h"
 
-#include <bitset>
+#include <array>
 #include <cstdint>
 
 // The isotherm: every pixel whose value lies in a band of temperatures (or of signal counts) is
@@ -37,11 +37,12 @@ class IsothermTable {
 public:
     IsothermTable() = default;  // no count in the band
     IsothermTable(const Isotherm& isotherm, TemperatureScale scale, const EmissivityCorrection& correction);
-    bool Contains(std::uint16_t count) const { return inBand[count]; }
-    std::size_t CountsInBand() const { return inBand.count(); }
+    bool Contains(std::uint16_t count) const { return (words[count >> 6] >> (count & 63)) & 1u; }
+    std::size_t CountsInBand() const;
 
 private:
-    std::bitset<65536> inBand;  // 8 KiB: stays in the first-level cache while a frame is painted
+    // One bit a count, 8 KiB: stays in the first-level cache while a frame is painted.
+    std::array<std::uint64_t, 65536 / 64> words{};
 };
 
 // Paints colour (0xFFRRGGBB, BGRx in memory) over every pixel of bgrx whose count in counts
