@@ -21,6 +21,7 @@ void OnInterrupt(int)
 }
 
 // Frames measured on the streaming thread, waiting to be printed on the program's thread.
+// Threading: Push from the streaming thread, TakeAll from the program's; one mutex.
 class MeasuredQueue {
 public:
     void Push(MeasuredFrame frame)

@@ -11,6 +11,8 @@
 // --line X1,Y1,X2,Y2, each repeatable, labelled in the order given), the correction
 // (--emissivity 0.10..1.00, --reflected in degrees Celsius), how long (--seconds N or --frames N;
 // neither: until interrupted) and --json.
+//
+// Threading: plain value and function.
 struct MeasureArguments {
     std::string address;
     std::vector<MeasurementRegion> regions;
