@@ -310,6 +310,8 @@ void CaptureTest::lostStreamIsSaidAndRecovered()
     });
     window.frame->OnCmdMsg(CommandId::StartCapture);
     const QString firstFile = QString::fromStdString(window.frame->capture().RecordingPath());
+    // The first file holds a picture (a recording without one leaves no file).
+    QTRY_VERIFY_WITH_TIMEOUT(window.frame->capture().NetworkRecordingHasBegun(), 5000);
 
     qInfo("%s camera stopped (SIGSTOP)", qPrintable(Stamp()));
     ::kill(camera.Pid(), SIGSTOP);
