@@ -165,10 +165,9 @@ void CaptureCommands::OnStopCapture()
     else
         ending = d_.capture.StopNetworkRecording();
     ShowButtons(false);
-    if (ending == NetworkRecording::Ending::NoPicture)
-        d_.frame.SetStatusText(kNoPictureArrived);
-    else if (!path.empty())
-        d_.frame.SetStatusText("Recording saved as " + path);
+    if (!path.empty())
+        d_.frame.SetStatusText(ending == NetworkRecording::Ending::NoPicture ? kNoPictureArrived
+                                                                             : "Recording saved as " + path);
     UpdateIndicator();
 }
 
