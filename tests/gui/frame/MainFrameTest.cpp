@@ -146,7 +146,7 @@ void MainFrameTest::menusHoldTheirCommands()
     QCOMPARE(MenuTexts(menus[0]->menu()), (QStringList{"Add Device...", "E&xit"}));
     QCOMPARE(MenuTexts(menus[1]->menu()), QStringList{"-"});
     QCOMPARE(menus[1]->menu()->actions().last(), frame.Action(CommandId::ScanAgain));
-    QCOMPARE(frame.Action(CommandId::ScanAgain)->shortcut(), QKeySequence(Qt::Key_F5));
+    QCOMPARE(frame.Action(CommandId::ScanAgain)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_R));
     QCOMPARE(MenuTexts(menus[2]->menu()),
              (QStringList{"Full screen", "Settings...", "Image Description...", "Text Comments..."}));
     QCOMPARE(MenuTexts(menus[3]->menu()),
