@@ -197,10 +197,6 @@ void KeyboardTest::cameraKeysAreNoShortcutsWhileACameraIsCurrent()
     CameraKeys keys(writer);
     frame.SetCameraKeyHandler(&keys);
     QSignalSpy scans(frame.Action(CommandId::ScanAgain), &QAction::triggered);
-    auto* boundToF5 = new QAction(&frame);
-    boundToF5->setShortcut(QKeySequence(Qt::Key_F5));
-    frame.addAction(boundToF5);
-    QSignalSpy f5Commands(boundToF5, &QAction::triggered);
     DeviceList& devices = frame.refresh().devices();
     QVERIFY(devices.SetCurrentDevice(devices.FindByMenuId(frame.refresh().AddManualEntry(0x7F000102))));
     frame.show();
@@ -228,15 +224,12 @@ void KeyboardTest::cameraKeysAreNoShortcutsWhileACameraIsCurrent()
         QTest::keyClick(frame.windowHandle(), Qt::Key_F5);
         QCOMPARE(writer.writes, column.writes);
         QVERIFY2(scans.isEmpty(), column.profile);
-        QVERIFY2(f5Commands.isEmpty(), column.profile);
     }
 
     QTest::keyClick(frame.windowHandle(), Qt::Key_R, Qt::ControlModifier);
     QCOMPARE(scans.size(), 1);
     // No command of the window has a key of the camera tables (keys held with Alt are the menus').
     for (const QAction* action : frame.findChildren<QAction*>()) {
-        if (action == boundToF5)
-            continue;
         for (const QKeySequence& shortcut : action->shortcuts())
             for (int i = 0; i < shortcut.count(); ++i) {
                 const QKeyCombination key = shortcut[i];
@@ -246,7 +239,14 @@ void KeyboardTest::cameraKeysAreNoShortcutsWhileACameraIsCurrent()
             }
     }
 
-    // Without a current camera the window's keys are its own again.
+    // Even a command bound to a camera key waits while a camera is current, and without one the
+    // key is the window's again.
+    auto* boundToF5 = new QAction(&frame);
+    boundToF5->setShortcut(QKeySequence(Qt::Key_F5));
+    frame.addAction(boundToF5);
+    QSignalSpy f5Commands(boundToF5, &QAction::triggered);
+    QTest::keyClick(frame.windowHandle(), Qt::Key_F5);
+    QVERIFY(f5Commands.isEmpty());
     QVERIFY(devices.SetCurrentDevice(nullptr));
     QTest::keyClick(frame.windowHandle(), Qt::Key_F5);
     QCOMPARE(f5Commands.size(), 1);
