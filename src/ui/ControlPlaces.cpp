@@ -15,7 +15,8 @@ Q_LOGGING_CATEGORY(lcPlaces, "vexo.ui.places", QtWarningMsg)
 
 bool ChangesPlaces(QEvent::Type type)
 {
-    return type == QEvent::Move || type == QEvent::Resize || type == QEvent::Show || type == QEvent::Hide;
+    return type == QEvent::Move || type == QEvent::Resize || type == QEvent::Show || type == QEvent::Hide
+           || type == QEvent::EnabledChange;
 }
 
 }  // namespace
@@ -39,13 +40,13 @@ bool ControlPlaces::eventFilter(QObject* watched, QEvent* event)
     return false;
 }
 
-QHash<QString, QRect> ControlPlaces::Places() const
+QHash<QString, ControlPlaces::Place> ControlPlaces::Places() const
 {
-    QHash<QString, QRect> places;
+    QHash<QString, Place> places;
     const auto placeOf = [this](const QWidget* widget, const QRect& rect) {
         if (!widget->isVisibleTo(window_.data()) || rect.isEmpty())
-            return QRect();
-        return QRect(widget->mapTo(window_.data(), rect.topLeft()), rect.size());
+            return Place{};
+        return Place{QRect(widget->mapTo(window_.data(), rect.topLeft()), rect.size()), widget->isEnabled()};
     };
     for (const QWidget* control : window_->findChildren<QWidget*>()) {
         const bool named = qobject_cast<const QComboBox*>(control) != nullptr
@@ -67,16 +68,22 @@ void ControlPlaces::Report()
     reportPending_ = false;
     if (!window_ || !window_->isVisible())
         return;
-    const QHash<QString, QRect> places = Places();
+    const QHash<QString, Place> places = Places();
     for (auto place = places.cbegin(); place != places.cend(); ++place) {
         const auto before = reported_.constFind(place.key());
         if (before != reported_.cend() && before.value() == place.value())
             continue;
-        const QRect& rect = place.value();
+        const QRect& rect = place.value().rect;
         if (rect.isNull())
             qCDebug(lcPlaces).noquote() << "place" << place.key() << "hidden";
         else
-            qCDebug(lcPlaces).noquote() << "place" << place.key() << rect.x() << rect.y() << rect.width() << rect.height();
+            qCDebug(lcPlaces).noquote() << QStringLiteral("place %1 %2 %3 %4 %5%6")
+                                               .arg(place.key())
+                                               .arg(rect.x())
+                                               .arg(rect.y())
+                                               .arg(rect.width())
+                                               .arg(rect.height())
+                                               .arg(place.value().enabled ? "" : " disabled");
     }
     reported_ = places;
 }

@@ -9,8 +9,9 @@ class QWidget;
 
 // Says where the window's controls are, for scripts that drive the real window with X events:
 // under the diagnostic category "vexo.ui.places", one line "place NAME X Y WIDTH HEIGHT" in the
-// window's own coordinates (its client area's top-left corner is 0 0) whenever a control's
-// place changes, and "place NAME hidden" when it goes out of sight. NAME is the control's object
+// window's own coordinates (its client area's top-left corner is 0 0), followed by "disabled"
+// while it takes no input, whenever a control's place or state changes, and "place NAME hidden"
+// when it goes out of sight. NAME is the control's object
 // name (combo1000, toolButton32777, ...) or "menu" and the menu title (menuDevices). So a script
 // finds the format boxes, tool buttons and menus by name, whatever the layout, the font and the
 // buttons shown. Nothing is watched while the category is off.
@@ -25,11 +26,16 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // The places of the named controls now; hidden ones as an empty rectangle.
-    QHash<QString, QRect> Places() const;
+    struct Place {
+        QRect rect;  // null while hidden
+        bool enabled = false;
+        bool operator==(const Place&) const = default;
+    };
+    // The places of the named controls now.
+    QHash<QString, Place> Places() const;
     void Report();
 
     QPointer<QWidget> window_;
-    QHash<QString, QRect> reported_;
+    QHash<QString, Place> reported_;
     bool reportPending_ = false;
 };

@@ -168,19 +168,20 @@ harness_places_rule="vexo.ui.places.debug=true"
 
 # harness_place LOG NAME: prints "X Y", the middle of the control NAME (combo1000,
 # toolButton32777, menuDevices, ...) in window coordinates, as the player's LOG last told it.
-# Waits up to 10 s for the control to be in sight.
+# Waits up to 20 s for the control to be in sight and enabled (a format box: once playback has
+# filled it).
 harness_place() {
   local log=$1 name=$2 line x y w h
-  for _ in $(seq 200); do
+  for _ in $(seq 400); do
     line=$(grep -E "place $name( |\$)" "$log" 2>/dev/null | tail -1 || true)
-    if [[ -n $line && $line != *hidden ]]; then
+    if [[ -n $line && $line != *hidden && $line != *disabled ]]; then
       read -r x y w h <<<"${line##*place $name }"
       echo "$((x + w / 2)) $((y + h / 2))"
       return 0
     fi
     sleep 0.05
   done
-  fail "the player never showed where $name is (is $harness_places_rule in QT_LOGGING_RULES?)"
+  fail "the player never showed $name enabled (is $harness_places_rule in QT_LOGGING_RULES?)"
 }
 
 # harness_click WINDOW LOG NAME [CLICKS]: clicks the middle of the window's control NAME.

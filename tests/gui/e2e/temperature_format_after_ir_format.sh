@@ -16,9 +16,9 @@ ip netns exec "$ns" env HOME="$work" XDG_CONFIG_HOME="$work/config" DISPLAY="$DI
   QT_LOGGING_RULES="$harness_places_rule" "$player" --camera 127.0.0.5 >"$work/player.log" 2>&1 &
 harness_pids+=($!)
 window=$(harness_wait_window "VEXO IR Camera Player version 2.1.4")
-sleep 2  # the first build fills the format box
 
-# The format box (1000): its last entry is "IR raw (320 x 240)".
+# The format box (1000), once the first build has filled and enabled it: its last entry is
+# "IR raw (320 x 240)".
 harness_click "$window" "$work/player.log" combo1000; sleep 0.5
 xdotool key End Return; sleep 2
 # The temperature-format box (1013): "Temp 0.01K" is its last entry.

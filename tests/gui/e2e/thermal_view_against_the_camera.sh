@@ -20,9 +20,9 @@ ip netns exec "$ns" env HOME="$work" XDG_CONFIG_HOME="$work/config" DISPLAY="$DI
   "$player" --camera 127.0.0.5 >"$work/player.log" 2>&1 &
 harness_pids+=($!)
 window=$(harness_wait_window "VEXO IR Camera Player version 2.1.4")
-sleep 2  # the first build fills the format box
 
-# "IR raw (320 x 240)" is the format box's last entry; "Temp 0.01K" the temperature box's.
+# "IR raw (320 x 240)" is the format box's last entry (clicked once the first build has filled and
+# enabled the box); "Temp 0.01K" the temperature box's.
 harness_click "$window" "$work/player.log" combo1000; sleep 0.5
 xdotool key End Return; sleep 3
 harness_click "$window" "$work/player.log" combo1013; sleep 0.5
