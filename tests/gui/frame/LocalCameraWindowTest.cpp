@@ -101,7 +101,7 @@ private slots:
             QVERIFY(rate != nullptr);
             QCOMPARE(rate->payload.integer, 1);
             QCOMPARE(ctl.exitCode(), 1);  // its own answer: the camera's refusal
-            QVERIFY(ctl.readAllStandardError().contains("camera error 5"));
+            QVERIFY(ctl.readAllStandardError().contains("camera refused with code 5"));
         }
     }
 
