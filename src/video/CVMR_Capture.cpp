@@ -110,6 +110,8 @@ void CVMR_Capture::OnGraphEvent(const GraphEvent& event)
     // An error ends the graph's streaming, and an end of stream nobody asked for (the camera
     // ended its session) leaves nothing to show: either way the graph is stopped.
     const bool ended = event.kind != GraphEvent::Kind::Warning;
+    if (event.kind == GraphEvent::Kind::Error)
+        lastGraphError = event.text;
     if (ended && (graphState == Running || graphState == Paused)) {
         if (event.kind == GraphEvent::Kind::Error)
             DrainRecording();

@@ -245,4 +245,86 @@ TEST(VideoSinkConversion, MapsSixteenBitGreyThroughTheThermalView)
     EXPECT_GE(thermal->FramesReceived(), renderer->FramesArrived() - 1);
 }
 
+// Painted into a view of other proportions, the picture keeps its own: black bars beside it, and
+// the overlay on the picture, not on the view.
+TEST_F(VideoSinkOnWindow, PaintsInProportionWithTheOverlayOnThePicture)
+{
+    RedFrames frames(sink.get());  // 160 x 120
+    ASSERT_TRUE(WaitFor([&] { return renderer->FramesArrived() >= 1; }));
+    QImage blue(8, 8, QImage::Format_ARGB32_Premultiplied);
+    blue.fill(Qt::blue);
+    renderer->SetAlphaBitmap(blue, RelativeRect{0.0f, 0.0f, 0.5f, 0.5f}, 1.0f);
+    QImage painted(320, 120, QImage::Format_RGB32);  // the picture: 160 x 120 at x 80
+    painted.fill(Qt::white);
+    {
+        QPainter painter(&painted);
+        ASSERT_EQ(renderer->Paint(painter, painted.rect()), kVideoOk);
+    }
+    struct Probe {
+        int x, y;
+        QColor colour;
+    };
+    const Probe probes[] = {
+        {0, 60, Qt::black},   {79, 60, Qt::black},    // bar on the left
+        {240, 60, Qt::black}, {319, 10, Qt::black},   // bar on the right
+        {82, 2, Qt::blue},    {157, 57, Qt::blue},    // the overlay: the picture's top-left quarter
+        {60, 30, Qt::black},                          // not the view's
+        {162, 62, Qt::red},   {237, 117, Qt::red},    // the rest of the picture
+    };
+    for (const Probe& p : probes) {
+        const QColor found = painted.pixelColor(p.x, p.y);
+        EXPECT_LE(std::abs(found.red() - p.colour.red()) + std::abs(found.green() - p.colour.green()) +
+                      std::abs(found.blue() - p.colour.blue()),
+                  8)
+            << p.x << "," << p.y << ": " << found.name().toStdString();
+    }
+}
+
+// A snapshot of IR raw takes the picture and its counts together: taken while frames of a moving
+// scene stream in as fast as they can, both always show the same frame (the ball where the
+// counts have it).
+TEST(VideoSinkConversion, APicturesCountsAreThoseOfThatVeryFrame)
+{
+    gst_init(nullptr, nullptr);
+    auto thermal = std::make_shared<ThermalView>();  // white hot, no marks
+    GstElementRef sink = CVideoRenderer::Make("Video Renderer", thermal);
+    CVideoRenderer* renderer = CVideoRenderer::Of(sink.get());
+    renderer->SetSync(false);
+    GstElement* pipeline = gst_parse_launch(
+        "videotestsrc pattern=ball motion=wavy animation-mode=frames ! "
+        "video/x-raw,format=GRAY16_LE,width=64,height=48,framerate=1000/1 ! identity name=feed",
+        nullptr);
+    ASSERT_NE(pipeline, nullptr);
+    GstElement* feed = gst_bin_get_by_name(GST_BIN(pipeline), "feed");
+    gst_bin_add(GST_BIN(pipeline), GST_ELEMENT(gst_object_ref(sink.get())));
+    ASSERT_TRUE(gst_element_link(feed, sink.get()));
+    gst_object_unref(feed);
+    gst_element_set_state(pipeline, GST_STATE_PLAYING);
+    ASSERT_TRUE(WaitFor([&] { return renderer->FramesArrived() >= 5; }));
+    int mismatched = 0;
+    int taken = 0;
+    for (; taken < 200; ++taken) {
+        const CVideoRenderer::ShownFrame shown = renderer->CurrentFrame();
+        ASSERT_FALSE(shown.picture.isNull());
+        ASSERT_TRUE(shown.counts);
+        ASSERT_EQ(shown.picture.size(), QSize(shown.counts->width, shown.counts->height));
+        for (int y = 0; y < shown.counts->height; ++y) {
+            for (int x = 0; x < shown.counts->width; ++x) {
+                const std::uint16_t count = shown.counts->At(x, y);
+                const int grey = qGray(shown.picture.pixel(x, y));
+                if ((count == 0 && grey > 64) || (count == 65535 && grey < 192)) {
+                    ++mismatched;
+                    y = shown.counts->height;
+                    break;
+                }
+            }
+        }
+        std::this_thread::sleep_for(1ms);
+    }
+    gst_element_set_state(pipeline, GST_STATE_NULL);
+    gst_object_unref(pipeline);
+    EXPECT_GT(renderer->FramesArrived(), 50u) << "the scene must move while snapshots are taken";
+    EXPECT_EQ(mismatched, 0) << "of " << taken << " snapshots";
+}
+
 }  // namespace
