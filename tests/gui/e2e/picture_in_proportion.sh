@@ -5,7 +5,7 @@
 # bars beside and then above it.
 # VEXO_SCREENSHOT_DIR: where to leave the screenshots (area-from-home.png, resized-*.png).
 source "$(dirname "$0")/../../support/harness.sh"
-player=$1
+player=$(realpath "$1")
 harness_camsim_binary=$2
 harness_require_root
 
@@ -21,7 +21,7 @@ printf '[settings]\nsnapshotpath=%s\nvideopath=%s\nusearea=1\n' "$work" "$work" 
 (cd "$work" && exec ip netns exec "$ns" env HOME="$work" XDG_CONFIG_HOME="$work/config" DISPLAY="$DISPLAY" \
   QT_LOGGING_RULES="vexo.video.debug=true" "$player" --camera 127.0.0.5 >"$work/player.log" 2>&1) &
 harness_pids+=($!)
-window=$(harness_wait_window "VEXO IR Camera Player version 2.1.4")
+window=$(harness_wait_window "VEXO IR Camera Player version 2.1.4" 40) || { cat "$work/player.log" >&2; exit 1; }
 harness_wait_record_button "$window"
 harness_wait_log "$work/player.log" 'measurement-area overlay .*share/vexo-player/area.bmp over'
 grep -m1 'measurement-area overlay' "$work/player.log"
