@@ -199,6 +199,9 @@ private:
     // GrabImage of a picture already taken from the renderer.
     std::int64_t GrabImageOf(const QImage& shown, BitmapInfoHeader& header);
     void OnGraphEvent(const GraphEvent& event);
+    // The event as the operator reads it: a multicast stream that failed before its first
+    // picture is said to be one (GStreamer speaks of unsupported streams or transports).
+    GraphEvent NamedForOperator(GraphEvent event) const;
     void ShowCaptureAccessProblem(const GraphEvent& event);
     bool IsInGraph(const std::string& elementName) const;
     // Ends the recording whose own element reported the error; false for other events.
@@ -224,6 +227,7 @@ private:
     bool messagesQuiet = false;
     std::string lastMessage;
     std::string lastGraphError;
+    bool receivesMulticast = false;  // the network graph built last asked for multicast only
     std::unique_ptr<GraphBusWatch> busWatch;
     std::function<void(const GraphEvent&)> graphEventHandler;
     std::function<void()> videoSizeHandler;

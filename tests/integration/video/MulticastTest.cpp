@@ -138,6 +138,14 @@ ChildResult PlayMulticastInNamespace(const std::string& name)
     return kPlayed;
 }
 
+// The error names the failed join: with the group where GStreamer's receiver reports it, else
+// (the RTSP source gives up on its own) as a multicast stream that could not be received.
+bool NamesTheFailedJoin(const std::string& text)
+{
+    return text.starts_with("could not join the multicast group 224.") ||
+           text.starts_with("could not receive the camera's multicast stream: could not join its multicast group");
+}
+
 // The player's side without a route for multicast: the graph must fail naming the group it
 // could not join, not with GStreamer's general words.
 ChildResult FailToJoinInNamespace(const std::string& name)
@@ -156,13 +164,14 @@ ChildResult FailToJoinInNamespace(const std::string& name)
     });
     const auto named = [&] {
         std::lock_guard lock(mutex);
-        return said.starts_with("could not join the multicast group 224.");
+        return NamesTheFailedJoin(said);
     };
     // The simulator in the other namespace may still be starting.
-    for (int attempt = 0; attempt < 50 && !named(); ++attempt) {
+    for (int attempt = 0; attempt < 20 && !named(); ++attempt) {
         if (attempt > 0)
             std::this_thread::sleep_for(100ms);
-        if (Failed(capture.BuildNetworkGraph(kServerAddress, &view, true, 0)))
+        const VideoResult built = capture.BuildNetworkGraph(kServerAddress, &view, true, 0);
+        if (Failed(built))
             continue;
         const auto deadline = std::chrono::steady_clock::now() + 3s;
         while (!named() && std::chrono::steady_clock::now() < deadline)
@@ -170,7 +179,7 @@ ChildResult FailToJoinInNamespace(const std::string& name)
     }
     std::lock_guard lock(mutex);
     std::fprintf(stderr, "error said: %s; last graph error: %s\n", said.c_str(), capture.LastGraphError().c_str());
-    const bool ok = said.starts_with("could not join the multicast group 224.") && capture.LastGraphError() == said;
+    const bool ok = NamesTheFailedJoin(said) && capture.LastGraphError() == said;
     return ok ? kPlayed : kJoinFailureNotNamed;
 }
 
