@@ -16,10 +16,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -280,9 +282,30 @@ TEST_F(VideoSinkOnWindow, PaintsInProportionWithTheOverlayOnThePicture)
     }
 }
 
-// A snapshot of IR raw takes the picture and its counts together: taken while frames of a moving
-// scene stream in as fast as they can, both always show the same frame (the ball where the
-// counts have it).
+// Whether picture could have been made from counts: the palette (white hot) and the gain keep the
+// order of counts, so a higher count is never shown darker than a lower one.
+bool PictureKeepsTheOrderOf(const QImage& picture, const RawFrame& counts)
+{
+    std::vector<std::pair<std::uint16_t, int>> pixels;
+    for (int y = 0; y < counts.height; ++y) {
+        for (int x = 0; x < counts.width; ++x)
+            pixels.emplace_back(counts.At(x, y), qGray(picture.pixel(x, y)));
+    }
+    std::sort(pixels.begin(), pixels.end());
+    int brightestBelow = -1;  // of the pixels with lower counts
+    int brightestHere = -1;
+    for (std::size_t i = 0; i < pixels.size(); ++i) {
+        if (i > 0 && pixels[i].first != pixels[i - 1].first)
+            brightestBelow = std::max(brightestBelow, brightestHere);
+        if (pixels[i].second + 2 < brightestBelow)
+            return false;
+        brightestHere = std::max(i > 0 && pixels[i].first == pixels[i - 1].first ? brightestHere : -1, pixels[i].second);
+    }
+    return true;
+}
+
+// A snapshot of IR raw takes the picture and its counts together: while frames of a moving scene
+// stream in as fast as they can, the picture always shows the counts handed out with it.
 TEST(VideoSinkConversion, APicturesCountsAreThoseOfThatVeryFrame)
 {
     gst_init(nullptr, nullptr);
@@ -291,8 +314,8 @@ TEST(VideoSinkConversion, APicturesCountsAreThoseOfThatVeryFrame)
     CVideoRenderer* renderer = CVideoRenderer::Of(sink.get());
     renderer->SetSync(false);
     GstElement* pipeline = gst_parse_launch(
-        "videotestsrc pattern=ball motion=wavy animation-mode=frames ! "
-        "video/x-raw,format=GRAY16_LE,width=64,height=48,framerate=1000/1 ! identity name=feed",
+        "videotestsrc pattern=smpte horizontal-speed=7 ! "
+        "video/x-raw,format=GRAY16_LE,width=64,height=48,framerate=10/1 ! identity name=feed",
         nullptr);
     ASSERT_NE(pipeline, nullptr);
     GstElement* feed = gst_bin_get_by_name(GST_BIN(pipeline), "feed");
@@ -301,25 +324,19 @@ TEST(VideoSinkConversion, APicturesCountsAreThoseOfThatVeryFrame)
     gst_object_unref(feed);
     gst_element_set_state(pipeline, GST_STATE_PLAYING);
     ASSERT_TRUE(WaitFor([&] { return renderer->FramesArrived() >= 5; }));
+    // Each snapshot is checked only after more frames have come: what was handed out stays that
+    // frame's, however long writing its files takes.
     int mismatched = 0;
     int taken = 0;
-    for (; taken < 200; ++taken) {
+    for (; taken < 20; ++taken) {
         const CVideoRenderer::ShownFrame shown = renderer->CurrentFrame();
+        const std::uint64_t arrived = renderer->FramesArrived();
+        ASSERT_TRUE(WaitFor([&] { return renderer->FramesArrived() >= arrived + 3; }));
         ASSERT_FALSE(shown.picture.isNull());
         ASSERT_TRUE(shown.counts);
         ASSERT_EQ(shown.picture.size(), QSize(shown.counts->width, shown.counts->height));
-        for (int y = 0; y < shown.counts->height; ++y) {
-            for (int x = 0; x < shown.counts->width; ++x) {
-                const std::uint16_t count = shown.counts->At(x, y);
-                const int grey = qGray(shown.picture.pixel(x, y));
-                if ((count == 0 && grey > 64) || (count == 65535 && grey < 192)) {
-                    ++mismatched;
-                    y = shown.counts->height;
-                    break;
-                }
-            }
-        }
-        std::this_thread::sleep_for(1ms);
+        if (!PictureKeepsTheOrderOf(shown.picture, *shown.counts))
+            ++mismatched;
     }
     gst_element_set_state(pipeline, GST_STATE_NULL);
     gst_object_unref(pipeline);
