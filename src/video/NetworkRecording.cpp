@@ -58,16 +58,17 @@ GstPadProbeReturn NetworkRecording::WriteFacts(GstPad* pad, GstPadProbeInfo* inf
 {
     auto* recording = static_cast<NetworkRecording*>(self);
     GstBuffer* frame = GST_PAD_PROBE_INFO_BUFFER(info);
-    GstEvent* segmentEvent = gst_pad_get_sticky_event(pad, GST_EVENT_SEGMENT, 0);
-    if (!segmentEvent || !GST_BUFFER_PTS_IS_VALID(frame)) {
-        if (segmentEvent)
-            gst_event_unref(segmentEvent);
-        return GST_PAD_PROBE_OK;
+    // An unstamped frame gets the moment it arrived (StampUnstamped), so its facts do too.
+    guint64 runningTime = GST_CLOCK_TIME_NONE;
+    if (GstEvent* segmentEvent = gst_pad_get_sticky_event(pad, GST_EVENT_SEGMENT, 0)) {
+        const GstSegment* segment = nullptr;
+        gst_event_parse_segment(segmentEvent, &segment);
+        if (GST_BUFFER_PTS_IS_VALID(frame))
+            runningTime = gst_segment_to_running_time(segment, GST_FORMAT_TIME, GST_BUFFER_PTS(frame));
+        gst_event_unref(segmentEvent);
     }
-    const GstSegment* segment = nullptr;
-    gst_event_parse_segment(segmentEvent, &segment);
-    const guint64 runningTime = gst_segment_to_running_time(segment, GST_FORMAT_TIME, GST_BUFFER_PTS(frame));
-    gst_event_unref(segmentEvent);
+    if (runningTime == GST_CLOCK_TIME_NONE)
+        runningTime = RunningTimeNow(GST_PAD_PARENT(pad)).value_or(GST_CLOCK_TIME_NONE);
     if (runningTime == GST_CLOCK_TIME_NONE)
         return GST_PAD_PROBE_OK;
     const std::string text = RecordingFactsText(recording->facts());
@@ -126,13 +127,15 @@ std::unique_ptr<NetworkRecording> NetworkRecording::Start(GstElement* pipeline, 
     gst_pad_add_probe(queueSink.get(), GST_PAD_PROBE_TYPE_BUFFER, &GateToKeyFrame,
                       new std::shared_ptr<std::atomic<bool>>(recording->begun),
                       [](gpointer data) { delete static_cast<std::shared_ptr<std::atomic<bool>>*>(data); });
-    GstPadRef queueSource = Adopt(gst_element_get_static_pad(queue, "src"));
-    gst_pad_add_probe(queueSource.get(), GST_PAD_PROBE_TYPE_BUFFER, &StampUnstamped, nullptr, nullptr);
+    // The facts enter before the queue: the muxer interleaves by time and waits for the next
+    // block of each track, so a frame's facts must never wait behind the frame itself.
     if (recording->facts) {
         if (!recording->AddFactsTrack(muxer))
             return nullptr;
-        gst_pad_add_probe(queueSource.get(), GST_PAD_PROBE_TYPE_BUFFER, &WriteFacts, recording.get(), nullptr);
+        gst_pad_add_probe(queueSink.get(), GST_PAD_PROBE_TYPE_BUFFER, &WriteFacts, recording.get(), nullptr);
     }
+    GstPadRef queueSource = Adopt(gst_element_get_static_pad(queue, "src"));
+    gst_pad_add_probe(queueSource.get(), GST_PAD_PROBE_TYPE_BUFFER, &StampUnstamped, nullptr, nullptr);
     // Downstream first, so that nothing reaches an element not yet running.
     for (auto element = recording->branch.rbegin(); element != recording->branch.rend(); ++element)
         if (!gst_element_sync_state_with_parent(element->get()))

@@ -53,6 +53,10 @@ std::string WriteTiff(const RecordedFrame& frame, bool floats, const EmissivityC
                       const std::string& path)
 {
     QuietTiff();
+    // A device, a pipe or a folder of that name stays what it is: renaming over it would replace it.
+    std::error_code status;
+    if (std::filesystem::exists(path, status) && !std::filesystem::is_regular_file(path, status))
+        return path + " is not a regular file";
     const std::string partial = path + ".part-" + std::to_string(getpid());
     TIFF* tiff = TIFFOpen(partial.c_str(), "w");
     if (!tiff)

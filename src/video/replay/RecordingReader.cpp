@@ -226,9 +226,12 @@ RecordingReader::Opened RecordingReader::Open(const std::string& path)
         return fail(RecordingProblem::CannotRead, "GStreamer's Matroska demuxer is missing");
     const std::optional<std::string> error = RunToEnd(pipeline.get());
     pipeline.reset();
-    if (scan.videoKind.empty() || scan.frameTimes.empty())
-        return fail(scan.videoKind.empty() ? RecordingProblem::NotRecording : RecordingProblem::NoFrames,
-                    error.value_or(scan.videoKind.empty() ? "no video track" : ""));
+    // A Matroska file read to its end without a video track is no recording; one that breaks off
+    // before its first whole frame is a recording cut off (or broken) at its start.
+    if (scan.videoKind.empty() && !error)
+        return fail(RecordingProblem::NotRecording, "no video track");
+    if (scan.frameTimes.empty())
+        return fail(RecordingProblem::NoFrames, "the file breaks off before its first frame");
     if (scan.videoKind != "video/x-ffv")
         return fail(RecordingProblem::OtherFormat, KindName(scan.videoKind));
 
@@ -240,7 +243,7 @@ RecordingReader::Opened RecordingReader::Open(const std::string& path)
                              reader->frameTimes.end());
     reader->firstTimeNs = reader->frameTimes.front();
     reader->factsByTime = std::move(scan.facts);
-    reader->complete = !error.has_value();
+    reader->readToTheEnd = !error.has_value();
     std::string decodeError;
     if (!reader->StartDecoding(decodeError))
         return fail(RecordingProblem::CannotRead, decodeError);
@@ -250,6 +253,7 @@ RecordingReader::Opened RecordingReader::Open(const std::string& path)
         return fail(RecordingProblem::NoFrames, "its first frame cannot be decoded");
     if (first->counts.empty())
         return fail(RecordingProblem::OtherFormat, "colour video");
+    reader->lastIndex = -1;  // the first step reads the first frame again
     opened.reader = std::move(reader);
     return opened;
 }

@@ -58,8 +58,9 @@ public:
     int FrameCount() const { return static_cast<int>(frameTimes.size()); }
     // Each frame's time from the first frame, in order.
     const std::vector<std::int64_t>& FrameTimes() const { return frameTimes; }
-    // False when the file ends without its index (cut by a crash or still being written).
-    bool IsComplete() const { return complete; }
+    // False when the demuxer stopped on an error before the file's end (a frame cut in two at
+    // the end of a file cut short, or damage): the frames before it are read.
+    bool ReadToTheEnd() const { return readToTheEnd; }
     // True when the file carries facts (a recording made before carries none).
     bool HasFacts() const { return !factsByTime.empty(); }
     // The frame at or just before timeNs from the first frame (0 before the first).
@@ -80,11 +81,11 @@ private:
     std::vector<std::int64_t> frameTimes;  // file times (as the demuxer stamps them), then made relative
     std::int64_t firstTimeNs = 0;
     std::vector<std::pair<std::int64_t, RecordingFacts>> factsByTime;  // file times; changes only
-    bool complete = false;
+    bool readToTheEnd = false;
     GstElementRef pipeline;
     GstElementRef frameSink;
     int lastIndex = -1;
 };
 
-// "the recording of counts is complete", or the problem's sentence, for messages.
+// The sentence of a problem with the file at path, for messages.
 std::string RecordingProblemText(RecordingProblem problem, const std::string& path, const std::string& detail);
