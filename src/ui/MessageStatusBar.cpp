@@ -78,6 +78,17 @@ QString ElideStatusMessage(const QString& text, const QFontMetrics& metrics, int
         if (shortened.size() < folder.size())
             path->text = shortened + path->text.mid(nameStart);
     }
+    // Still too long: the file names too lose their middle, keeping their ends (the time and
+    // the extension), before the text loses its end.
+    for (Piece* path : paths) {
+        const int excess = metrics.horizontalAdvance(Joined(pieces)) - width;
+        if (excess <= 0)
+            break;
+        const int pathWidth = metrics.horizontalAdvance(path->text);
+        const QString shortened = metrics.elidedText(path->text, Qt::ElideMiddle, std::max(pathWidth - excess, 0));
+        if (!shortened.isEmpty())
+            path->text = shortened;
+    }
     return metrics.elidedText(Joined(pieces), Qt::ElideRight, width);
 }
 

@@ -26,6 +26,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 };
 
-// The text shortened to the width: paths (words that begin with "/") elided in the middle first,
-// then the whole text at its end.
+// The text shortened to the width: paths (words that begin with "/") lose the middle of their
+// folder first, then the middle of what is left, and only then the whole text its end.
 QString ElideStatusMessage(const QString& text, const QFontMetrics& metrics, int width);

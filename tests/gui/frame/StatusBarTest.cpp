@@ -53,6 +53,9 @@ void StatusBarTest::longMessagesAreShortenedWithASign_data()
     QTest::newRow("path followed by a reason")
         << "Snapshot not saved as " + folder + "20261215_163000.bmp: the folder is not writable"
         << "Snapshot not saved as /" << "/20261215_163000.bmp: " << ": the folder is not writable";
+    QTest::newRow("narrow: the file name loses its middle, not its extension")
+        << "Snapshot saved as " + folder + "20261215_163000-2-and-a-very-long-site-name-appended-to-it.bmp"
+        << "Snapshot saved as " << kEllipsis << "it.bmp";
     QTest::newRow("text without a path cut at its end")
         << "Stream lost: the camera closed the connection and sent no further picture for a long time, "
            "so the player keeps trying the camera again"
