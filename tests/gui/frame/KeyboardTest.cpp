@@ -15,6 +15,7 @@
 #include <QMenuBar>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTest>
 #include <QWindow>
 
@@ -86,6 +87,7 @@ private slots:
     void openListTakesItsKeysWithoutPressingButtons();
     void cameraKeysAreNoShortcutsWhileACameraIsCurrent();
     void menuClosedWithEscapeLeavesTheKeysToTheCamera();
+    void keysNobodyAnswersAreSaidOnce();
 };
 
 void KeyboardTest::heldFocusKeyStartsOnceAndStopsOnce()
@@ -289,6 +291,28 @@ void KeyboardTest::menuClosedWithEscapeLeavesTheKeysToTheCamera()
         }
         QCOMPARE(keys.offered.filter(QRegularExpression("^down ")).size(), 5);
     }
+}
+
+// The window's own keys against a camera address where nothing listens (127.0.1.2): the status
+// bar says so at the first press, and the presses that follow do not say it again.
+void KeyboardTest::keysNobodyAnswersAreSaidOnce()
+{
+    MainFrameOptions options = NoWorkers();
+    options.networkDiscovery = false;
+    CMainFrame frame(options);
+    DeviceList& devices = frame.refresh().devices();
+    QVERIFY(devices.SetCurrentDevice(devices.FindByMenuId(frame.refresh().AddManualEntry(0x7F000102))));
+    frame.show();
+    QVERIFY(QTest::qWaitForWindowActive(&frame));
+    QStatusBar* bar = frame.statusBar();
+
+    QTest::keyClick(frame.windowHandle(), Qt::Key_Up);
+    QTRY_VERIFY2(bar->currentMessage().endsWith(QStringLiteral("(127.0.1.2) is not answering key presses")),
+                 qPrintable(bar->currentMessage()));
+    bar->showMessage(QStringLiteral("something else"));
+    QTest::keyClick(frame.windowHandle(), Qt::Key_Down);
+    QTest::qWait(100);
+    QCOMPARE(bar->currentMessage(), QStringLiteral("something else"));
 }
 
 QTEST_MAIN(KeyboardTest)
