@@ -19,8 +19,8 @@ std::string CameraName(const CDevice& device)
 std::string KeyFailureText(const CDevice& device, int result)
 {
     if (result > 0)
-        return CameraName(device) + " refused the key press (camera code " + std::to_string(result) + ")";
-    return CameraName(device) + " is not answering key presses";
+        return CameraName(device) + " refused the key (code " + std::to_string(result) + ")";
+    return CameraName(device) + " does not answer the keys";
 }
 
 std::optional<std::string> KeyFailureNotice::OnResult(const CDevice& device, int result)

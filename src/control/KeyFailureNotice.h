@@ -23,5 +23,5 @@ private:
     const CDevice* failingDevice_ = nullptr;
 };
 
-// "VEXO T777 refused the key press (camera code 160)", "... is not answering key presses".
+// "VEXO T777 refused the key (code 160)", "... does not answer the keys".
 std::string KeyFailureText(const CDevice& device, int result);

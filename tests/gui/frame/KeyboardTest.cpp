@@ -307,7 +307,7 @@ void KeyboardTest::keysNobodyAnswersAreSaidOnce()
     QStatusBar* bar = frame.statusBar();
 
     QTest::keyClick(frame.windowHandle(), Qt::Key_Up);
-    QTRY_VERIFY2(bar->currentMessage().endsWith(QStringLiteral("(127.0.1.2) is not answering key presses")),
+    QTRY_VERIFY2(bar->currentMessage().endsWith(QStringLiteral("(127.0.1.2) does not answer the keys")),
                  qPrintable(bar->currentMessage()));
     bar->showMessage(QStringLiteral("something else"));
     QTest::keyClick(frame.windowHandle(), Qt::Key_Down);

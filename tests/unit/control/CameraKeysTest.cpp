@@ -340,11 +340,11 @@ TEST_F(CameraKeysFixture, FailedKeyPressesAreToldOncePerRun)
     pressWith(-1);
     pressWith(-1);
     pressWith(160);  // still the same run
-    EXPECT_EQ(told, (std::vector<std::string>{"IR Camera (10.0.0.2) is not answering key presses"}));
+    EXPECT_EQ(told, (std::vector<std::string>{"IR Camera (10.0.0.2) does not answer the keys"}));
 
     pressWith(0);  // accepted: the run ends
     pressWith(160);
-    EXPECT_EQ(told.back(), "IR Camera (10.0.0.2) refused the key press (camera code 160)");
+    EXPECT_EQ(told.back(), "IR Camera (10.0.0.2) refused the key (code 160)");
     EXPECT_EQ(told.size(), 2u);
 
     keys.OnDeviceSelected();  // chosen again: told again
@@ -357,7 +357,7 @@ TEST_F(CameraKeysFixture, FailedKeyPressesAreToldOncePerRun)
     other.address = "10.77.0.9";
     writer.device = &other;
     pressWith(-1);  // another device: told at once
-    EXPECT_EQ(told.back(), "10.77.0.9 is not answering key presses");
+    EXPECT_EQ(told.back(), "10.77.0.9 does not answer the keys");
 
     writer.result = -1;
     writer.device = &device;
