@@ -106,12 +106,18 @@ ResourceValuePtr GetDeviceResource(CDevice* device, DeviceLinkHost& frame, std::
     return value;
 }
 
-bool SetDeviceResource(const ResourceValue& value, DeviceLinkHost& frame, std::string_view path)
+bool SetDeviceResource(const ResourceValue& value, DeviceLinkHost& frame, std::string_view path, int* outcome,
+                       LinkFailure* failure)
 {
-    return frame.currentDevice() != nullptr && WriteDeviceResource(value, frame, path) == 0;
+    if (frame.currentDevice() == nullptr)
+        return false;
+    const int result = WriteDeviceResource(value, frame, path, failure);
+    if (outcome)
+        *outcome = result;
+    return result == 0;
 }
 
-int WriteDeviceResource(const ResourceValue& value, DeviceLinkHost& frame, std::string_view path)
+int WriteDeviceResource(const ResourceValue& value, DeviceLinkHost& frame, std::string_view path, LinkFailure* failure)
 {
     CDevice* device = frame.currentDevice();
     if (!device)
@@ -121,7 +127,7 @@ int WriteDeviceResource(const ResourceValue& value, DeviceLinkHost& frame, std::
     if (device->telnetButtons && IsButtonPath(path))
         return SendTelnetButton(frame, value);
 
-    const int result = NetworkResourceSet(value, device->address, HeaderLengthOf(*device), path);
+    const int result = NetworkResourceSet(value, device->address, HeaderLengthOf(*device), path, failure);
     if (result == kCameraButtonRefused && device->useFrameHeader == 1 && IsButtonPath(path)) {
         // The press that met the refusal is not repeated; the next one goes over telnet.
         device->telnetButtons = true;
