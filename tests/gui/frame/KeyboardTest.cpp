@@ -75,6 +75,13 @@ void HoldKey(QWindow* window, Qt::Key key, int repeats)
     QTest::simulateEvent(window, false, key, Qt::NoModifier, QString(), false);
 }
 
+// A camera current, not played: an entry added by address, 127.0.1.2, where nothing listens.
+bool MakeCameraCurrent(CMainFrame& frame)
+{
+    DeviceList& devices = frame.refresh().devices();
+    return devices.SetCurrentDevice(devices.FindByMenuId(frame.refresh().AddManualEntry(0x7F000102)));
+}
+
 }  // namespace
 
 class KeyboardTest : public QObject {
@@ -269,8 +276,7 @@ void KeyboardTest::menuClosedWithEscapeLeavesTheKeysToTheCamera()
     CMainFrame frame(NoWorkers());
     RecordingKeys keys;
     frame.SetCameraKeyHandler(&keys);
-    DeviceList& devices = frame.refresh().devices();
-    QVERIFY(devices.SetCurrentDevice(devices.FindByMenuId(frame.refresh().AddManualEntry(0x7F000102))));
+    QVERIFY(MakeCameraCurrent(frame));
     frame.show();
     QVERIFY(QTest::qWaitForWindowActive(&frame));
 
@@ -300,8 +306,7 @@ void KeyboardTest::keysNobodyAnswersAreSaidOnce()
     MainFrameOptions options = NoWorkers();
     options.networkDiscovery = false;
     CMainFrame frame(options);
-    DeviceList& devices = frame.refresh().devices();
-    QVERIFY(devices.SetCurrentDevice(devices.FindByMenuId(frame.refresh().AddManualEntry(0x7F000102))));
+    QVERIFY(MakeCameraCurrent(frame));
     frame.show();
     QVERIFY(QTest::qWaitForWindowActive(&frame));
     QStatusBar* bar = frame.statusBar();
