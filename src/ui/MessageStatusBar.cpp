@@ -94,9 +94,11 @@ QString ElideStatusMessage(const QString& text, const QFontMetrics& metrics, int
 
 MessageStatusBar::MessageStatusBar(QWidget* parent) : QStatusBar(parent)
 {
+    // The whole message in the tool tip goes with the message; other tool tips stay.
     connect(this, &QStatusBar::messageChanged, this, [this] {
-        if (QToolTip::isVisible())
+        if (wholeMessageShown_ && QToolTip::isVisible())
             QToolTip::hideText();
+        wholeMessageShown_ = false;
     });
 }
 
@@ -127,6 +129,7 @@ bool MessageStatusBar::event(QEvent* event)
         const auto* help = static_cast<QHelpEvent*>(event);
         if (MessageRect().contains(help->pos()) && ShownMessage() != currentMessage()) {
             QToolTip::showText(help->globalPos(), currentMessage(), this, MessageRect());
+            wholeMessageShown_ = true;
             return true;
         }
     }

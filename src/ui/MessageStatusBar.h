@@ -24,6 +24,9 @@ public:
 protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool wholeMessageShown_ = false;  // the tool tip shows the current message
 };
 
 // The text shortened to the width: paths (words that begin with "/") lose the middle of their
