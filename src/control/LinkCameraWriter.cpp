@@ -11,19 +11,19 @@ CDevice* LinkCameraWriter::currentDevice() const
     return frame_.currentDevice();
 }
 
-void LinkCameraWriter::SetByteResource(const std::string& path, std::int8_t value)
+int LinkCameraWriter::SetByteResource(const std::string& path, std::int8_t value)
 {
-    ::SetByteResource(frame_, path, value);
+    return ::SetByteResource(frame_, path, value);
 }
 
-void LinkCameraWriter::SetIntResource(const std::string& path, std::int32_t value)
+int LinkCameraWriter::SetIntResource(const std::string& path, std::int32_t value)
 {
-    ::SetIntResource(frame_, path, value);
+    return ::SetIntResource(frame_, path, value);
 }
 
-void LinkCameraWriter::SetStringResource(const std::string& path, const std::string& text)
+int LinkCameraWriter::SetStringResource(const std::string& path, const std::string& text)
 {
-    ::SetStringResource(frame_, path, text);
+    return ::SetStringResource(frame_, path, text);
 }
 
 std::optional<std::int32_t> LinkCameraWriter::ReadIntResource(const std::string& path)

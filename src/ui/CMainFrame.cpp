@@ -29,8 +29,11 @@
 #include "DiscoveryWorkers.h"
 #include "FormatBar.h"
 #include "FrameServices.h"
+#include "HoverPrompts.h"
 #include "KeyPreFilter.h"
 #include "LockIndicators.h"
+#include "MenuBarRelease.h"
+#include "MessageStatusBar.h"
 #include "StringTable.h"
 #include "ToolIcons.h"
 #include "UiLog.h"
@@ -90,6 +93,7 @@ CMainFrame::CMainFrame(Options options)
         });
     cameraWriter_ = std::make_unique<LinkCameraWriter>(*link_);
     cameraKeys_ = std::make_unique<CameraKeys>(*cameraWriter_);
+    cameraKeys_->SetFailureListener([services = frameServices_](const std::string& text) { services->SetStatusText(text); });
     cameraCommands_ = std::make_unique<CameraCommands>(*cameraWriter_);
     keyHandler_ = cameraKeys_.get();
     if (options.networkDiscovery) {
@@ -146,6 +150,8 @@ CMainFrame::CMainFrame(Options options)
 
     keyFilter_ = new KeyPreFilter(this, this, [this] { return currentDevice() != nullptr; });
     qApp->installEventFilter(keyFilter_);
+    new MenuBarRelease(menuBar(), view_, [this] { return currentDevice() != nullptr; });
+    new HoverPrompts(this);
     StartPlaybackTicks();
     new ControlPlaces(this);
 }
@@ -336,6 +342,7 @@ void CMainFrame::CreateFormatBar()
 
 void CMainFrame::CreateStatusBar()
 {
+    setStatusBar(new MessageStatusBar(this));
     QStatusBar* bar = statusBar();
     bar->setObjectName(QStringLiteral("statusBar"));
     bar->setProperty("controlId", kStatusBarId);
@@ -544,11 +551,13 @@ void CMainFrame::OnFullScreen()
 
 void CMainFrame::OnDeviceListReady()
 {
+    cameraKeys_->OnDeviceSelected();
     refresh_->OnDeviceListReady();
 }
 
 void CMainFrame::SelectDevice(std::uint32_t menuId)
 {
+    cameraKeys_->OnDeviceSelected();
     refresh_->SelectDevice(menuId);
 }
 
