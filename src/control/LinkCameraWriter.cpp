@@ -1,5 +1,7 @@
 #include "LinkCameraWriter.h"
 
+#include "CDevice.h"
+#include "ControlLog.h"
 #include "DeviceLinkHost.h"
 #include "DeviceResourceAccess.h"
 #include "ResourceValue.h"
@@ -11,19 +13,48 @@ CDevice* LinkCameraWriter::currentDevice() const
     return frame_.currentDevice();
 }
 
+namespace {
+
+CameraWriteRoute RouteOf(const CDevice& device, const std::string& path)
+{
+    if (device.isLocal)
+        return CameraWriteRoute::LocalChannel;
+    if (device.telnetButtons && IsButtonPath(path))
+        return CameraWriteRoute::Telnet;
+    return CameraWriteRoute::Network;
+}
+
+// One line per write, naming the camera as its menu entry does; the route is taken before the
+// write, which may switch a camera's buttons to telnet.
+template <typename Write>
+void WriteAndLog(DeviceLinkHost& frame, const std::string& path, const std::string& shownValue, Write write)
+{
+    const CDevice* device = frame.currentDevice();
+    if (device == nullptr || !lcControl().isInfoEnabled()) {
+        write();
+        return;
+    }
+    const std::string camera = device->description.get();
+    const CameraWriteRoute route = RouteOf(*device, path);
+    const int result = write();
+    qCInfo(lcControl, "%s", CameraWriteLine(camera, path, shownValue, route, result).c_str());
+}
+
+}  // namespace
+
 void LinkCameraWriter::SetByteResource(const std::string& path, std::int8_t value)
 {
-    ::SetByteResource(frame_, path, value);
+    WriteAndLog(frame_, path, std::to_string(value), [&] { return ::SetByteResource(frame_, path, value); });
 }
 
 void LinkCameraWriter::SetIntResource(const std::string& path, std::int32_t value)
 {
-    ::SetIntResource(frame_, path, value);
+    WriteAndLog(frame_, path, std::to_string(value), [&] { return ::SetIntResource(frame_, path, value); });
 }
 
 void LinkCameraWriter::SetStringResource(const std::string& path, const std::string& text)
 {
-    ::SetStringResource(frame_, path, text);
+    WriteAndLog(frame_, path, text, [&] { return ::SetStringResource(frame_, path, text); });
 }
 
 std::optional<std::int32_t> LinkCameraWriter::ReadIntResource(const std::string& path)

@@ -59,16 +59,18 @@ bool SendTelnetButton(DeviceLinkHost& frame, const ResourceValue& value)
 }
 
 template <typename MakeValue>
-void WriteShortcut(DeviceLinkHost& frame, std::string_view path, MakeValue makeValue)
+int WriteShortcut(DeviceLinkHost& frame, std::string_view path, MakeValue makeValue)
 {
     CDevice* device = frame.currentDevice();
     if (!device)
-        return;
+        return 0;
     const ResourceValuePtr value(makeValue());
     if (device->isLocal)
-        WriteThroughLocalChannel(frame, *value, path);
-    else
-        SetDeviceResource(*value, frame, path);
+        return WriteThroughLocalChannel(frame, *value, path) ? 0 : kLinkBadAnswer;
+    int outcome = kLinkSocketFailure;  // a telnet press tells no code: not sent
+    if (SetDeviceResource(*value, frame, path, &outcome))
+        return 0;
+    return outcome != 0 ? outcome : kLinkSocketFailure;
 }
 
 }  // namespace
@@ -129,19 +131,19 @@ bool SetDeviceResource(const ResourceValue& value, DeviceLinkHost& frame, std::s
     return false;
 }
 
-void SetByteResource(DeviceLinkHost& frame, std::string_view path, std::int8_t byte)
+int SetByteResource(DeviceLinkHost& frame, std::string_view path, std::int8_t byte)
 {
-    WriteShortcut(frame, path, [&] { return MakeByteValue(byte); });
+    return WriteShortcut(frame, path, [&] { return MakeByteValue(byte); });
 }
 
-void SetIntResource(DeviceLinkHost& frame, std::string_view path, std::int32_t integer)
+int SetIntResource(DeviceLinkHost& frame, std::string_view path, std::int32_t integer)
 {
-    WriteShortcut(frame, path, [&] { return MakeIntValue(integer); });
+    return WriteShortcut(frame, path, [&] { return MakeIntValue(integer); });
 }
 
-void SetStringResource(DeviceLinkHost& frame, std::string_view path, std::string_view text)
+int SetStringResource(DeviceLinkHost& frame, std::string_view path, std::string_view text)
 {
-    WriteShortcut(frame, path, [&] { return MakeStringValue(text); });
+    return WriteShortcut(frame, path, [&] { return MakeStringValue(text); });
 }
 
 void SetWideStringResource(DeviceLinkHost& frame, std::string_view path, std::string_view text)

@@ -24,11 +24,13 @@ ResourceValuePtr GetDeviceResource(CDevice* device, DeviceLinkHost& frame, std::
 bool SetDeviceResource(const ResourceValue& value, DeviceLinkHost& frame, std::string_view path,
                        int* outcome = nullptr, LinkFailure* failure = nullptr);
 
-// Write shortcuts for the current device; failures are silent. The first three send to a local
-// camera through its capture driver even when its address is known.
-void SetByteResource(DeviceLinkHost& frame, std::string_view path, std::int8_t value);
-void SetIntResource(DeviceLinkHost& frame, std::string_view path, std::int32_t value);
-void SetStringResource(DeviceLinkHost& frame, std::string_view path, std::string_view text);
+// Write shortcuts for the current device. They show nothing; the result is for the log: 0
+// accepted (also with no current device), 1..255 the camera's refusal code, negative when the
+// camera did not take it (no answer, telnet channel down, a local camera's refusal). The first
+// three send to a local camera through its capture driver even when its address is known.
+int SetByteResource(DeviceLinkHost& frame, std::string_view path, std::int8_t value);
+int SetIntResource(DeviceLinkHost& frame, std::string_view path, std::int32_t value);
+int SetStringResource(DeviceLinkHost& frame, std::string_view path, std::string_view text);
 // The text is converted to UTF-16 and cut to 260 code units of whole characters.
 void SetWideStringResource(DeviceLinkHost& frame, std::string_view path, std::string_view text);
 
