@@ -1,8 +1,8 @@
 #include "RememberedCameras.h"
 
-#include <QSettings>
+#include "DeviceKinds.h"
 
-#include <arpa/inet.h>
+#include <QSettings>
 
 namespace {
 
@@ -23,14 +23,6 @@ std::vector<RememberedCamera> ReadAll(QSettings& store)
 }
 
 }  // namespace
-
-std::optional<std::uint32_t> ParseDottedAddress(const std::string& text)
-{
-    in_addr parsed{};
-    if (inet_pton(AF_INET, text.c_str(), &parsed) != 1)
-        return std::nullopt;
-    return ntohl(parsed.s_addr);
-}
 
 std::vector<RememberedCamera> ReadRememberedCameras(QSettings& store)
 {

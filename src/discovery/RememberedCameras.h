@@ -1,7 +1,5 @@
 #pragma once
 
-#include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +24,3 @@ std::vector<RememberedCamera> ReadRememberedCameras(QSettings& store);
 // Keeps one more camera after those already kept; false (nothing written) when one of the same
 // identity is kept already.
 bool RememberCamera(QSettings& store, const RememberedCamera& camera);
-
-// The host-order value of a dotted IPv4 address; none for anything else.
-std::optional<std::uint32_t> ParseDottedAddress(const std::string& text);
