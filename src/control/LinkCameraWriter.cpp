@@ -4,6 +4,7 @@
 #include "ControlLog.h"
 #include "DeviceLinkHost.h"
 #include "DeviceResourceAccess.h"
+#include "LinkResult.h"
 #include "ResourceValue.h"
 #include "TextResource.h"
 #include "WideText.h"
@@ -15,9 +16,13 @@ CDevice* LinkCameraWriter::currentDevice() const
 
 namespace {
 
-CameraWriteRoute RouteOf(const CDevice& device, const std::string& path)
+// The shortcuts write a local camera through its driver always, the general writes only while
+// its address is unknown.
+enum class LocalWrites { ThroughDriver, ByAddressWhenKnown };
+
+CameraWriteRoute RouteOf(const CDevice& device, const std::string& path, LocalWrites local)
 {
-    if (device.isLocal)
+    if (device.isLocal && (local == LocalWrites::ThroughDriver || device.address.empty()))
         return CameraWriteRoute::LocalChannel;
     if (device.telnetButtons && IsButtonPath(path))
         return CameraWriteRoute::Telnet;
@@ -27,34 +32,46 @@ CameraWriteRoute RouteOf(const CDevice& device, const std::string& path)
 // One line per write, naming the camera as its menu entry does; the route is taken before the
 // write, which may switch a camera's buttons to telnet.
 template <typename Write>
-void WriteAndLog(DeviceLinkHost& frame, const std::string& path, const std::string& shownValue, Write write)
+int WriteAndLog(DeviceLinkHost& frame, const std::string& path, const std::string& shownValue, LocalWrites local,
+                Write write)
 {
     const CDevice* device = frame.currentDevice();
-    if (device == nullptr || !lcControl().isInfoEnabled()) {
-        write();
-        return;
-    }
+    if (device == nullptr || !lcControl().isInfoEnabled())
+        return write();
     const std::string camera = device->description.get();
-    const CameraWriteRoute route = RouteOf(*device, path);
+    const CameraWriteRoute route = RouteOf(*device, path, local);
     const int result = write();
     qCInfo(lcControl, "%s", CameraWriteLine(camera, path, shownValue, route, result).c_str());
+    return result;
+}
+
+// A general write with the link's result (see WriteAndLog); a failure that tells no code counts
+// as no answer.
+int WriteWithResult(DeviceLinkHost& frame, const ResourceValue& value, const std::string& path)
+{
+    int outcome = kLinkSocketFailure;
+    if (SetDeviceResource(value, frame, path, &outcome))
+        return 0;
+    return outcome != 0 ? outcome : kLinkSocketFailure;
 }
 
 }  // namespace
 
 void LinkCameraWriter::SetByteResource(const std::string& path, std::int8_t value)
 {
-    WriteAndLog(frame_, path, std::to_string(value), [&] { return ::SetByteResource(frame_, path, value); });
+    WriteAndLog(frame_, path, std::to_string(value), LocalWrites::ThroughDriver,
+                [&] { return ::SetByteResource(frame_, path, value); });
 }
 
 void LinkCameraWriter::SetIntResource(const std::string& path, std::int32_t value)
 {
-    WriteAndLog(frame_, path, std::to_string(value), [&] { return ::SetIntResource(frame_, path, value); });
+    WriteAndLog(frame_, path, std::to_string(value), LocalWrites::ThroughDriver,
+                [&] { return ::SetIntResource(frame_, path, value); });
 }
 
 void LinkCameraWriter::SetStringResource(const std::string& path, const std::string& text)
 {
-    WriteAndLog(frame_, path, text, [&] { return ::SetStringResource(frame_, path, text); });
+    WriteAndLog(frame_, path, text, LocalWrites::ThroughDriver, [&] { return ::SetStringResource(frame_, path, text); });
 }
 
 std::optional<std::int32_t> LinkCameraWriter::ReadIntResource(const std::string& path)
@@ -68,13 +85,15 @@ std::optional<std::int32_t> LinkCameraWriter::ReadIntResource(const std::string&
 bool LinkCameraWriter::WriteByteResource(const std::string& path, std::int8_t value)
 {
     ResourceValuePtr made(MakeByteValue(value));
-    return SetDeviceResource(*made, frame_, path);
+    return WriteAndLog(frame_, path, std::to_string(value), LocalWrites::ByAddressWhenKnown,
+                       [&] { return WriteWithResult(frame_, *made, path); }) == 0;
 }
 
 bool LinkCameraWriter::WriteIntResource(const std::string& path, std::int32_t value)
 {
     ResourceValuePtr made(MakeIntValue(value));
-    return SetDeviceResource(*made, frame_, path);
+    return WriteAndLog(frame_, path, std::to_string(value), LocalWrites::ByAddressWhenKnown,
+                       [&] { return WriteWithResult(frame_, *made, path); }) == 0;
 }
 
 std::optional<std::string> LinkCameraWriter::ReadTextResource(const std::string& path)
