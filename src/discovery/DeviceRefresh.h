@@ -24,7 +24,8 @@ class QSettings;
 // choice in the menu into the current device.
 //
 // Threading: EnumerateDevices and ScanNetworks run on the worker threads; SelectDevice,
-// OnDeviceListReady and AddManualEntry on the user-interface thread. The workers keep this
+// OnDeviceListReady, AddManualEntry and AddCameraByAddress (and the camera store they open) on
+// the user-interface thread. The workers keep this
 // object alive through a shared pointer; the menu and frame services it is given stay safe to
 // call after the window is gone (they drop work for a window that no longer exists).
 class DeviceRefresh {
