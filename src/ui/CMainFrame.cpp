@@ -115,6 +115,7 @@ CMainFrame::CMainFrame(Options options)
     UseCaptureDevices(options);
     refresh_->SetPlayback(this);
     refresh_->SetStartupCameras(std::move(options.startupCameras));
+    refresh_->SetCameraStore(std::move(options.cameraStore));
     HandCurrentRemovalToUiThread(refresh_->devices(), frameServices_,
                                  {[this] { playback_->StopAfterRemoval(); },
                                   [this](bool playbackStopped) { OnCurrentDeviceRemoved(playbackStopped); }});
@@ -540,7 +541,7 @@ void CMainFrame::OnAddDevice()
     CAddDeviceDlg dialog(this);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    refresh_->AddManualEntry(dialog.address());
+    refresh_->AddCameraByAddress(dialog.address());
 }
 
 void CMainFrame::OnFullScreen()
