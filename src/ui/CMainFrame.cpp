@@ -23,13 +23,17 @@
 #include "LinkCameraWriter.h"
 #include "CommandIds.h"
 #include "ControlPlaces.h"
+#include "CurrentDeviceRemoval.h"
 #include "DeviceRefresh.h"
 #include "DevicesMenu.h"
 #include "DiscoveryWorkers.h"
 #include "FormatBar.h"
 #include "FrameServices.h"
+#include "HoverPrompts.h"
 #include "KeyPreFilter.h"
 #include "LockIndicators.h"
+#include "MenuBarRelease.h"
+#include "MessageStatusBar.h"
 #include "StringTable.h"
 #include "ToolIcons.h"
 #include "UiLog.h"
@@ -89,6 +93,7 @@ CMainFrame::CMainFrame(Options options)
         });
     cameraWriter_ = std::make_unique<LinkCameraWriter>(*link_);
     cameraKeys_ = std::make_unique<CameraKeys>(*cameraWriter_);
+    cameraKeys_->SetFailureListener([services = frameServices_](const std::string& text) { services->SetStatusText(text); });
     cameraCommands_ = std::make_unique<CameraCommands>(*cameraWriter_);
     keyHandler_ = cameraKeys_.get();
     if (options.networkDiscovery) {
@@ -110,11 +115,10 @@ CMainFrame::CMainFrame(Options options)
     UseCaptureDevices(options);
     refresh_->SetPlayback(this);
     refresh_->SetStartupCameras(std::move(options.startupCameras));
-    refresh_->devices().SetCurrentRemovedHook(
-        [services = frameServices_, this](bool stopPlayback) {
-            // Called under deviceLock, possibly on a worker thread: only post.
-            services->PostToUiThread([this, stopPlayback] { OnCurrentDeviceRemoved(stopPlayback); });
-        });
+    refresh_->SetCameraStore(std::move(options.cameraStore));
+    HandCurrentRemovalToUiThread(refresh_->devices(), frameServices_,
+                                 {[this] { playback_->StopAfterRemoval(); },
+                                  [this](bool playbackStopped) { OnCurrentDeviceRemoved(playbackStopped); }});
     InstallCommandHandlers();
     ConnectFocusButtons();
     UpdateCommandStates();
@@ -147,6 +151,8 @@ CMainFrame::CMainFrame(Options options)
 
     keyFilter_ = new KeyPreFilter(this, this, [this] { return currentDevice() != nullptr; });
     qApp->installEventFilter(keyFilter_);
+    new MenuBarRelease(menuBar(), view_, [this] { return currentDevice() != nullptr; });
+    new HoverPrompts(this);
     StartPlaybackTicks();
     new ControlPlaces(this);
 }
@@ -337,6 +343,7 @@ void CMainFrame::CreateFormatBar()
 
 void CMainFrame::CreateStatusBar()
 {
+    setStatusBar(new MessageStatusBar(this));
     QStatusBar* bar = statusBar();
     bar->setObjectName(QStringLiteral("statusBar"));
     bar->setProperty("controlId", kStatusBarId);
@@ -534,7 +541,7 @@ void CMainFrame::OnAddDevice()
     CAddDeviceDlg dialog(this);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    refresh_->AddManualEntry(dialog.address());
+    refresh_->AddCameraByAddress(dialog.address());
 }
 
 void CMainFrame::OnFullScreen()
@@ -545,11 +552,13 @@ void CMainFrame::OnFullScreen()
 
 void CMainFrame::OnDeviceListReady()
 {
+    cameraKeys_->OnDeviceSelected();
     refresh_->OnDeviceListReady();
 }
 
 void CMainFrame::SelectDevice(std::uint32_t menuId)
 {
+    cameraKeys_->OnDeviceSelected();
     refresh_->SelectDevice(menuId);
 }
 
@@ -563,14 +572,12 @@ void CMainFrame::OnDevicesPopupAboutToShow()
             action->setChecked(true);
 }
 
-void CMainFrame::OnCurrentDeviceRemoved(bool stopPlayback)
+void CMainFrame::OnCurrentDeviceRemoved(bool playbackStopped)
 {
-    if (stopPlayback)
-        playback_->StopAfterRemoval();
     formatBar_->EnableBox(FormatBox::VideoFormat, false);
     formatBar_->EnableBox(FormatBox::FrameRate, false);
     formatBar_->EnableBox(FormatBox::TemperatureFormat, false);
-    qCDebug(lcUi) << "current device removed; playback" << (stopPlayback ? "stopped" : "left to the graph")
+    qCDebug(lcUi) << "current device removed; playback" << (playbackStopped ? "stopped" : "left to the graph")
                   << "; format boxes enabled:" << formatBar_->IsBoxEnabled(FormatBox::VideoFormat)
                   << formatBar_->IsBoxEnabled(FormatBox::FrameRate)
                   << formatBar_->IsBoxEnabled(FormatBox::TemperatureFormat);
