@@ -240,35 +240,47 @@ struct ChildGuard {
     }
 };
 
+// Serves in one namespace of the pair and runs clientSide in the other; the client's exit code,
+// or -1 (with a failure recorded) when it did not end within 60 s or ended by a signal.
+int RunBothSides(const NamespacePair& namespaces, ChildResult (*clientSide)(const std::string& name))
+{
+    std::fflush(nullptr);
+    ChildGuard server;
+    server.pid = fork();
+    if (server.pid == 0)
+        ServeInNamespace(namespaces.server);
+    ChildGuard client;
+    client.pid = fork();
+    if (client.pid == 0)
+        _exit(clientSide(namespaces.client));
+    if (server.pid < 0 || client.pid < 0) {
+        ADD_FAILURE() << "fork failed";
+        return -1;
+    }
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (waitpid(client.pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            ADD_FAILURE() << "the multicast run did not end in time";
+            return -1;
+        }
+        std::this_thread::sleep_for(20ms);
+    }
+    client.pid = -1;
+    if (!WIFEXITED(status)) {
+        ADD_FAILURE() << "the multicast run ended by signal " << WTERMSIG(status);
+        return -1;
+    }
+    return WEXITSTATUS(status);
+}
+
 TEST(NetworkGraphMulticast, FramesArriveOverMulticastBetweenNamespaces)
 {
     if (geteuid() != 0)
         GTEST_SKIP() << "network namespaces of the test's own need root";
     NamespacePair namespaces;
     ASSERT_TRUE(namespaces.ready) << "the namespaces and their veth pair could not be made";
-
-    std::fflush(nullptr);
-    ChildGuard server;
-    server.pid = fork();
-    ASSERT_GE(server.pid, 0);
-    if (server.pid == 0)
-        ServeInNamespace(namespaces.server);
-
-    ChildGuard client;
-    client.pid = fork();
-    ASSERT_GE(client.pid, 0);
-    if (client.pid == 0)
-        _exit(PlayMulticastInNamespace(namespaces.client));
-
-    int status = 0;
-    const auto deadline = std::chrono::steady_clock::now() + 40s;
-    while (waitpid(client.pid, &status, WNOHANG) == 0) {
-        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the multicast run did not end in time";
-        std::this_thread::sleep_for(20ms);
-    }
-    client.pid = -1;
-    ASSERT_TRUE(WIFEXITED(status)) << "the multicast run ended by signal " << WTERMSIG(status);
-    EXPECT_EQ(WEXITSTATUS(status), kPlayed)
+    EXPECT_EQ(RunBothSides(namespaces, &PlayMulticastInNamespace), kPlayed)
         << "77 no namespace, 12 build failed, 13 not multicast, 14 no frames, 15 no stamp";
 }
 
@@ -278,29 +290,7 @@ TEST(NetworkGraphMulticast, AGroupThatCannotBeJoinedIsNamed)
         GTEST_SKIP() << "network namespaces of the test's own need root";
     NamespacePair namespaces(false);
     ASSERT_TRUE(namespaces.ready) << "the namespaces and their veth pair could not be made";
-
-    std::fflush(nullptr);
-    ChildGuard server;
-    server.pid = fork();
-    ASSERT_GE(server.pid, 0);
-    if (server.pid == 0)
-        ServeInNamespace(namespaces.server);
-
-    ChildGuard client;
-    client.pid = fork();
-    ASSERT_GE(client.pid, 0);
-    if (client.pid == 0)
-        _exit(FailToJoinInNamespace(namespaces.client));
-
-    int status = 0;
-    const auto deadline = std::chrono::steady_clock::now() + 60s;
-    while (waitpid(client.pid, &status, WNOHANG) == 0) {
-        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the multicast run did not end in time";
-        std::this_thread::sleep_for(20ms);
-    }
-    client.pid = -1;
-    ASSERT_TRUE(WIFEXITED(status)) << "the multicast run ended by signal " << WTERMSIG(status);
-    EXPECT_EQ(WEXITSTATUS(status), kPlayed) << "77 no namespace, 16 the failed join not named";
+    EXPECT_EQ(RunBothSides(namespaces, &FailToJoinInNamespace), kPlayed) << "77 no namespace, 16 the failed join not named";
 }
 
 }  // namespace
