@@ -8,6 +8,7 @@
 #include "CommandIds.h"
 #include "FrameRateControl.h"
 #include "ICameraWriter.h"
+#include "RawSnapshot.h"
 #include "IFormatBar.h"
 #include "IFrameServices.h"
 #include "IToolBarState.h"
@@ -72,7 +73,9 @@ void CaptureCommands::OnSnapshot()
     // A second snapshot within the same second gets its own name, for its bitmap and its PNG.
     const std::string path =
         FreeSnapshotPath(CaptureFilePath(folders.snapshotPath, CaptureFileName(d_.localTime(), ".bmp")), &Exists);
-    const std::optional<std::vector<std::uint8_t>> file = d_.capture.SnapshotFile();
+    // The picture and its counts (IR raw) come from the one frame shown now.
+    const CVideoRenderer::ShownFrame shown = d_.capture.CurrentFrame();
+    const std::optional<std::vector<std::uint8_t>> file = d_.capture.SnapshotFile(shown.picture);
     if (!file) {
         d_.frame.SetStatusText("Snapshot not saved: there is no picture yet");
         return;
@@ -82,7 +85,8 @@ void CaptureCommands::OnSnapshot()
         return;
     }
     // IR raw: the counts themselves beside the picture, without loss.
-    if (const std::optional<std::vector<std::uint8_t>> raw = d_.capture.RawSnapshotFile()) {
+    if (const std::optional<std::vector<std::uint8_t>> raw =
+            shown.counts ? RawSnapshotPng(*shown.counts) : std::nullopt) {
         const std::string rawPath = RawSnapshotPath(path);
         if (const std::string reason = WriteFileAtomically(rawPath, *raw); !reason.empty()) {
             d_.frame.SetStatusText("Snapshot saved as " + path + ", its 16-bit values not saved as " + rawPath + ": " +

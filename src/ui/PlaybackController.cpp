@@ -239,12 +239,15 @@ void PlaybackController::OnTick(std::int64_t nowMs)
     switch (watch_.Tick(nowMs, d_.capture.FramesArrived())) {
     case StreamWatch::Action::None:
         return;
-    case StreamWatch::Action::ReportLost:
-        d_.frame.SetStatusText("Stream lost: no picture for " + Seconds(watch_.SilenceMs()) +
+    case StreamWatch::Action::ReportLost: {
+        const std::string& cause = d_.capture.LastGraphError();  // the graph's error, when one ended it
+        d_.frame.SetStatusText("Stream lost: " +
+                               (cause.empty() ? "no picture for " + Seconds(watch_.SilenceMs()) : cause) +
                                "; trying the camera again");
         if (listener_)
             listener_->OnStreamLost();
         return;
+    }
     case StreamWatch::Action::Retry:
         TryAgain(nowMs);
         return;

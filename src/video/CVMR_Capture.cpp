@@ -97,10 +97,21 @@ bool CVMR_Capture::IsInGraph(const std::string& elementName) const
     return Adopt(gst_bin_get_by_name(GST_BIN(graph.get()), elementName.c_str())) != nullptr;
 }
 
-void CVMR_Capture::OnGraphEvent(const GraphEvent& event)
+GraphEvent CVMR_Capture::NamedForOperator(GraphEvent event) const
 {
-    if (!IsInGraph(event.source))
+    const bool fromSource = source && source->Element() && event.source == GST_OBJECT_NAME(source->Element());
+    if (receivesMulticast && event.kind == GraphEvent::Kind::Error && fromSource && FramesArrived() == 0 &&
+        event.text.find("multicast") == std::string::npos)
+        event.text = "could not receive the camera's multicast stream: could not join its multicast group, or "
+                     "the camera sends none";
+    return event;
+}
+
+void CVMR_Capture::OnGraphEvent(const GraphEvent& arrived)
+{
+    if (!IsInGraph(arrived.source))
         return;
+    const GraphEvent event = NamedForOperator(arrived);
     // A recording that cannot write (the disk is full) ends alone; the picture goes on.
     if (EndRecordingThatFailed(event)) {
         if (graphEventHandler)
@@ -110,6 +121,8 @@ void CVMR_Capture::OnGraphEvent(const GraphEvent& event)
     // An error ends the graph's streaming, and an end of stream nobody asked for (the camera
     // ended its session) leaves nothing to show: either way the graph is stopped.
     const bool ended = event.kind != GraphEvent::Kind::Warning;
+    if (event.kind == GraphEvent::Kind::Error)
+        lastGraphError = event.text;
     if (ended && (graphState == Running || graphState == Paused)) {
         if (event.kind == GraphEvent::Kind::Error)
             DrainRecording();

@@ -75,6 +75,8 @@ public:
     // for tries the operator did not ask for.
     void SetMessagesQuiet(bool quiet) { messagesQuiet = quiet; }
     const std::string& LastMessage() const { return lastMessage; }
+    // GStreamer's reason for the error that stopped the graph built last; empty while none has.
+    const std::string& LastGraphError() const { return lastGraphError; }
 
     State state() const { return graphState; }
     // Called on the user-interface thread with each error, warning and end of stream of the
@@ -115,11 +117,11 @@ public:
     // Snapshots and recording.
     std::int64_t GrabImage(BitmapInfoHeader& header);
     std::size_t SaveSnapshot(const std::string& path);
-    // The snapshot file of the image shown, or none when no image can be taken.
-    std::optional<std::vector<std::uint8_t>> SnapshotFile();
-    // The 16-bit PNG of the newest IR raw frame (see RawSnapshot.h), or none when the stream
-    // shown carries no 16-bit frames.
-    std::optional<std::vector<std::uint8_t>> RawSnapshotFile() const;
+    // The frame shown (a copy of its picture) with, for IR raw, the 16-bit counts that very
+    // frame was made from: a snapshot's bitmap and its counts always come from one frame.
+    CVideoRenderer::ShownFrame CurrentFrame() const;
+    // The snapshot file of picture, or none when it is no image.
+    std::optional<std::vector<std::uint8_t>> SnapshotFile(const QImage& picture);
     // kVideoOk when the recording graph is built (state Built, not yet run); a failure tears the
     // graph down and says why in its code (kVideoNoSource: the device is not there).
     VideoResult BuildCaptureGraph(const std::string& devicePath, IVideoView* view, std::int32_t formatIndex,
@@ -159,8 +161,13 @@ public:
     // Opens the unit topology of a local device; none where it cannot be read.
     std::function<std::unique_ptr<ITopology>(const std::string& devicePath)> openTopology =
         [](const std::string& devicePath) { return OpenUvcTopology(devicePath); };
-    // Where ShowAreaOverlay loads its image from (the current directory).
+    // Where ShowAreaOverlay looks for its image: this path first (relative: to the current
+    // directory), then "vexo-player/area.bmp" in each of these data folders (by default the
+    // user's and the system's (XDG_DATA_HOME, XDG_DATA_DIRS), then the "share" folder beside
+    // the program's own folder: the install's, or the build tree's copy).
     std::string areaBitmapPath = "area.bmp";
+    std::vector<std::string> areaDataFolders = DefaultDataFolders();
+    static std::vector<std::string> DefaultDataFolders();
 
     std::vector<std::string> formatNames;
     std::vector<float> frameRates;
@@ -196,7 +203,12 @@ protected:
     void SetState(State state) { graphState = state; }
 
 private:
+    // GrabImage of a picture already taken from the renderer.
+    std::int64_t GrabImageOf(const QImage& shown, BitmapInfoHeader& header);
     void OnGraphEvent(const GraphEvent& event);
+    // The event as the operator reads it: a multicast stream that failed before its first
+    // picture is said to be one (GStreamer speaks of unsupported streams or transports).
+    GraphEvent NamedForOperator(GraphEvent event) const;
     void ShowCaptureAccessProblem(const GraphEvent& event);
     bool IsInGraph(const std::string& elementName) const;
     // Ends the recording whose own element reported the error; false for other events.
@@ -221,6 +233,8 @@ private:
     State graphState = NoGraph;
     bool messagesQuiet = false;
     std::string lastMessage;
+    std::string lastGraphError;
+    bool receivesMulticast = false;  // the network graph built last asked for multicast only
     std::unique_ptr<GraphBusWatch> busWatch;
     std::function<void(const GraphEvent&)> graphEventHandler;
     std::function<void()> videoSizeHandler;

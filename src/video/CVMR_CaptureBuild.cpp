@@ -55,6 +55,8 @@ void CVMR_Capture::StartBuild()
     if (graphState != NoGraph || graph || source)
         TearDown();
     lastMessage.clear();
+    lastGraphError.clear();
+    receivesMulticast = false;
     graph = MakeElement("pipeline", "graph");
     graphToken = std::make_shared<int>(0);
     busWatch = std::make_unique<GraphBusWatch>(graph.get(), frame,
@@ -107,6 +109,7 @@ VideoResult CVMR_Capture::BuildNetworkGraph(const std::string& address, IVideoVi
         }
         if (Failed(control->SetMulticast(multicast ? 1 : 0)))
             Show("Failed to set multicast mode");
+        receivesMulticast = multicast;
     }
     if (VideoResult result = EnumerateFormats(formatIndex); Failed(result)) {
         Show("Cannot enumerate formats");

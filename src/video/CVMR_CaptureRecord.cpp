@@ -3,7 +3,6 @@
 
 #include "CVMR_Capture.h"
 
-#include "RawSnapshot.h"
 
 #include "AtomicFile.h"
 #include "GstMediaControl.h"
@@ -51,7 +50,11 @@ std::int64_t CVMR_Capture::GrabImage(BitmapInfoHeader& header)
 {
     if (!renderer)
         return -1;
-    const QImage shown = renderer->CurrentImage();
+    return GrabImageOf(renderer->CurrentImage(), header);
+}
+
+std::int64_t CVMR_Capture::GrabImageOf(const QImage& shown, BitmapInfoHeader& header)
+{
     if (shown.isNull())
         return -1;
     const DeliveredImage delivered = DeliveredFrom(shown);
@@ -70,15 +73,15 @@ std::int64_t CVMR_Capture::GrabImage(BitmapInfoHeader& header)
     return static_cast<std::int64_t>(imageBufferSize);
 }
 
-std::optional<std::vector<std::uint8_t>> CVMR_Capture::RawSnapshotFile() const
+CVideoRenderer::ShownFrame CVMR_Capture::CurrentFrame() const
 {
-    return RawSnapshotPng(thermal->NewestFrame());
+    return renderer ? renderer->CurrentFrame() : CVideoRenderer::ShownFrame{};
 }
 
-std::optional<std::vector<std::uint8_t>> CVMR_Capture::SnapshotFile()
+std::optional<std::vector<std::uint8_t>> CVMR_Capture::SnapshotFile(const QImage& picture)
 {
     BitmapInfoHeader header;
-    if (GrabImage(header) < 0 || header.bitCount != 24)
+    if (GrabImageOf(picture, header) < 0 || header.bitCount != 24)
         return std::nullopt;
     DeliveredImage image;
     image.header = header;
@@ -89,7 +92,7 @@ std::optional<std::vector<std::uint8_t>> CVMR_Capture::SnapshotFile()
 std::size_t CVMR_Capture::SaveSnapshot(const std::string& path)
 {
     // Without an image nothing is written: a file must never hold pixels from anywhere else.
-    const std::optional<std::vector<std::uint8_t>> file = SnapshotFile();
+    const std::optional<std::vector<std::uint8_t>> file = SnapshotFile(GetCurrentImage());
     if (!file || !WriteFileAtomically(path, *file).empty())
         return 0;
     return file->size();

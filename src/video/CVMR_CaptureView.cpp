@@ -2,8 +2,14 @@
 
 #include "CVMR_Capture.h"
 
+#include "AreaBitmapLookup.h"
+#include "VideoLog.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
+#include <QStandardPaths>
 
 namespace {
 constexpr float kOverlayOpacity = 0.4f;
@@ -18,7 +24,7 @@ VideoResult CVMR_Capture::PaintVideo(IVideoView* view, QPainter& painter)
 
 bool CVMR_Capture::PlaceVideo(IVideoView*)
 {
-    // Every paint stretches the frame over the whole client area: there is nothing to position.
+    // Every paint fits the frame into the client area as it is then: there is nothing to position.
     return renderer != nullptr;
 }
 
@@ -30,17 +36,33 @@ VideoResult CVMR_Capture::ShowAreaOverlay(IVideoView*, const MeasurementBox& box
     std::int32_t height = 0;
     if (VideoResult result = renderer->GetNativeVideoSize(width, height); Failed(result))
         return result;
+    const auto isFile = [](const std::string& path) { return QFileInfo(QString::fromStdString(path)).isFile(); };
+    const std::optional<std::string> found = FindAreaBitmap(areaBitmapPath, areaDataFolders, isFile);
     QImage area;
-    if (!area.load(QString::fromStdString(areaBitmapPath), "BMP"))
+    if (!found || !area.load(QString::fromStdString(*found), "BMP")) {
+        qCDebug(lcVideo, "measurement-area overlay: no readable %s", kAreaBitmapName);
         return kVideoFail;
+    }
     const auto dest = OverlayRectangle(box, width, height);
     if (!dest)
         return kVideoFail;
     renderer->SetAlphaBitmap(area.convertToFormat(QImage::Format_ARGB32_Premultiplied), *dest, kOverlayOpacity);
+    qCDebug(lcVideo, "measurement-area overlay %s over %.3f,%.3f to %.3f,%.3f of the picture", found->c_str(),
+            dest->left, dest->top, dest->right, dest->bottom);
     return kVideoOk;
 }
 
 QImage CVMR_Capture::GetCurrentImage() const
 {
     return renderer ? renderer->CurrentImage() : QImage();
+}
+
+std::vector<std::string> CVMR_Capture::DefaultDataFolders()
+{
+    std::vector<std::string> folders;
+    for (const QString& folder : QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation))
+        folders.push_back(folder.toStdString());
+    if (QCoreApplication::instance())
+        folders.push_back((QCoreApplication::applicationDirPath() + "/../share").toStdString());
+    return folders;
 }

@@ -1,5 +1,6 @@
 #include "CVideoRenderer.h"
 
+#include "PictureArea.h"
 #include "ThermalView.h"
 #include "VideoLog.h"
 #include "VideoSinkElement.h"
@@ -9,6 +10,7 @@
 #include <gst/video/video.h>
 
 #include <QPainter>
+#include <QRegion>
 
 namespace {
 
@@ -248,11 +250,15 @@ GstFlowReturn CVideoRenderer::ShowFrame(GstBuffer* buffer)
     }
     GstSampleRef sample(gst_sample_new(shown.get(), outCaps.get(), nullptr, nullptr));
     GstSampleRef frame(gst_sample_ref(sample.get()));
+    // A snapshot takes the picture and its counts together: they enter the slot together.
+    std::shared_ptr<const RawFrame> counts = conversion.PassesThrough() ? nullptr : conversion.CountsOfLastFrame();
     {
         std::lock_guard lock(slotMutex);
         newest.swap(sample);
+        newestCounts.swap(counts);
     }
     sample.reset();  // the replaced frame goes back to its pool outside the lock
+    counts.reset();
     framesArrived.fetch_add(1);
     TellFrameSize(GST_VIDEO_INFO_WIDTH(&outInfo), GST_VIDEO_INFO_HEIGHT(&outInfo));
     Show(frame.get());
@@ -345,6 +351,7 @@ void CVideoRenderer::Stopped(bool forGood)
         {
             std::lock_guard lock(slotMutex);
             newest.reset();
+            newestCounts.reset();
         }
         DeactivatePool(pool);
         poolAllocator = nullptr;
@@ -429,13 +436,21 @@ void CVideoRenderer::DrawSample(QPainter& painter, const QRect& target, GstSampl
 
 void CVideoRenderer::DrawFrame(QPainter& painter, const QRect& target, const QImage& image)
 {
-    painter.drawImage(target, image);
+    // The picture keeps its proportions: black bars fill the rest of the target.
+    const PixelRect shown = LetterboxRect(image.width(), image.height(), target.width(), target.height());
+    const QRect picture(target.x() + shown.x, target.y() + shown.y, shown.width, shown.height);
+    if (picture != target) {
+        const QRegion bars = QRegion(target).subtracted(QRegion(picture));
+        for (const QRect& bar : bars)
+            painter.fillRect(bar, Qt::black);
+    }
+    painter.drawImage(picture, image);
     std::lock_guard lock(paintMutex);
     if (!overlayImage.isNull()) {
-        const QRectF dest(target.x() + overlayRect.left * target.width(),
-                          target.y() + overlayRect.top * target.height(),
-                          (overlayRect.right - overlayRect.left) * target.width(),
-                          (overlayRect.bottom - overlayRect.top) * target.height());
+        const QRectF dest(picture.x() + overlayRect.left * picture.width(),
+                          picture.y() + overlayRect.top * picture.height(),
+                          (overlayRect.right - overlayRect.left) * picture.width(),
+                          (overlayRect.bottom - overlayRect.top) * picture.height());
         painter.save();
         painter.setOpacity(overlayAlpha);
         painter.drawImage(dest, overlayImage);
@@ -460,11 +475,22 @@ void CVideoRenderer::TellPaintObserver(const QImage& image)
 
 QImage CVideoRenderer::CurrentImage() const
 {
-    GstSampleRef sample = NewestSample();
+    return CurrentFrame().picture;
+}
+
+CVideoRenderer::ShownFrame CVideoRenderer::CurrentFrame() const
+{
+    GstSampleRef sample;
+    ShownFrame shown;
+    {
+        std::lock_guard lock(slotMutex);
+        sample.reset(newest ? gst_sample_ref(newest.get()) : nullptr);
+        shown.counts = newestCounts;
+    }
     GstVideoFrame frame;
     if (!sample || !MapFrame(sample.get(), frame))
         return {};
-    QImage copy = WrapFrame(frame).copy();
+    shown.picture = WrapFrame(frame).copy();
     gst_video_frame_unmap(&frame);
-    return copy;
+    return shown;
 }

@@ -17,6 +17,7 @@
 #include <mutex>
 
 class QPainter;
+struct RawFrame;
 class ThermalView;
 
 // The video renderer: the C++ side of the player's own video sink element "vexovideosink" (a
@@ -78,6 +79,13 @@ public:
     void SetFrameSizeObserver(std::function<void(std::int32_t width, std::int32_t height)> observer);
     // A copy of the newest frame (null image when none arrived).
     QImage CurrentImage() const;
+    // The newest frame as shown, and for 16-bit frames the counts it was made from: both of the
+    // same frame, taken together.
+    struct ShownFrame {
+        QImage picture;  // a copy; null when no frame arrived
+        std::shared_ptr<const RawFrame> counts;
+    };
+    ShownFrame CurrentFrame() const;
     // Frames converted and handed on to be shown.
     std::uint64_t FramesArrived() const { return framesArrived.load(); }
 
@@ -86,8 +94,8 @@ public:
     // Called from the streaming thread when a frame must be painted by the view (no surface, or
     // the surface refused it), and once the sink stops: must not block or paint. None: nobody.
     void SetRepaintHandler(std::function<void()> handler);
-    // Draws the newest frame stretched over target, then the overlay. Without a frame the target
-    // is filled with black; kVideoFail (nothing drawn) once the sink has stopped for good (its
+    // Draws the newest frame over target in its own proportions (black bars beside or above it),
+    // then the overlay on the picture. Without a frame the target is filled with black; kVideoFail (nothing drawn) once the sink has stopped for good (its
     // graph was torn down).
     VideoResult Paint(QPainter& painter, const QRect& target);
     // True while frames go to a video surface on the window (the view need not paint them).
@@ -138,8 +146,9 @@ private:
     std::int32_t lastFrameWidth = 0;
     std::int32_t lastFrameHeight = 0;
 
-    mutable std::mutex slotMutex;  // guards newest
+    mutable std::mutex slotMutex;  // guards newest and its counts
     GstSampleRef newest;
+    std::shared_ptr<const RawFrame> newestCounts;
 
     mutable std::mutex surfaceMutex;  // guards the members below
     std::shared_ptr<IVideoSurface> surface;

@@ -68,3 +68,8 @@ const char* FrameConversion::Describe() const
         return "GStreamer's general converter";
     return fastPlan.matrix == YuvMatrix::Bt709 ? "own BT.709 rows" : "libyuv";
 }
+
+std::shared_ptr<const RawFrame> FrameConversion::CountsOfLastFrame() const
+{
+    return thermalPath && thermal ? thermal->NewestShared() : nullptr;
+}

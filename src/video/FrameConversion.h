@@ -4,6 +4,8 @@
 
 #include <memory>
 
+struct RawFrame;
+
 class ThermalView;
 
 // How the frames of one stream become BGRx of the same size, no scaling: libyuv's SIMD rows or
@@ -34,6 +36,9 @@ public:
     bool PassesThrough() const { return passThrough; }
     // Converts one frame along the way chosen.
     GstFlowReturn Convert(const GstVideoFrame& in, GstVideoFrame& out);
+    // The 16-bit counts the frame converted last was made from; null unless frames go through
+    // the thermal view. Right after Convert, on the same thread.
+    std::shared_ptr<const RawFrame> CountsOfLastFrame() const;
     // Counts a frame that arrived (converted or not) for the live figures.
     void CountFrame();
     // How frames are converted, for diagnostics: "libyuv I420 BT.601", "general", ...

@@ -1,8 +1,12 @@
 #include "GraphBusWatch.h"
 
 #include "IFrameServices.h"
+#include "MulticastJoinFailure.h"
+
+#include <gio/gio.h>
 
 #include <mutex>
+#include <string_view>
 
 
 // What the synchronous handler and the watch share. The handler reaches it through a weak
@@ -42,6 +46,24 @@ GraphEvent FromErrorOrWarning(GraphEvent::Kind kind, GError* error, gchar* debug
         g_error_free(error);
     g_free(debug);
     return event;
+}
+
+// The multicast group a UDP receiver listens on; empty for any other element.
+std::string MulticastGroupOf(GstObject* object)
+{
+    GstElementFactory* factory = GST_IS_ELEMENT(object) ? gst_element_get_factory(GST_ELEMENT(object)) : nullptr;
+    if (!factory || std::string_view(GST_OBJECT_NAME(factory)) != "udpsrc")
+        return {};
+    gchar* address = nullptr;
+    g_object_get(object, "address", &address, nullptr);
+    std::string group;
+    if (GInetAddress* parsed = address ? g_inet_address_new_from_string(address) : nullptr) {
+        if (g_inet_address_get_is_multicast(parsed))
+            group = address;
+        g_object_unref(parsed);
+    }
+    g_free(address);
+    return group;
 }
 
 GstBusSyncReply OnBusMessage(GstBus*, GstMessage* message, gpointer data)
@@ -87,6 +109,12 @@ std::optional<GraphEvent> GraphBusWatch::EventOf(GstMessage* message)
         return std::nullopt;
     }
     event->source = NameOf(GST_MESSAGE_SRC(message));
+    // A receiver that could not join its group says so in words an operator can act on.
+    if (event->kind == GraphEvent::Kind::Error) {
+        if (std::string named = MulticastJoinFailureText(event->debug, MulticastGroupOf(GST_MESSAGE_SRC(message)));
+            !named.empty())
+            event->text = std::move(named);
+    }
     return event;
 }
 

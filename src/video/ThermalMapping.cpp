@@ -1,5 +1,7 @@
 #include "ThermalMapping.h"
 
+#include "PictureArea.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -231,11 +233,15 @@ std::string ScaleDescription(TemperatureScale scale)
 std::optional<FramePoint> PixelUnder(int viewX, int viewY, int viewWidth, int viewHeight, int frameWidth,
                                      int frameHeight)
 {
-    if (viewWidth <= 0 || viewHeight <= 0 || frameWidth <= 0 || frameHeight <= 0 || viewX < 0 || viewY < 0 ||
-        viewX >= viewWidth || viewY >= viewHeight)
+    if (frameWidth <= 0 || frameHeight <= 0)
         return std::nullopt;
-    const auto scaled = [](int at, int view, int frame) {
-        return std::clamp(static_cast<int>(static_cast<std::int64_t>(at) * frame / view), 0, frame - 1);
+    const PixelRect picture = LetterboxRect(frameWidth, frameHeight, viewWidth, viewHeight);
+    const int x = viewX - picture.x;
+    const int y = viewY - picture.y;
+    if (picture.width <= 0 || picture.height <= 0 || x < 0 || y < 0 || x >= picture.width || y >= picture.height)
+        return std::nullopt;
+    const auto scaled = [](int at, int shown, int frame) {
+        return std::clamp(static_cast<int>(static_cast<std::int64_t>(at) * frame / shown), 0, frame - 1);
     };
-    return FramePoint{scaled(viewX, viewWidth, frameWidth), scaled(viewY, viewHeight, frameHeight), 0};
+    return FramePoint{scaled(x, picture.width, frameWidth), scaled(y, picture.height, frameHeight), 0};
 }

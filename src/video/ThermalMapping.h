@@ -78,7 +78,7 @@ std::string CountText(std::uint16_t count, TemperatureScale scale, bool fahrenhe
 // "K per count from 0 K" description of scale recorded with 16-bit snapshots ("signal" for none).
 std::string ScaleDescription(TemperatureScale scale);
 
-// The frame pixel under a point of a view the frame is stretched over (clamped to the frame);
-// none outside the view or without a frame.
+// The frame pixel under a point of a view the frame is shown in, in proportion (LetterboxRect);
+// none on the bars, outside the view or without a frame.
 std::optional<FramePoint> PixelUnder(int viewX, int viewY, int viewWidth, int viewHeight, int frameWidth,
                                      int frameHeight);

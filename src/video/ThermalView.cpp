@@ -10,19 +10,23 @@ void ThermalView::Map(const std::uint16_t* in, int width, int height, int inStri
     shown = SmoothRange(shown, PercentileRange(histogram));
     BuildCountTable(table, mode.load(), *shown, histogram, PaletteColours(palette.load()));
 
-    spare.width = width;
-    spare.height = height;
-    spare.scale = scale.load();
-    spare.counts.resize(static_cast<std::size_t>(width) * height);
+    // A frame handed out (a snapshot being taken) stays as it is: a new one is filled instead.
+    if (!spare || spare.use_count() > 1)
+        spare = std::make_shared<RawFrame>();
+    RawFrame& frame = *spare;
+    frame.width = width;
+    frame.height = height;
+    frame.scale = scale.load();
+    frame.counts.resize(static_cast<std::size_t>(width) * height);
     for (int y = 0; y < height; ++y) {
         const auto* row = reinterpret_cast<const std::uint16_t*>(reinterpret_cast<const std::uint8_t*>(in) +
                                                                  static_cast<std::ptrdiff_t>(y) * inStride);
         auto* target = reinterpret_cast<std::uint32_t*>(out + static_cast<std::ptrdiff_t>(y) * outStride);
         for (int x = 0; x < width; ++x)
             target[x] = table[row[x]];
-        std::memcpy(spare.counts.data() + static_cast<std::size_t>(y) * width, row, sizeof(std::uint16_t) * width);
+        std::memcpy(frame.counts.data() + static_cast<std::size_t>(y) * width, row, sizeof(std::uint16_t) * width);
     }
-    const std::optional<FrameExtremes> extremes = FindExtremes(spare.counts.data(), width, height, width * 2);
+    const std::optional<FrameExtremes> extremes = FindExtremes(frame.counts.data(), width, height, width * 2);
     {
         std::lock_guard lock(frameMutex);
         std::swap(newest, spare);
@@ -35,10 +39,16 @@ void ThermalView::Restart()
 {
     restart.store(true);
     std::lock_guard lock(frameMutex);
-    newest = {};
+    newest.reset();
 }
 
 RawFrame ThermalView::NewestFrame() const
+{
+    std::lock_guard lock(frameMutex);
+    return newest ? *newest : RawFrame{};
+}
+
+std::shared_ptr<const RawFrame> ThermalView::NewestShared() const
 {
     std::lock_guard lock(frameMutex);
     return newest;
@@ -47,13 +57,13 @@ RawFrame ThermalView::NewestFrame() const
 std::optional<std::uint16_t> ThermalView::CountAt(int x, int y) const
 {
     std::lock_guard lock(frameMutex);
-    if (newest.IsEmpty() || x < 0 || y < 0 || x >= newest.width || y >= newest.height)
+    if (!newest || newest->IsEmpty() || x < 0 || y < 0 || x >= newest->width || y >= newest->height)
         return std::nullopt;
-    return newest.At(x, y);
+    return newest->At(x, y);
 }
 
 std::pair<int, int> ThermalView::FrameSize() const
 {
     std::lock_guard lock(frameMutex);
-    return {newest.width, newest.height};
+    return newest ? std::pair{newest->width, newest->height} : std::pair{0, 0};
 }

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -28,8 +29,8 @@ struct RawFrame {
 //
 // Threading: the choices are atomics, set on the user-interface thread and read on the
 // streaming thread. Map and CountFrame run on the streaming thread only (the gain's state is
-// theirs). The newest frame, the range and the extremes are swapped in under frameMutex and
-// read from any thread. The annotator is set before the graph runs.
+// theirs). The newest frame is swapped in under frameMutex and read from any thread; once
+// shown it is never written again (a frame still held elsewhere is not reused). The annotator is set before the graph runs.
 class ThermalView {
 public:
     // Draws the colour bar and the marks over a converted BGRx frame, on the streaming thread.
@@ -62,6 +63,9 @@ public:
 
     // A copy of the newest 16-bit frame (empty before the first, or after Restart).
     RawFrame NewestFrame() const;
+    // The newest 16-bit frame itself, shared and never changed again (null before the first, or
+    // after Restart). On the streaming thread right after Map: the counts of the frame it mapped.
+    std::shared_ptr<const RawFrame> NewestShared() const;
     // The count at a frame pixel of the newest frame, with its scale; none without one.
     std::optional<std::uint16_t> CountAt(int x, int y) const;
     // The size of the newest frame; 0x0 without one.
@@ -80,8 +84,9 @@ private:
     CountHistogram histogram;
     std::vector<std::uint32_t> table;
     std::optional<GainRange> shown;
-    RawFrame spare;
+    // The frame filled next: the one replaced last, unless someone still holds it.
+    std::shared_ptr<RawFrame> spare;
 
     mutable std::mutex frameMutex;  // guards newest
-    RawFrame newest;
+    std::shared_ptr<RawFrame> newest;
 };

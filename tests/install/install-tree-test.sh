@@ -40,6 +40,7 @@ expect "share/icons/hicolor/scalable/apps/$id.svg"
 expect "share/icons/hicolor/48x48/apps/$id.png"
 expect "share/icons/hicolor/256x256/apps/$id.png"
 expect "share/bash-completion/completions/vexo-ctl"
+expect "share/vexo-player/area.bmp"
 
 desktop-file-validate "$prefix/share/applications/$id.desktop" || failures=$((failures + 1))
 appstreamcli validate --no-net "$prefix/share/metainfo/$id.metainfo.xml" || failures=$((failures + 1))

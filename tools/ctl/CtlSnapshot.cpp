@@ -53,7 +53,9 @@ int RunSnapshot(const std::vector<std::string>& arguments)
     if (!session.PlayUntilFirstPicture(options))
         return kCtlLocalFailure;
     CVMR_Capture& capture = session.capture();
-    const auto file = png ? PngOf(capture.GetCurrentImage()) : capture.SnapshotFile();
+    // The picture and its counts (IR raw) come from the one frame shown now.
+    const CVideoRenderer::ShownFrame shown = capture.CurrentFrame();
+    const auto file = png ? PngOf(shown.picture) : capture.SnapshotFile(shown.picture);
     if (!file) {
         std::fprintf(stderr, "vexo-ctl: %s: the picture cannot be taken\n", options.address.c_str());
         return kCtlLocalFailure;
@@ -63,9 +65,9 @@ int RunSnapshot(const std::vector<std::string>& arguments)
         return kCtlLocalFailure;
     }
     std::printf("%s\n", path.c_str());
-    RawFrame raw = capture.Thermal().NewestFrame();
-    if (raw.IsEmpty())
+    if (!shown.counts || shown.counts->IsEmpty())
         return 0;
+    RawFrame raw = *shown.counts;
     // IR raw: the counts themselves too, without loss, with the camera's temperature scale.
     raw.scale = CameraTemperatureScale(options.address);
     const std::string rawPath = RawPathBeside(path);

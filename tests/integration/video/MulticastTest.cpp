@@ -23,6 +23,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -39,6 +40,7 @@ enum ChildResult {
     kNotMulticast,
     kNoFrames,
     kNoStamp,
+    kJoinFailureNotNamed,
 };
 
 class SilentFrame : public IFrameServices {
@@ -136,10 +138,56 @@ ChildResult PlayMulticastInNamespace(const std::string& name)
     return kPlayed;
 }
 
-// Two namespaces joined by a veth pair, removed again (with the pair) when the test ends.
+// The error names the failed join: with the group where GStreamer's receiver reports it, else
+// (the RTSP source gives up on its own) as a multicast stream that could not be received.
+bool NamesTheFailedJoin(const std::string& text)
+{
+    return text.starts_with("could not join the multicast group 224.") ||
+           text.starts_with("could not receive the camera's multicast stream: could not join its multicast group");
+}
+
+// The player's side without a route for multicast: the graph must fail naming the group it
+// could not join, not with GStreamer's general words.
+ChildResult FailToJoinInNamespace(const std::string& name)
+{
+    if (!EnterNamespace(name))
+        return kNoNamespace;
+    SilentFrame frame;
+    CountingView view;
+    CVMR_Capture capture(frame, kRtspPort);
+    std::mutex mutex;
+    std::string said;
+    capture.SetGraphEventHandler([&](const GraphEvent& event) {
+        std::lock_guard lock(mutex);
+        if (event.kind == GraphEvent::Kind::Error && said.empty())
+            said = event.text;
+    });
+    const auto named = [&] {
+        std::lock_guard lock(mutex);
+        return NamesTheFailedJoin(said);
+    };
+    // The simulator in the other namespace may still be starting.
+    for (int attempt = 0; attempt < 20 && !named(); ++attempt) {
+        if (attempt > 0)
+            std::this_thread::sleep_for(100ms);
+        const VideoResult built = capture.BuildNetworkGraph(kServerAddress, &view, true, 0);
+        if (Failed(built))
+            continue;
+        const auto deadline = std::chrono::steady_clock::now() + 3s;
+        while (!named() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(20ms);
+    }
+    std::lock_guard lock(mutex);
+    std::fprintf(stderr, "error said: %s; last graph error: %s\n", said.c_str(), capture.LastGraphError().c_str());
+    const bool ok = NamesTheFailedJoin(said) && capture.LastGraphError() == said;
+    return ok ? kPlayed : kJoinFailureNotNamed;
+}
+
+// Two namespaces joined by a veth pair, removed again (with the pair) when the test ends; the
+// client's side routes multicast over the pair unless told not to.
 class NamespacePair {
 public:
-    NamespacePair()
+    explicit NamespacePair(bool clientRoutesMulticast = true)
     {
         const std::string id = std::to_string(getpid());
         server = "vexo-mcs-" + id;
@@ -150,7 +198,8 @@ public:
                 Run("ip link add " + serverLink + " type veth peer name " + clientLink) &&
                 Run("ip link set " + serverLink + " netns " + server) &&
                 Run("ip link set " + clientLink + " netns " + client) &&
-                Configure(server, serverLink, "10.77.0.1/16") && Configure(client, clientLink, "10.77.0.2/16");
+                Configure(server, serverLink, "10.77.0.1/16", true) &&
+                Configure(client, clientLink, "10.77.0.2/16", clientRoutesMulticast);
     }
     ~NamespacePair()
     {
@@ -169,11 +218,13 @@ public:
 private:
     std::string serverLink;
     static bool Run(const std::string& command) { return std::system(command.c_str()) == 0; }
-    static bool Configure(const std::string& ns, const std::string& link, const std::string& address)
+    static bool Configure(const std::string& ns, const std::string& link, const std::string& address,
+                          bool routeMulticast)
     {
         const std::string in = "ip -n " + ns + " ";
         return Run(in + "link set lo up") && Run(in + "addr add " + address + " dev " + link) &&
-               Run(in + "link set " + link + " up") && Run(in + "route add 224.0.0.0/4 dev " + link);
+               Run(in + "link set " + link + " up") &&
+               (!routeMulticast || Run(in + "route add 224.0.0.0/4 dev " + link));
     }
 };
 
@@ -189,36 +240,57 @@ struct ChildGuard {
     }
 };
 
+// Serves in one namespace of the pair and runs clientSide in the other; the client's exit code,
+// or -1 (with a failure recorded) when it did not end within 60 s or ended by a signal.
+int RunBothSides(const NamespacePair& namespaces, ChildResult (*clientSide)(const std::string& name))
+{
+    std::fflush(nullptr);
+    ChildGuard server;
+    server.pid = fork();
+    if (server.pid == 0)
+        ServeInNamespace(namespaces.server);
+    ChildGuard client;
+    client.pid = fork();
+    if (client.pid == 0)
+        _exit(clientSide(namespaces.client));
+    if (server.pid < 0 || client.pid < 0) {
+        ADD_FAILURE() << "fork failed";
+        return -1;
+    }
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (waitpid(client.pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            ADD_FAILURE() << "the multicast run did not end in time";
+            return -1;
+        }
+        std::this_thread::sleep_for(20ms);
+    }
+    client.pid = -1;
+    if (!WIFEXITED(status)) {
+        ADD_FAILURE() << "the multicast run ended by signal " << WTERMSIG(status);
+        return -1;
+    }
+    return WEXITSTATUS(status);
+}
+
 TEST(NetworkGraphMulticast, FramesArriveOverMulticastBetweenNamespaces)
 {
     if (geteuid() != 0)
         GTEST_SKIP() << "network namespaces of the test's own need root";
     NamespacePair namespaces;
     ASSERT_TRUE(namespaces.ready) << "the namespaces and their veth pair could not be made";
-
-    std::fflush(nullptr);
-    ChildGuard server;
-    server.pid = fork();
-    ASSERT_GE(server.pid, 0);
-    if (server.pid == 0)
-        ServeInNamespace(namespaces.server);
-
-    ChildGuard client;
-    client.pid = fork();
-    ASSERT_GE(client.pid, 0);
-    if (client.pid == 0)
-        _exit(PlayMulticastInNamespace(namespaces.client));
-
-    int status = 0;
-    const auto deadline = std::chrono::steady_clock::now() + 40s;
-    while (waitpid(client.pid, &status, WNOHANG) == 0) {
-        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the multicast run did not end in time";
-        std::this_thread::sleep_for(20ms);
-    }
-    client.pid = -1;
-    ASSERT_TRUE(WIFEXITED(status)) << "the multicast run ended by signal " << WTERMSIG(status);
-    EXPECT_EQ(WEXITSTATUS(status), kPlayed)
+    EXPECT_EQ(RunBothSides(namespaces, &PlayMulticastInNamespace), kPlayed)
         << "77 no namespace, 12 build failed, 13 not multicast, 14 no frames, 15 no stamp";
+}
+
+TEST(NetworkGraphMulticast, AGroupThatCannotBeJoinedIsNamed)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "network namespaces of the test's own need root";
+    NamespacePair namespaces(false);
+    ASSERT_TRUE(namespaces.ready) << "the namespaces and their veth pair could not be made";
+    EXPECT_EQ(RunBothSides(namespaces, &FailToJoinInNamespace), kPlayed) << "77 no namespace, 16 the failed join not named";
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ TEST(ChildView, WithoutGraphShowsTheWindowBackground)
     EXPECT_EQ(CentreColour(view), view.palette().window().color());
 }
 
-TEST(ChildView, PaintsTheNewestFrameStretchedOverTheView)
+TEST(ChildView, PaintsTheNewestFrameIntoTheView)
 {
     App();
     RecordingFrameServices frame;

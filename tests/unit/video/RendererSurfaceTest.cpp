@@ -16,10 +16,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -243,6 +245,103 @@ TEST(VideoSinkConversion, MapsSixteenBitGreyThroughTheThermalView)
     EXPECT_EQ(renderer->CurrentImage().pixelColor(10, 10), QColor(Qt::white));
     EXPECT_EQ(thermal->FrameSize(), std::make_pair(64, 48));
     EXPECT_GE(thermal->FramesReceived(), renderer->FramesArrived() - 1);
+}
+
+// Painted into a view of other proportions, the picture keeps its own: black bars beside it, and
+// the overlay on the picture, not on the view.
+TEST_F(VideoSinkOnWindow, PaintsInProportionWithTheOverlayOnThePicture)
+{
+    RedFrames frames(sink.get());  // 160 x 120
+    ASSERT_TRUE(WaitFor([&] { return renderer->FramesArrived() >= 1; }));
+    QImage blue(8, 8, QImage::Format_ARGB32_Premultiplied);
+    blue.fill(Qt::blue);
+    renderer->SetAlphaBitmap(blue, RelativeRect{0.0f, 0.0f, 0.5f, 0.5f}, 1.0f);
+    QImage painted(320, 120, QImage::Format_RGB32);  // the picture: 160 x 120 at x 80
+    painted.fill(Qt::white);
+    {
+        QPainter painter(&painted);
+        ASSERT_EQ(renderer->Paint(painter, painted.rect()), kVideoOk);
+    }
+    struct Probe {
+        int x, y;
+        QColor colour;
+    };
+    const Probe probes[] = {
+        {0, 60, Qt::black},   {79, 60, Qt::black},    // bar on the left
+        {240, 60, Qt::black}, {319, 10, Qt::black},   // bar on the right
+        {82, 2, Qt::blue},    {157, 57, Qt::blue},    // the overlay: the picture's top-left quarter
+        {60, 30, Qt::black},                          // not the view's
+        {162, 62, Qt::red},   {237, 117, Qt::red},    // the rest of the picture
+    };
+    for (const Probe& p : probes) {
+        const QColor found = painted.pixelColor(p.x, p.y);
+        EXPECT_LE(std::abs(found.red() - p.colour.red()) + std::abs(found.green() - p.colour.green()) +
+                      std::abs(found.blue() - p.colour.blue()),
+                  8)
+            << p.x << "," << p.y << ": " << found.name().toStdString();
+    }
+}
+
+// Whether picture could have been made from counts: the palette (white hot) and the gain keep the
+// order of counts, so a higher count is never shown darker than a lower one.
+bool PictureKeepsTheOrderOf(const QImage& picture, const RawFrame& counts)
+{
+    std::vector<std::pair<std::uint16_t, int>> pixels;
+    for (int y = 0; y < counts.height; ++y) {
+        for (int x = 0; x < counts.width; ++x)
+            pixels.emplace_back(counts.At(x, y), qGray(picture.pixel(x, y)));
+    }
+    std::sort(pixels.begin(), pixels.end());
+    int brightestBelow = -1;  // of the pixels with lower counts
+    int brightestHere = -1;
+    for (std::size_t i = 0; i < pixels.size(); ++i) {
+        if (i > 0 && pixels[i].first != pixels[i - 1].first)
+            brightestBelow = std::max(brightestBelow, brightestHere);
+        if (pixels[i].second + 2 < brightestBelow)
+            return false;
+        brightestHere = std::max(i > 0 && pixels[i].first == pixels[i - 1].first ? brightestHere : -1, pixels[i].second);
+    }
+    return true;
+}
+
+// A snapshot of IR raw takes the picture and its counts together: while frames of a moving scene
+// stream in as fast as they can, the picture always shows the counts handed out with it.
+TEST(VideoSinkConversion, APicturesCountsAreThoseOfThatVeryFrame)
+{
+    gst_init(nullptr, nullptr);
+    auto thermal = std::make_shared<ThermalView>();  // white hot, no marks
+    GstElementRef sink = CVideoRenderer::Make("Video Renderer", thermal);
+    CVideoRenderer* renderer = CVideoRenderer::Of(sink.get());
+    renderer->SetSync(false);
+    GstElement* pipeline = gst_parse_launch(
+        "videotestsrc pattern=smpte horizontal-speed=7 ! "
+        "video/x-raw,format=GRAY16_LE,width=64,height=48,framerate=10/1 ! identity name=feed",
+        nullptr);
+    ASSERT_NE(pipeline, nullptr);
+    GstElement* feed = gst_bin_get_by_name(GST_BIN(pipeline), "feed");
+    gst_bin_add(GST_BIN(pipeline), GST_ELEMENT(gst_object_ref(sink.get())));
+    ASSERT_TRUE(gst_element_link(feed, sink.get()));
+    gst_object_unref(feed);
+    gst_element_set_state(pipeline, GST_STATE_PLAYING);
+    ASSERT_TRUE(WaitFor([&] { return renderer->FramesArrived() >= 5; }));
+    // Each snapshot is checked only after more frames have come: what was handed out stays that
+    // frame's, however long writing its files takes.
+    int mismatched = 0;
+    int taken = 0;
+    for (; taken < 20; ++taken) {
+        const CVideoRenderer::ShownFrame shown = renderer->CurrentFrame();
+        const std::uint64_t arrived = renderer->FramesArrived();
+        ASSERT_TRUE(WaitFor([&] { return renderer->FramesArrived() >= arrived + 3; }));
+        ASSERT_FALSE(shown.picture.isNull());
+        ASSERT_TRUE(shown.counts);
+        ASSERT_EQ(shown.picture.size(), QSize(shown.counts->width, shown.counts->height));
+        if (!PictureKeepsTheOrderOf(shown.picture, *shown.counts))
+            ++mismatched;
+    }
+    gst_element_set_state(pipeline, GST_STATE_NULL);
+    gst_object_unref(pipeline);
+    EXPECT_GT(renderer->FramesArrived(), 50u) << "the scene must move while snapshots are taken";
+    EXPECT_EQ(mismatched, 0) << "of " << taken << " snapshots";
 }
 
 }  // namespace

@@ -202,7 +202,7 @@ TEST(ThermalTemperatures, ScaleIsTheCamerasAnswer)
         EXPECT_EQ(ScaleFromCamera(c.active, c.format), c.scale);
 }
 
-TEST(ThermalPointer, PixelUnderAStretchedView)
+TEST(ThermalPointer, PixelUnderAViewInProportion)
 {
     struct Case {
         int x, y, viewWidth, viewHeight;
@@ -218,10 +218,21 @@ TEST(ThermalPointer, PixelUnderAStretchedView)
         {-1, 0, 320, 240, std::nullopt},
         {320, 0, 320, 240, std::nullopt},
         {0, 0, 0, 0, std::nullopt},
+        // A wide view: the 480-pixel-high picture is 640 wide, centred with bars of 160.
+        {159, 240, 960, 480, std::nullopt},
+        {160, 0, 960, 480, std::pair{0, 0}},
+        {799, 479, 960, 480, std::pair{319, 239}},
+        {800, 240, 960, 480, std::nullopt},
+        // A tall view: the picture is 320 x 240 with bars of 120 above and below.
+        {160, 119, 320, 480, std::nullopt},
+        {160, 120, 320, 480, std::pair{160, 0}},
+        {160, 359, 320, 480, std::pair{160, 239}},
+        {160, 360, 320, 480, std::nullopt},
     };
     for (const Case& c : cases) {
         const auto found = PixelUnder(c.x, c.y, c.viewWidth, c.viewHeight, kWidth, kHeight);
-        ASSERT_EQ(found.has_value(), c.pixel.has_value()) << c.x << "," << c.y;
+        ASSERT_EQ(found.has_value(), c.pixel.has_value())
+            << c.x << "," << c.y << " in " << c.viewWidth << "x" << c.viewHeight;
         if (found) {
             EXPECT_EQ(found->x, c.pixel->first);
             EXPECT_EQ(found->y, c.pixel->second);
