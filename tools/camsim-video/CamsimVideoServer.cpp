@@ -75,10 +75,44 @@ std::string LaunchLine(const std::vector<std::size_t>& media)
     return line + ")";
 }
 
+// What the media share with the service. The RTSP server ends a media's pipeline on threads of
+// its own, after its client has gone, so a media's streaming threads may still run after the
+// service is destroyed: they hold this state with the service, never a pointer into it, and
+// once the service has closed it they make no frame and call nothing of the program's.
+class SceneState {
+public:
+    explicit SceneState(std::function<int()> temperatureScale) : temperatureScale(std::move(temperatureScale)) {}
+
+    std::atomic<std::uint64_t> framesMade{0};
+    std::atomic<bool> paused{false};
+
+    // After this returns no temperature scale is asked for any more, and none is being asked.
+    void Close()
+    {
+        std::lock_guard lock(mutex);
+        closed = true;
+    }
+    bool Closed() const
+    {
+        std::lock_guard lock(mutex);
+        return closed;
+    }
+    // The scale the IR raw stream is written in (0 once closed).
+    int TemperatureScale() const
+    {
+        std::lock_guard lock(mutex);
+        return !closed && temperatureScale ? temperatureScale() : 0;
+    }
+
+private:
+    mutable std::mutex mutex;  // guards closed and the calls of temperatureScale
+    bool closed = false;
+    const std::function<int()> temperatureScale;
+};
+
 // Makes the scene at its frame rate on the media's streaming thread.
 struct SceneFeeder {
-    std::atomic<std::uint64_t>* framesMade = nullptr;
-    const std::atomic<bool>* paused = nullptr;
+    std::shared_ptr<SceneState> state;
     int width = 0;
     int height = 0;
     bool stillBlob = false;
@@ -103,8 +137,11 @@ void OnNeedData(GstAppSrc* source, guint, gpointer data)
     const auto due = feeder->nextDue;
     feeder->nextDue += period;
     // A stalled sensor: the stream stays open and carries nothing until it goes on.
-    while (feeder->paused->load())
+    while (feeder->state->paused.load())
         std::this_thread::sleep_for(period);
+    // The service has gone: its media wait for the server to end them.
+    if (feeder->state->Closed())
+        return;
 
     GstBuffer* buffer = gst_buffer_new_allocate(nullptr, static_cast<gsize>(feeder->width) * feeder->height, nullptr);
     GstMapInfo map;
@@ -113,7 +150,7 @@ void OnNeedData(GstAppSrc* source, guint, gpointer data)
                               thermal_scene::SteadyMilliseconds(due), feeder->stillBlob);
         gst_buffer_unmap(buffer, &map);
     }
-    feeder->framesMade->fetch_add(1);
+    feeder->state->framesMade.fetch_add(1);
     gst_app_src_push_buffer(source, buffer);
 }
 
@@ -137,8 +174,7 @@ GstPadProbeReturn RestampEncodedFrame(GstPad* pad, GstPadProbeInfo* info, gpoint
 // camera's temperature table is active.
 GstPadProbeReturn WriteTemperatures(GstPad*, GstPadProbeInfo* info, gpointer data)
 {
-    const auto* scaleOf = static_cast<const std::function<int()>*>(data);
-    const int scale = *scaleOf ? (*scaleOf)() : 0;
+    const int scale = (*static_cast<const std::shared_ptr<SceneState>*>(data))->TemperatureScale();
     if (scale != 1 && scale != 2)
         return GST_PAD_PROBE_OK;
     const double perKelvin = scale == 1 ? 10.0 : 100.0;
@@ -202,14 +238,13 @@ struct CamsimVideoServer::Impl {
     GstRTSPServer* server = nullptr;
     guint sourceId = 0;
     std::thread thread;
-    std::atomic<std::uint64_t> framesMade{0};
-    std::atomic<bool> paused{false};
-    std::function<int()> temperatureScale;
+    std::shared_ptr<SceneState> scene;
     bool stillScene = false;
 
     ~Impl()
     {
-        paused.store(false);  // a stalled scene lets its media stop
+        scene->Close();
+        scene->paused.store(false);  // a stalled scene lets its media stop
         if (loop) {
             g_main_loop_quit(loop);
             if (thread.joinable())
@@ -261,8 +296,7 @@ struct CamsimVideoServer::Impl {
         GstElement* element = gst_rtsp_media_get_element(media);
         if (GstElement* scene = gst_bin_get_by_name(GST_BIN(element), "scene")) {
             auto* feeder = new SceneFeeder;
-            feeder->framesMade = &impl->framesMade;
-            feeder->paused = &impl->paused;
+            feeder->state = impl->scene;
             feeder->width = kSceneWidth;
             feeder->height = kSceneHeight;
             feeder->stillBlob = impl->stillScene;
@@ -273,7 +307,9 @@ struct CamsimVideoServer::Impl {
         }
         if (GstElement* counts = gst_bin_get_by_name(GST_BIN(element), "thermalcounts")) {
             GstPad* source = gst_element_get_static_pad(counts, "src");
-            gst_pad_add_probe(source, GST_PAD_PROBE_TYPE_BUFFER, &WriteTemperatures, &impl->temperatureScale, nullptr);
+            gst_pad_add_probe(source, GST_PAD_PROBE_TYPE_BUFFER, &WriteTemperatures,
+                              new std::shared_ptr<SceneState>(impl->scene),
+                              [](gpointer data) { delete static_cast<std::shared_ptr<SceneState>*>(data); });
             gst_object_unref(source);
             gst_object_unref(counts);
         }
@@ -307,7 +343,7 @@ std::unique_ptr<CamsimVideoServer> CamsimVideoServer::Start(const VideoServerOpt
     }
     gst_init(nullptr, nullptr);
     auto impl = std::make_unique<Impl>();
-    impl->temperatureScale = options.temperatureScale;
+    impl->scene = std::make_shared<SceneState>(options.temperatureScale);
     impl->stillScene = options.stillScene;
     impl->context = g_main_context_new();
     impl->loop = g_main_loop_new(impl->context, FALSE);
@@ -349,10 +385,10 @@ std::uint16_t CamsimVideoServer::Port() const
 
 std::uint64_t CamsimVideoServer::FramesMade() const
 {
-    return impl->framesMade.load();
+    return impl->scene->framesMade.load();
 }
 
 void CamsimVideoServer::SetStalled(bool stalled)
 {
-    impl->paused.store(stalled);
+    impl->scene->paused.store(stalled);
 }

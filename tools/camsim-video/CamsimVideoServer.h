@@ -40,7 +40,8 @@ struct VideoServerOptions {
 
 // Threading: the RTSP service runs its own GLib main loop on a thread started by Start; the
 // scene is made on the media pipeline's streaming thread. Destruction stops the service and
-// joins the thread.
+// joins the thread; media the RTSP server has not ended yet make no more frames and never reach
+// this object or the options' functions again (see SceneState).
 class CamsimVideoServer {
 public:
     // None (and error filled) when the service cannot listen.
