@@ -55,6 +55,7 @@ void CVMR_Capture::StartBuild()
     if (graphState != NoGraph || graph || source)
         TearDown();
     lastMessage.clear();
+    graphQuiet = messagesQuiet;
     graph = MakeElement("pipeline", "graph");
     graphToken = std::make_shared<int>(0);
     busWatch = std::make_unique<GraphBusWatch>(graph.get(), frame,
