@@ -23,6 +23,8 @@ struct CommandLine {
 
 // Exit status for a command line that cannot be used, as for any Unix program.
 inline constexpr int kMisuseExitStatus = 2;
+// Exit status when the program could not start (no display, no window).
+inline constexpr int kCannotStartExitStatus = 1;
 
 // Parses the program's arguments (argv[0] first) with QCommandLineParser::parse(): nothing is
 // printed and the process is not ended here, so the caller decides (and tests can look).

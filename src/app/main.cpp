@@ -1,6 +1,7 @@
 #include "CPyrelle2App.h"
 #include "CommandLine.h"
 #include "QuitOnSignal.h"
+#include "StartupDisplay.h"
 #include "VerboseLogging.h"
 
 #include <QApplication>
@@ -37,6 +38,20 @@ std::optional<int> AnswerWithoutDisplay(int argc, char* argv[])
     return Answer(line);
 }
 
+// Whether the display the window needs can be opened; says which one cannot. Qt's X plugin
+// would otherwise end the program with an abort (a display not yet ready, or none given).
+bool DisplayOpens(int argc, char* argv[])
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const std::optional<QString> display = XDisplayToOpen(arguments, DisplayEnvironment::FromProcess());
+    if (!display || XDisplayAnswers(*display))
+        return true;
+    std::fprintf(stderr, "vexo-player: %s\n", qPrintable(CannotOpenDisplayMessage(*display)));
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[])
@@ -48,6 +63,8 @@ int main(int argc, char* argv[])
     // opened, so they work on a terminal without one.
     if (std::optional<int> status = AnswerWithoutDisplay(argc, argv))
         return *status;
+    if (!DisplayOpens(argc, argv))
+        return kCannotStartExitStatus;
     QApplication application(argc, argv);
     QApplication::setApplicationVersion(QStringLiteral("2.1.4"));
     QGuiApplication::setDesktopFileName(QStringLiteral("com.vexosystems.CameraPlayer"));
@@ -60,7 +77,7 @@ int main(int argc, char* argv[])
     QuitOnSignal quitOnSignal;
     CPyrelle2App app;
     if (!app.InitInstance(line.cameras))
-        return 1;
+        return kCannotStartExitStatus;
     QApplication::exec();
     return app.ExitInstance();
 }

@@ -4,6 +4,8 @@
 #include "CameraResources.h"
 #include "ICameraWriter.h"
 
+#include <utility>
+
 namespace {
 
 bool IsNewer(const CDevice& device)
@@ -26,6 +28,9 @@ void CameraCommands::OnAutoFocus()
 void CameraCommands::OnFocusButton(FocusDirection direction, bool pressed)
 {
     const CDevice* device = writer_.currentDevice();
+    if (device != nullptr)
+        StopReleasedMotors(IsNewer(*device));
+    (direction == FocusDirection::Far ? farHeld_ : nearHeld_) = pressed;
     if (device == nullptr)
         return;
     bool& running = direction == FocusDirection::Far ? focusFarRunning : focusNearRunning;
@@ -35,6 +40,16 @@ void CameraCommands::OnFocusButton(FocusDirection direction, bool pressed)
     const int speed = !pressed ? kFocusStop : direction == FocusDirection::Far ? kFocusFar : kFocusNear;
     // The path follows the device selected now, so a stop goes to the camera shown at release.
     writer_.SetIntResource(FocusPath(IsNewer(*device)), speed);
+}
+
+void CameraCommands::StopReleasedMotors(bool newer)
+{
+    for (auto [running, held] : {std::pair{&focusFarRunning, farHeld_}, std::pair{&focusNearRunning, nearHeld_}}) {
+        if (*running && !held) {
+            *running = false;
+            writer_.SetIntResource(FocusPath(newer), kFocusStop);
+        }
+    }
 }
 
 void CameraCommands::OnAdjustToggle()

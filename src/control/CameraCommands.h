@@ -14,7 +14,9 @@ public:
 
     void OnAutoFocus();
     // A focus button went down or came up: one start write when it goes down, one stop write
-    // when it comes up. With no device selected nothing is written and the flag keeps its value.
+    // when it comes up. With no device selected nothing is written and the flag keeps its value;
+    // a motor whose button came up meanwhile is stopped at the next focus event with a device,
+    // before that event's own write (as a polling pass over both buttons would have).
     void OnFocusButton(FocusDirection direction, bool pressed);
     void OnAdjustToggle();
     void OnFreezeToggle();
@@ -25,5 +27,11 @@ public:
     bool focusNearRunning = false;
 
 private:
+    // Writes the stop for a running flag whose button is no longer held.
+    void StopReleasedMotors(bool newer);
+
     ICameraWriter& writer_;
+    // Whether each button is held, followed also while no device is selected.
+    bool farHeld_ = false;
+    bool nearHeld_ = false;
 };

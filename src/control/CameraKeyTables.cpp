@@ -1,7 +1,5 @@
 #include "CameraKeyTables.h"
 
-#include "KeyMessage.h"
-
 #include <algorithm>
 #include <iterator>
 
@@ -143,4 +141,11 @@ ButtonPress SaveImagePress(const ButtonProfile& profile)
     if (profile.telnet)
         return profile.largeModel ? Button("f9") : Button("-s");
     return None;
+}
+
+bool IsCameraTableKey(int virtualKey)
+{
+    return FindRow(kGenerationFirst, virtualKey) != nullptr || FindRow(kGenerationOnly, virtualKey) != nullptr
+           || FindRow(kProfileFirst, virtualKey) != nullptr || FindRow(kReleases, virtualKey) != nullptr
+           || virtualKey == FocusKey::Auto || virtualKey == FocusKey::Far || virtualKey == FocusKey::Near;
 }

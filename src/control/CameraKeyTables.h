@@ -1,5 +1,7 @@
 #pragma once
 
+#include "KeyMessage.h"
+
 #include <optional>
 
 // The key-to-button tables of the camera families, as data. Keys are virtual-key codes.
@@ -30,6 +32,13 @@ struct ButtonProfile {
     bool largeModel = false;  // L
 };
 
+// The focus keys: automatic focus, and the focus motor far and near while held.
+namespace FocusKey {
+inline constexpr int Auto = VirtualKey::F1 + 8;   // F9
+inline constexpr int Far = VirtualKey::F1 + 10;   // F11
+inline constexpr int Near = VirtualKey::F1 + 11;  // F12
+}  // namespace FocusKey
+
 // The press a key-down asks for in the given profile; none when the key is in no table (the
 // focus keys F9, F11 and F12 are handled apart).
 std::optional<ButtonPress> KeyDownPress(int virtualKey, const ButtonProfile& profile);
@@ -44,3 +53,8 @@ bool IsNavigationKey(int virtualKey);
 
 // The "Save image in camera" command's press.
 ButtonPress SaveImagePress(const ButtonProfile& profile);
+
+// Whether any camera profile gives the key a meaning (a press, a release or a focus action).
+// While a camera is current such a key belongs to it alone: the window's own shortcuts use
+// none of them.
+bool IsCameraTableKey(int virtualKey);

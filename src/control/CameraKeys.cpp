@@ -6,14 +6,6 @@
 #include "ICameraWriter.h"
 #include "MonotonicClock.h"
 
-namespace {
-
-constexpr int kAutoFocusKey = VirtualKey::F1 + 8;  // F9
-constexpr int kFocusFarKey = VirtualKey::F1 + 10;  // F11
-constexpr int kFocusNearKey = VirtualKey::F1 + 11; // F12
-
-}  // namespace
-
 CameraKeys::CameraKeys(ICameraWriter& writer, TickSource tick)
     : writer_(writer), tick_(tick ? std::move(tick) : TickSource(&MonotonicMilliseconds))
 {
@@ -52,8 +44,8 @@ bool CameraKeys::OnKeyDown(CDevice&, const KeyMessage& message, const ButtonProf
         lastButtonTime = tick_();
         return false;
     }
-    if (message.virtualKey == kAutoFocusKey || message.virtualKey == kFocusFarKey
-        || message.virtualKey == kFocusNearKey)
+    if (message.virtualKey == FocusKey::Auto || message.virtualKey == FocusKey::Far
+        || message.virtualKey == FocusKey::Near)
         return OnFocusKeyDown(message, profile);
     if (const auto press = KeyDownPress(message.virtualKey, profile))
         Send(*press);
@@ -62,7 +54,7 @@ bool CameraKeys::OnKeyDown(CDevice&, const KeyMessage& message, const ButtonProf
 
 bool CameraKeys::OnFocusKeyDown(const KeyMessage& message, const ButtonProfile& profile)
 {
-    if (message.virtualKey == kAutoFocusKey) {
+    if (message.virtualKey == FocusKey::Auto) {
         if (!profile.newer)
             return false;  // older cameras: the Auto focus command covers them
         writer_.SetByteResource(CameraResource::FocusAutoNewer, 1);
@@ -76,7 +68,7 @@ bool CameraKeys::OnFocusKeyDown(const KeyMessage& message, const ButtonProfile& 
         return true;
     const std::uint32_t start = tick_();
     writer_.SetIntResource(FocusPath(profile.newer),
-                           message.virtualKey == kFocusFarKey ? kFocusFar : kFocusNear);
+                           message.virtualKey == FocusKey::Far ? kFocusFar : kFocusNear);
     focusWriteDuration_ = tick_() - start;
     focusWriteKeyTime_ = message.time;
     return true;

@@ -29,7 +29,7 @@ void SetStringResource(DeviceLinkHost& frame, std::string_view path, std::string
 void SetWideStringResource(DeviceLinkHost& frame, std::string_view path, std::string_view text);
 
 // A local camera without address whose capture driver is not its only channel gets its host
-// name's address. A failed lookup is tried again on the next access.
+// name's address. A failed lookup is not repeated for kFailedLookupMemory (LookUpHostName).
 void ResolveDeviceAddress(CDevice& device);
 
 // ".gui.button" in any letter case.

@@ -10,6 +10,13 @@ namespace {
 
 std::mutex lookupMutex;
 HostNameLookup lookupOverride;
+LookupClock clockOverride;
+FailedLookupMemory failures;
+
+std::chrono::steady_clock::time_point Now(const LookupClock& clock)
+{
+    return clock ? clock() : std::chrono::steady_clock::now();
+}
 
 }  // namespace
 
@@ -34,18 +41,43 @@ std::optional<std::string> ResolveHostName(const std::string& hostName)
     return std::string(dotted);
 }
 
-void SetHostNameLookup(HostNameLookup lookup)
+bool FailedLookupMemory::FailedRecently(const std::string& hostName, TimePoint now) const
+{
+    const auto failed = failedAt_.find(hostName);
+    return failed != failedAt_.end() && now - failed->second < span_;
+}
+
+void FailedLookupMemory::RememberFailure(const std::string& hostName, TimePoint now)
+{
+    std::erase_if(failedAt_, [&](const auto& entry) { return now - entry.second >= span_; });
+    failedAt_[hostName] = now;
+}
+
+void SetHostNameLookup(HostNameLookup lookup, LookupClock clock)
 {
     std::lock_guard lock(lookupMutex);
     lookupOverride = std::move(lookup);
+    clockOverride = std::move(clock);
+    failures = FailedLookupMemory();
 }
 
 std::optional<std::string> LookUpHostName(const std::string& hostName)
 {
     HostNameLookup lookup;
+    LookupClock clock;
     {
         std::lock_guard lock(lookupMutex);
         lookup = lookupOverride;
+        clock = clockOverride;
+        if (failures.FailedRecently(hostName, Now(clock)))
+            return std::nullopt;
     }
-    return lookup ? lookup(hostName) : ResolveHostName(hostName);
+    // The name service may take seconds: nothing is locked while it answers.
+    auto address = lookup ? lookup(hostName) : ResolveHostName(hostName);
+    std::lock_guard lock(lookupMutex);
+    if (address)
+        failures.Forget(hostName);
+    else
+        failures.RememberFailure(hostName, Now(clock));
+    return address;
 }

@@ -88,18 +88,21 @@ LinkFailure SendWithin(int connection, const ResourceBytes& request)
 }
 
 // Reads until the answer is whole. None when it is (also an answer without end marker that the
-// camera ended by closing or by letting the bound pass); otherwise why it is not.
+// camera ended by closing, by a quiet gap or by letting the bound pass, as AnswerProgress says);
+// otherwise why it is not.
 LinkFailure ReceiveAnswer(int connection, int headerLength, ResourceBytes& answer)
 {
     const auto deadline = Clock::now() + kResourceAnswerTimeout;
     std::uint8_t chunk[4096];
     AnswerProgress progress = AnswerProgress::Incomplete;
     while (answer.size() < kMaxResourceAnswer) {
-        const int ready = WaitForSocket(connection, SocketEvent::Readable, deadline);
+        const bool quietEnds = progress == AnswerProgress::WholeAfterQuiet;
+        const auto waitUntil = quietEnds ? std::min(deadline, Clock::now() + kListQuietGap) : deadline;
+        const int ready = WaitForSocket(connection, SocketEvent::Readable, waitUntil);
         if (ready == 0) {
-            errno = ETIMEDOUT;
-            if (progress == AnswerProgress::UntilEnd)
+            if (quietEnds || IsWholeAtTimeLimit(progress))
                 return LinkFailure::None;
+            errno = ETIMEDOUT;
             return answer.empty() ? LinkFailure::NoAnswer : LinkFailure::AnswerTimeout;
         }
         if (ready < 0)
@@ -111,7 +114,7 @@ LinkFailure ReceiveAnswer(int connection, int headerLength, ResourceBytes& answe
         if (count < 0)
             return LinkFailure::Reset;
         if (count == 0)
-            return progress == AnswerProgress::UntilEnd ? LinkFailure::None : LinkFailure::ClosedEarly;
+            return IsWholeAtClose(progress) ? LinkFailure::None : LinkFailure::ClosedEarly;
         answer.insert(answer.end(), chunk, chunk + count);
         progress = AnswerProgressOf(answer, headerLength);
         if (progress == AnswerProgress::Complete)

@@ -17,8 +17,10 @@
 // Bounds: connecting waits at most kResourceConnectTimeout. Sending the request and receiving the
 // whole answer each have kResourceAnswerTimeout. The answer is read until it is whole by the rules
 // of AnswerProgressOf, so an answer that arrives in several pieces is joined; at most
-// kMaxResourceAnswer bytes are read. An answer that stops before it is whole (the bound passes,
-// the camera closes) is never decoded: it gives kLinkBadAnswer, except that a get which received
+// kMaxResourceAnswer bytes are read. Without frame header a text list that ends with a NUL is
+// whole after kListQuietGap without further bytes, and a text the camera ends by closing before
+// its NUL keeps what arrived. An answer that stops before it is whole (the bound passes, the
+// camera closes) is never decoded: it gives kLinkBadAnswer, except that a get which received
 // nothing within the bound, or whose receive failed, gives kLinkSocketFailure.
 //
 // Every operation takes an optional `failure` that receives why it did not succeed (see

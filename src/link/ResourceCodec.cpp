@@ -80,7 +80,13 @@ bool HasWideTerminator(std::span<const std::uint8_t> bytes)
     return false;
 }
 
-// Progress of a message (no frame header) by its own layout.
+// A list's bytes so far end with a NUL: every item that arrived is whole.
+AnswerProgress ListProgress(std::span<const std::uint8_t> value)
+{
+    return !value.empty() && value.back() == 0 ? AnswerProgress::WholeAfterQuiet : AnswerProgress::UntilEnd;
+}
+
+// Progress of a message by its own layout, as an answer without frame header is judged.
 AnswerProgress LayoutProgress(std::span<const std::uint8_t> message)
 {
     if (message.empty())
@@ -103,11 +109,11 @@ AnswerProgress LayoutProgress(std::span<const std::uint8_t> message)
     case kResourceTypeInt: return atLeast(4);
     case kResourceTypeReal: return atLeast(8);
     case kResourceTypeText:
-        return TextLength(value) < value.size() ? AnswerProgress::Complete : AnswerProgress::Incomplete;
+        return TextLength(value) < value.size() ? AnswerProgress::Complete : AnswerProgress::WholeAtClose;
     case kResourceTypeWideText:
         return HasWideTerminator(value) ? AnswerProgress::Complete : AnswerProgress::Incomplete;
     case kResourceTypeList:
-    case kResourceTypeList2: return AnswerProgress::UntilEnd;
+    case kResourceTypeList2: return ListProgress(value);
     default: return AnswerProgress::Complete;
     }
 }
@@ -275,10 +281,25 @@ AnswerProgress AnswerProgressOf(std::span<const std::uint8_t> received, int head
     if (received.size() < kFrameHeaderLength)
         return AnswerProgress::Incomplete;
     const auto message = received.subspan(kFrameHeaderLength);
-    const AnswerProgress layout = LayoutProgress(message);
-    if (layout != AnswerProgress::UntilEnd)
-        return layout;
+    switch (LayoutProgress(message)) {
+    case AnswerProgress::WholeAtClose: return AnswerProgress::Incomplete;
+    case AnswerProgress::UntilEnd:
+    case AnswerProgress::WholeAfterQuiet: break;
+    case AnswerProgress::Incomplete: return AnswerProgress::Incomplete;
+    case AnswerProgress::Complete: return AnswerProgress::Complete;
+    }
     if (const auto length = PlausibleListLength(received))
         return message.size() >= *length ? AnswerProgress::Complete : AnswerProgress::Incomplete;
     return AnswerProgress::UntilEnd;
+}
+
+bool IsWholeAtClose(AnswerProgress progress)
+{
+    return progress == AnswerProgress::UntilEnd || progress == AnswerProgress::WholeAfterQuiet
+        || progress == AnswerProgress::WholeAtClose;
+}
+
+bool IsWholeAtTimeLimit(AnswerProgress progress)
+{
+    return progress == AnswerProgress::UntilEnd || progress == AnswerProgress::WholeAfterQuiet;
 }

@@ -2,6 +2,7 @@
 
 #include "ResourceValue.h"
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -43,14 +44,32 @@ inline constexpr std::uint8_t kSetAccepted = 0x12;
 int DecodeAcceptAnswer(std::span<const std::uint8_t> answer, int headerLength, std::uint8_t acceptCode);
 
 // How far the bytes received so far are from a whole answer.
-//   Incomplete: more bytes are needed; an answer that stops here (the camera closes, the time
-//               bound passes) is incomplete and must not be decoded as a success.
-//   Complete:   the answer is whole (garbage counts as complete: decoding then rejects it).
-//   UntilEnd:   the answer's kind has no end marker (a text list without a usable frame header):
-//               it is whole when the camera closes or the time bound passes.
+//   Incomplete:      more bytes are needed; an answer that stops here (the camera closes, the
+//                    time bound passes) is incomplete and must not be decoded as a success.
+//   Complete:        the answer is whole (garbage counts as complete: decoding then rejects it).
+//   UntilEnd:        the answer's kind has no end marker (a text list without a usable frame
+//                    header): it is whole when the camera closes or the time bound passes.
+//   WholeAfterQuiet: a text list without frame header whose bytes so far end with a NUL: whole
+//                    once nothing more arrives for kListQuietGap (cameras send an answer in one
+//                    piece), or when the camera closes or the time bound passes.
+//   WholeAtClose:    a text without frame header whose NUL has not come (yet): more may follow,
+//                    but if the camera closes the connection the text ends at the last byte
+//                    received. The time bound passing is no end: that answer is incomplete.
 // The answer's own layout decides where it has one (error, accept, byte, integer, real, text up
 // to its terminator, wide text up to its zero unit): a frame header that disagrees is filled
 // loosely and is not trusted. For text lists the frame header's announced length marks the end
-// when it is plausible (at least the 3 bytes of a list answer, within kMaxResourceAnswer).
-enum class AnswerProgress { Incomplete, Complete, UntilEnd };
+// when it is plausible (at least the 3 bytes of a list answer, within kMaxResourceAnswer). With a
+// frame header, a text without its NUL stays Incomplete and a list without a plausible length
+// UntilEnd: newer cameras end their texts.
+enum class AnswerProgress { Incomplete, Complete, UntilEnd, WholeAfterQuiet, WholeAtClose };
 AnswerProgress AnswerProgressOf(std::span<const std::uint8_t> received, int headerLength);
+
+// How long a text list without frame header that ends with a NUL may pause before it counts as
+// whole. Real cameras send an answer in one piece; this is room for the pieces the network cuts
+// it into, not for a camera that pauses between items.
+inline constexpr std::chrono::milliseconds kListQuietGap{50};
+
+// Whether an answer at that progress is whole when the camera closes the connection.
+bool IsWholeAtClose(AnswerProgress progress);
+// Whether an answer at that progress is whole when the time bound passes.
+bool IsWholeAtTimeLimit(AnswerProgress progress);

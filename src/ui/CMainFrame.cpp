@@ -22,6 +22,7 @@
 #include "CameraKeys.h"
 #include "LinkCameraWriter.h"
 #include "CommandIds.h"
+#include "ControlPlaces.h"
 #include "DeviceRefresh.h"
 #include "DevicesMenu.h"
 #include "DiscoveryWorkers.h"
@@ -147,6 +148,7 @@ CMainFrame::CMainFrame(Options options)
     keyFilter_ = new KeyPreFilter(this, this, [this] { return currentDevice() != nullptr; });
     qApp->installEventFilter(keyFilter_);
     StartPlaybackTicks();
+    new ControlPlaces(this);
 }
 
 CMainFrame::~CMainFrame()
@@ -294,12 +296,13 @@ void CMainFrame::CreateMenus()
 void CMainFrame::AddScanAgainCommand()
 {
     // At the bottom of the Devices popup, below the entries, which the enumeration pass leaves
-    // alone. F5 reaches it when the current camera's keys do not take F5 themselves.
+    // alone. Its key is one that no camera profile uses (F5 is a camera button on newer and
+    // supervisor cameras), so it works whichever camera is current.
     QAction* separator = devicesPopup_->addSeparator();
     separator->setProperty(DevicesMenu::kFixedProperty, true);
     QAction* scan = AddCommand(devicesPopup_, CommandId::ScanAgain, QStringLiteral("Scan Again"));
     scan->setProperty(DevicesMenu::kFixedProperty, true);
-    scan->setShortcut(QKeySequence(Qt::Key_F5));
+    scan->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
     addAction(scan);
 }
 
@@ -317,13 +320,18 @@ void CMainFrame::CreateToolBar()
         if (!actions_.count(id))
             actions_[id] = action;
         connect(action, &QAction::triggered, this, [this, id] { OnCmdMsg(id); });
+        toolBar_->widgetForAction(action)->setObjectName(QStringLiteral("toolButton%1").arg(id));
     }
     addToolBar(Qt::TopToolBarArea, toolBar_);
 }
 
 void CMainFrame::CreateFormatBar()
 {
+    // A band of its own below the tool bar, as a rebar wraps its bands in a narrow window: beside
+    // the tool bar, a window as wide as a 640-pixel picture would cut the format names and rates.
+    // The window's fit to the video counts the second row as it counts every bar.
     formatBar_ = new FormatBar(this);
+    addToolBarBreak(Qt::TopToolBarArea);
     addToolBar(Qt::TopToolBarArea, formatBar_);
 }
 
@@ -401,7 +409,6 @@ void CMainFrame::ConnectFocusButtons()
         auto* button = qobject_cast<QToolButton*>(toolBar_->widgetForAction(Action(id)));
         if (button == nullptr)
             continue;
-        button->setObjectName(QStringLiteral("toolButton%1").arg(id));
         connect(button, &QToolButton::pressed, this, [this, direction] { cameraCommands_->OnFocusButton(direction, true); });
         connect(button, &QToolButton::released, this, [this, direction] { cameraCommands_->OnFocusButton(direction, false); });
     }

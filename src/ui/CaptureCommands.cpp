@@ -32,6 +32,21 @@ bool Exists(const std::string& path)
     return std::filesystem::exists(path, error);
 }
 
+constexpr const char* kNoPictureArrived = "Recording ended: no picture arrived";
+
+// Why the recording graph of a local camera did not start: the build's own words where it said
+// some, else its result code's.
+std::string RecordingBuildProblem(VideoResult result, const std::string& said)
+{
+    if (!said.empty())
+        return said;
+    if (result == kVideoNoSource)
+        return "the camera cannot be found";
+    if (Failed(result))
+        return "the recording graph cannot be built (" + VideoErrorText(result) + ")";
+    return "the recording graph cannot be run";
+}
+
 }  // namespace
 
 CaptureCommands::CaptureCommands(Dependencies dependencies) : d_(std::move(dependencies)) {}
@@ -54,7 +69,9 @@ void CaptureCommands::OnSnapshot()
         d_.frame.SetStatusText("Snapshot not saved: " + problem);
         return;
     }
-    const std::string path = CaptureFilePath(folders.snapshotPath, CaptureFileName(d_.localTime(), ".bmp"));
+    // A second snapshot within the same second gets its own name, for its bitmap and its PNG.
+    const std::string path =
+        FreeSnapshotPath(CaptureFilePath(folders.snapshotPath, CaptureFileName(d_.localTime(), ".bmp")), &Exists);
     const std::optional<std::vector<std::uint8_t>> file = d_.capture.SnapshotFile();
     if (!file) {
         d_.frame.SetStatusText("Snapshot not saved: there is no picture yet");
@@ -66,7 +83,7 @@ void CaptureCommands::OnSnapshot()
     }
     // IR raw: the counts themselves beside the picture, without loss.
     if (const std::optional<std::vector<std::uint8_t>> raw = d_.capture.RawSnapshotFile()) {
-        const std::string rawPath = path.substr(0, path.size() - 4) + ".png";
+        const std::string rawPath = RawSnapshotPath(path);
         if (const std::string reason = WriteFileAtomically(rawPath, *raw); !reason.empty()) {
             d_.frame.SetStatusText("Snapshot saved as " + path + ", its 16-bit values not saved as " + rawPath + ": " +
                                    reason);
@@ -118,10 +135,13 @@ bool CaptureCommands::StartRecording(const std::string& saying)
     if (device->isLocal) {
         const std::int32_t index = SelectedFormatIndex();
         d_.capture.StopGraph();
-        d_.capture.BuildCaptureGraph(device->devicePath, d_.view, index, path);
-        const auto state = d_.capture.state();
-        if (d_.capture.mediaControl && (state == CVMR_Capture::Built || state == CVMR_Capture::Stopped))
-            d_.capture.StartStream();
+        const VideoResult built = d_.capture.BuildCaptureGraph(device->devicePath, d_.view, index, path);
+        if (Failed(built) || !RunBuiltGraph()) {
+            const std::string problem = RecordingBuildProblem(built, d_.capture.LastMessage());
+            ShowPreview(*device, index);
+            d_.frame.SetStatusText("Recording not started: " + problem);
+            return false;
+        }
     } else if (!d_.capture.StartNetworkRecording(path)) {
         d_.frame.SetStatusText("Recording not started: the camera's stream is not playing");
         return false;
@@ -139,22 +159,32 @@ void CaptureCommands::OnStopCapture()
     const std::string path = d_.capture.RecordingPath();
     recording_ = false;
     resumeAfterLoss_ = false;
-    if (device->isLocal) {
-        const std::int32_t index = SelectedFormatIndex();
-        d_.capture.StopGraph();
-        d_.capture.BuildPreviewGraph(device->devicePath, d_.view, index);
-        const auto state = d_.capture.state();
-        if (d_.capture.mediaControl && (state == CVMR_Capture::Built || state == CVMR_Capture::Stopped))
-            d_.capture.StartStream();
-    } else {
-        d_.capture.StopNetworkRecording();
-    }
+    NetworkRecording::Ending ending = NetworkRecording::Ending::Complete;
+    if (device->isLocal)
+        ShowPreview(*device, SelectedFormatIndex());
+    else
+        ending = d_.capture.StopNetworkRecording();
     ShowButtons(false);
     if (!path.empty())
-        d_.frame.SetStatusText("Recording saved as " + path);
+        d_.frame.SetStatusText(ending == NetworkRecording::Ending::NoPicture ? kNoPictureArrived
+                                                                             : "Recording saved as " + path);
     UpdateIndicator();
-    if (device->isLocal)
-        d_.frameRates.FillFrameRateBox();
+}
+
+bool CaptureCommands::RunBuiltGraph()
+{
+    const auto state = d_.capture.state();
+    if (d_.capture.mediaControl && (state == CVMR_Capture::Built || state == CVMR_Capture::Stopped))
+        return d_.capture.StartStream();
+    return state == CVMR_Capture::Running;
+}
+
+void CaptureCommands::ShowPreview(const CDevice& device, std::int32_t formatIndex)
+{
+    d_.capture.StopGraph();
+    d_.capture.BuildPreviewGraph(device.devicePath, d_.view, formatIndex);
+    RunBuiltGraph();
+    d_.frameRates.FillFrameRateBox();
 }
 
 void CaptureCommands::OnTick()
@@ -163,7 +193,12 @@ void CaptureCommands::OnTick()
         // The recording ended without the operator: the file was completed where it could be.
         recording_ = false;
         ShowButtons(false);
-        d_.frame.SetStatusText(lastError_.empty() ? "Recording ended" : "Recording ended: " + lastError_);
+        if (!lastError_.empty())
+            d_.frame.SetStatusText("Recording ended: " + lastError_);
+        else if (d_.capture.LastRecordingEnding() == NetworkRecording::Ending::NoPicture)
+            d_.frame.SetStatusText(kNoPictureArrived);
+        else
+            d_.frame.SetStatusText("Recording ended");
     }
     UpdateIndicator();
 }

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+class CDevice;
 class CVMR_Capture;
 class FrameRateControl;
 class ICameraWriter;
@@ -26,11 +27,13 @@ struct CaptureFolders {
 };
 
 // Snapshot, Start capture and Stop capture. A snapshot saves the picture shown as a bitmap named
-// after the local time; a local camera records through the recording graph into an AVI file, a
-// network camera records its stream as it arrives into a Matroska file while it plays on. Every
-// outcome is said in the status bar (a failure never as success); while a recording runs, the
-// recording indicator shows its file and its length. A recording that a lost stream ended is
-// taken up again, in a new file, when the stream comes back.
+// after the local time (a second one within the same second gets "-2"...); a local camera
+// records through the recording graph into an AVI file, a network camera records its stream as it
+// arrives into a Matroska file while it plays on. Every outcome is said in the status bar (a
+// failure never as success: a recording that cannot start says why, and a local camera shows its
+// preview again; a recording that got no picture leaves no file and says so); while a recording
+// runs, the recording indicator shows its file and its length. A recording that a lost stream
+// ended is taken up again, in a new file, when the stream comes back.
 //
 // Threading: user-interface thread only.
 class CaptureCommands : public PlaybackController::IStreamListener {
@@ -69,6 +72,10 @@ private:
     // Starts a recording into a new file and says so: saying, then the file's path.
     bool StartRecording(const std::string& saying);
     std::int32_t SelectedFormatIndex() const;
+    // Runs a graph just built that does not run yet; true when it runs.
+    bool RunBuiltGraph();
+    // The preview of a local camera again, after a recording or in place of one that failed.
+    void ShowPreview(const CDevice& device, std::int32_t formatIndex);
     void ShowButtons(bool recording);
     void UpdateIndicator();
 

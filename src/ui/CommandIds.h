@@ -11,7 +11,7 @@ inline constexpr std::uint32_t AutoFocus = 32774;
 inline constexpr std::uint32_t FocusFar = 32775;
 inline constexpr std::uint32_t FocusNear = 32776;
 inline constexpr std::uint32_t Snapshot = 32777;
-// Devices menu: scan the networks again for cameras switched on later (F5).
+// Devices menu: scan the networks again for cameras switched on later (Ctrl+R).
 inline constexpr std::uint32_t ScanAgain = 32778;
 inline constexpr std::uint32_t StartCapture = 32779;
 inline constexpr std::uint32_t StopCapture = 32780;

@@ -40,10 +40,10 @@ FormatCombo* FormatBar::MakeBox(FormatBox box, int widthInDialogUnits)
     combo->setProperty("controlId", id);
     // A horizontal dialog unit is a quarter of the average character width.
     combo->setMinimumWidth(widthInDialogUnits * fontMetrics().averageCharWidth() / 4);
-    // The format names ("H.264 (640 x 480)") are longer than the box's nominal width: let the
-    // video-format box grow with them so no name is cut.
-    combo->setSizeAdjustPolicy(box == FormatBox::VideoFormat ? QComboBox::AdjustToContents
-                                                             : QComboBox::AdjustToContentsOnFirstShow);
+    // The format names ("H.264 (640 x 480)") and rates ("30.0 Hz") are longer than the boxes'
+    // nominal widths: each box grows with its entries so that none is cut (the bar has a row of
+    // its own to grow in).
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     // The boxes work with the mouse and never take the keyboard focus: the keys belong to the
     // camera, and a list opened with the mouse takes its keys while it is open.
     combo->setFocusPolicy(Qt::NoFocus);

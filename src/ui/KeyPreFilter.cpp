@@ -1,5 +1,7 @@
 #include "KeyPreFilter.h"
 
+#include "CameraKeyTables.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QWidget>
@@ -109,6 +111,11 @@ bool KeyPreFilter::KeepsFocusInView(const QKeyEvent& event) const
     return movesFocus && cameraCurrent_ && cameraCurrent_();
 }
 
+bool KeyPreFilter::BelongsToCamera(const QKeyEvent& event) const
+{
+    return cameraCurrent_ && cameraCurrent_() && IsCameraTableKey(VirtualKeyOf(event.key()));
+}
+
 bool KeyPreFilter::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
@@ -133,9 +140,12 @@ bool KeyPreFilter::eventFilter(QObject* watched, QEvent* event)
     if (type == QEvent::ShortcutOverride) {
         const bool handled = Offer(*key);
         offered_ = Offered{key->key(), key->nativeScanCode(), key->isAutoRepeat(), handled};
-        if (handled)
-            key->accept();  // no shortcut: the key press is delivered, and consumed below
-        return handled;
+        // A key of the camera tables goes on as a key press while a camera is current, never as
+        // a shortcut of ours.
+        const bool noShortcut = handled || BelongsToCamera(*key);
+        if (noShortcut)
+            key->accept();  // no shortcut: the key press is delivered (and consumed below if handled)
+        return noShortcut;
     }
     if (type == QEvent::KeyPress && offered_ && offered_->key == key->key()
         && offered_->scanCode == key->nativeScanCode() && offered_->autoRepeat == key->isAutoRepeat()) {

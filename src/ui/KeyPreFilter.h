@@ -23,8 +23,13 @@ class QKeyEvent;
 // marks them as auto-repeat when it sees the press queued behind the release, which it does not
 // always: so a key-up is offered only once no press of the same key and time has followed within
 // kReleaseWaitMs, and a press that follows that way is an auto-repeated key-down. The camera
-// sees the key-down, auto-repeated key-downs and one key-up at the real release. While a camera is current, Tab is a camera button and never
-// moves the keyboard focus out of the view. Keys held with Alt open menus and are not offered.
+// sees the key-down, auto-repeated key-downs and one key-up at the real release. While a camera is
+// current, Tab is a camera button and never moves the keyboard focus out of the view. Keys held
+// with Alt open menus and are not offered.
+//
+// The window's own commands yield to the camera: while a camera is current, a key that any
+// camera profile uses (with any modifier but Alt) is never taken as a shortcut, whether or not
+// the current camera's profile sends something for it.
 //
 // Threading: user-interface thread only.
 class KeyPreFilter : public QObject {
@@ -52,6 +57,8 @@ private:
     void HoldRelease(const QKeyEvent& release);
     void FlushRelease();
     bool KeepsFocusInView(const QKeyEvent& event) const;
+    // A camera is current and the key is one of the camera tables' keys.
+    bool BelongsToCamera(const QKeyEvent& event) const;
 
     QPointer<QWidget> mainWindow_;
     ICameraKeyHandler* handler_;

@@ -163,6 +163,9 @@ void PlaybackController::OnStop()
 {
     stopped_ = true;
     watch_.Idle();
+    // A recording's file is completed while the graph still runs; the pause below would hold
+    // its end back from the writer.
+    d_.capture.DrainRecording();
     if (d_.camera.currentDevice() == nullptr) {
         // The current record may have gone while its video played on (a DNS-SD goodbye): Stop
         // still ends that video.

@@ -71,7 +71,7 @@ bool CVMR_Capture::EndRecordingThatFailed(const GraphEvent& event)
         const std::unique_ptr<NetworkRecording> ending = std::move(networkRecording);
         recordingPath.clear();
         GuardFileBranch(nullptr);
-        ending->Stop(0);
+        lastRecordingEnding = ending->Stop(0);
         return true;
     }
     for (const GstElementRef& element : recordingBranch) {
@@ -81,6 +81,7 @@ bool CVMR_Capture::EndRecordingThatFailed(const GraphEvent& event)
         GuardFileBranch(nullptr);
         DetachRecordingBranch();
         recordingPath.clear();
+        lastRecordingEnding = NetworkRecording::Ending::CutShort;
         return true;
     }
     return false;
@@ -149,12 +150,7 @@ void CVMR_Capture::OnFrameSize(std::int32_t width, std::int32_t height)
 
 void CVMR_Capture::DrainRecording()
 {
-    if (networkRecording) {
-        const std::unique_ptr<NetworkRecording> ending = std::move(networkRecording);
-        recordingPath.clear();
-        GuardFileBranch(nullptr);
-        ending->Stop(kDrainTimeoutMs);
-    }
+    StopNetworkRecording();
     if (recordingBranch.empty() || (graphState != Running && graphState != Paused))
         return;
     // The end of stream goes into the recording branch itself, so that it reaches the file also
@@ -167,8 +163,8 @@ void CVMR_Capture::DrainRecording()
         fileWriterInput->WaitForData(kFirstFrameTimeoutMs);
     if (GstPadRef entry = RecordingEntry())
         gst_pad_send_event(entry.get(), gst_event_new_eos());
-    if (fileWriterInput)
-        fileWriterInput->Wait(kDrainTimeoutMs);
+    const bool completed = fileWriterInput && fileWriterInput->Wait(kDrainTimeoutMs);
+    lastRecordingEnding = completed ? NetworkRecording::Ending::Complete : NetworkRecording::Ending::CutShort;
     DetachRecordingBranch();
     recordingPath.clear();
 }

@@ -121,8 +121,10 @@ public:
     // The 16-bit PNG of the newest IR raw frame (see RawSnapshot.h), or none when the stream
     // shown carries no 16-bit frames.
     std::optional<std::vector<std::uint8_t>> RawSnapshotFile() const;
-    void BuildCaptureGraph(const std::string& devicePath, IVideoView* view, std::int32_t formatIndex,
-                           const std::string& filePath);
+    // kVideoOk when the recording graph is built (state Built, not yet run); a failure tears the
+    // graph down and says why in its code (kVideoNoSource: the device is not there).
+    VideoResult BuildCaptureGraph(const std::string& devicePath, IVideoView* view, std::int32_t formatIndex,
+                                  const std::string& filePath);
     bool AddCompressor();
     // Records the running network graph's stream as it arrives into filePath (Matroska);
     // false when there is nothing to record or the file cannot be made.
@@ -130,7 +132,12 @@ public:
     // True once the network recording holds its first frame (the camera's next key frame).
     bool NetworkRecordingHasBegun() const;
     // Ends the network recording (its file complete) while playing goes on.
-    void StopNetworkRecording();
+    NetworkRecording::Ending StopNetworkRecording();
+    // Completes the file of the recording that runs, of either graph, while the graph still
+    // runs: whatever pauses, stops or tears the graph down afterwards finds no file to finish.
+    void DrainRecording();
+    // How the recording that ended last ended (Complete before any has).
+    NetworkRecording::Ending LastRecordingEnding() const { return lastRecordingEnding; }
     // The file being written, empty when none is.
     const std::string& RecordingPath() const { return recordingPath; }
     bool IsRecording() const { return !recordingPath.empty(); }
@@ -190,8 +197,6 @@ private:
     bool EndRecordingThatFailed(const GraphEvent& event);
     void OnFrameSize(std::int32_t width, std::int32_t height);
     void WatchFrameSize();
-    // Sends the end of stream through the file writer and waits for it (bounded).
-    void DrainRecording();
     // The sink pad of the first element of the recording graph's file branch.
     GstPadRef RecordingEntry() const;
     VideoResult ConnectCaptureStream(const std::string& filePath);
@@ -223,4 +228,5 @@ private:
     std::unique_ptr<EndOfStreamLatch> fileWriterInput;  // recording graph: what reached the writer
     std::vector<GstElementRef> recordingBranch;  // recording graph: queue, [converter, encoder], mux, writer
     std::string recordingPath;
+    NetworkRecording::Ending lastRecordingEnding = NetworkRecording::Ending::Complete;
 };

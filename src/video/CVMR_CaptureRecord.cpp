@@ -108,30 +108,31 @@ bool CVMR_Capture::AddCompressor()
     return false;
 }
 
-void CVMR_Capture::BuildCaptureGraph(const std::string& devicePath, IVideoView* view, std::int32_t formatIndex,
-                                     const std::string& filePath)
+VideoResult CVMR_Capture::BuildCaptureGraph(const std::string& devicePath, IVideoView* view,
+                                            std::int32_t formatIndex, const std::string& filePath)
 {
     StartBuild();
-    if (Failed(CreateRenderer(view))) {
+    if (VideoResult result = CreateRenderer(view); Failed(result)) {
         Show("Cannot create Video Renderer");
         TearDown();
-        return;
+        return result;
     }
     if (!FindCaptureDevice(devicePath) || !source || !AddToGraph(source->Element())) {
         TearDown();
-        return;
+        return kVideoNoSource;
     }
     EnumerateFormats(formatIndex);
     InitVideoWindow(view);
-    if (Failed(ConnectCaptureStream(filePath))) {
+    if (VideoResult result = ConnectCaptureStream(filePath); Failed(result)) {
         TearDown();
-        return;
+        return result;
     }
     mediaControl = std::make_unique<GstMediaControl>(graph.get());
     AllocateImageBuffer();
     recordingPath = filePath;
     graphState = Built;
     ReadFrameRates();
+    return kVideoOk;
 }
 
 VideoResult CVMR_Capture::ConnectCaptureStream(const std::string& filePath)
@@ -224,12 +225,13 @@ bool CVMR_Capture::NetworkRecordingHasBegun() const
     return networkRecording && networkRecording->HasBegun();
 }
 
-void CVMR_Capture::StopNetworkRecording()
+NetworkRecording::Ending CVMR_Capture::StopNetworkRecording()
 {
     if (!networkRecording)
-        return;
+        return lastRecordingEnding;
     const std::unique_ptr<NetworkRecording> ending = std::move(networkRecording);
     recordingPath.clear();
     GuardFileBranch(nullptr);
-    ending->Stop(kDrainTimeoutMs);
+    lastRecordingEnding = ending->Stop(kDrainTimeoutMs);
+    return lastRecordingEnding;
 }

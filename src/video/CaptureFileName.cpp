@@ -2,6 +2,20 @@
 
 #include <cstdio>
 
+namespace {
+
+// Where a path's extension begins, or its size when it has none: a dot in a folder is none.
+std::size_t ExtensionStart(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    const std::size_t dot = path.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return path.size();
+    return dot;
+}
+
+}  // namespace
+
 std::string CaptureFileName(const std::tm& localTime, const char* extension)
 {
     char name[64];
@@ -19,10 +33,7 @@ std::string FreeFilePath(const std::string& path, const std::function<bool(const
 {
     if (!exists(path))
         return path;
-    const std::size_t slash = path.rfind('/');
-    std::size_t dot = path.rfind('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-        dot = path.size();
+    const std::size_t dot = ExtensionStart(path);
     const std::string stem = path.substr(0, dot);
     const std::string extension = path.substr(dot);
     for (int suffix = 2;; ++suffix) {
@@ -30,4 +41,15 @@ std::string FreeFilePath(const std::string& path, const std::function<bool(const
         if (!exists(candidate))
             return candidate;
     }
+}
+
+std::string RawSnapshotPath(const std::string& bitmapPath)
+{
+    return bitmapPath.substr(0, ExtensionStart(bitmapPath)) + ".png";
+}
+
+std::string FreeSnapshotPath(const std::string& bitmapPath, const std::function<bool(const std::string&)>& exists)
+{
+    return FreeFilePath(bitmapPath,
+                        [&](const std::string& candidate) { return exists(candidate) || exists(RawSnapshotPath(candidate)); });
 }

@@ -12,5 +12,12 @@ std::string CaptureFileName(const std::tm& localTime, const char* extension);
 std::string CaptureFilePath(const std::string& folder, const std::string& name);
 
 // path when exists(path) says it is free, else the first of "<stem>-2<ext>", "<stem>-3<ext>"...
-// that is: a recording never replaces a file that is there.
+// that is: a recording or a snapshot never replaces a file that is there.
 std::string FreeFilePath(const std::string& path, const std::function<bool(const std::string&)>& exists);
+
+// The 16-bit PNG written beside a snapshot bitmap: its path with ".png" for ".bmp".
+std::string RawSnapshotPath(const std::string& bitmapPath);
+
+// The snapshot bitmap to write: FreeFilePath's rule, where a name counts as taken when its bitmap
+// or the PNG beside it is there, so a second snapshot in the same second replaces neither.
+std::string FreeSnapshotPath(const std::string& bitmapPath, const std::function<bool(const std::string&)>& exists);

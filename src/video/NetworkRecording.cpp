@@ -2,6 +2,8 @@
 
 #include "RunningTime.h"
 
+#include <filesystem>
+
 namespace {
 
 constexpr gint64 kClusterNs = 1'000'000'000;
@@ -53,6 +55,7 @@ std::unique_ptr<NetworkRecording> NetworkRecording::Start(GstElement* pipeline, 
     std::unique_ptr<NetworkRecording> recording(new NetworkRecording);
     recording->pipeline = AddRef(pipeline);
     recording->tee = AddRef(tee);
+    recording->path = path;
     for (const char* factory : CodingChain(coding)) {
         GstElementRef element = MakeElement(factory);
         if (!element || !gst_bin_add(GST_BIN(pipeline), element.get()))
@@ -104,21 +107,46 @@ bool NetworkRecording::Owns(const std::string& elementName) const
     return false;
 }
 
-bool NetworkRecording::Stop(int timeoutMs)
+NetworkRecording::Ending NetworkRecording::Stop(int timeoutMs)
 {
     if (stopped)
-        return true;
+        return ending;
     stopped = true;
-    bool completed = false;
     if (teePad && !branch.empty()) {
         GstPadRef queueSink = Adopt(gst_element_get_static_pad(branch.front().get(), "sink"));
         gst_pad_unlink(teePad.get(), queueSink.get());  // nothing when a guard cut it already
         // A branch that failed gets no end of stream: it could only fail again.
         if (timeoutMs > 0) {
-            gst_pad_send_event(queueSink.get(), gst_event_new_eos());
-            completed = fileEnd->Wait(timeoutMs);
+            // A frame still passing the key-frame gate holds the entry's stream lock: once the
+            // lock is free, whether a frame came in is settled.
+            GST_PAD_STREAM_LOCK(queueSink.get());
+            GST_PAD_STREAM_UNLOCK(queueSink.get());
+            if (!HasBegun())
+                ending = Ending::NoPicture;
+            else if (DrainBranch(queueSink.get(), timeoutMs))
+                ending = Ending::Complete;
         }
     }
+    RemoveBranch();
+    if (ending == Ending::NoPicture)
+        RemoveFileWithoutPicture();
+    return ending;
+}
+
+bool NetworkRecording::DrainBranch(GstPad* entry, int timeoutMs)
+{
+    // A paused writer would wait for the graph to play before it takes the muxer's last writes
+    // (index, duration, sizes): the branch, off the tee now, plays on its own until its end.
+    for (auto element = branch.rbegin(); element != branch.rend(); ++element) {
+        gst_element_set_locked_state(element->get(), TRUE);
+        gst_element_set_state(element->get(), GST_STATE_PLAYING);
+    }
+    gst_pad_send_event(entry, gst_event_new_eos());
+    return fileEnd->Wait(timeoutMs);
+}
+
+void NetworkRecording::RemoveBranch()
+{
     fileEnd.reset();
     // Downstream first: a thread waiting in the writer is released before its upstream stops.
     for (auto element = branch.rbegin(); element != branch.rend(); ++element) {
@@ -130,7 +158,14 @@ bool NetworkRecording::Stop(int timeoutMs)
         gst_element_release_request_pad(tee.get(), teePad.get());
         teePad.reset();
     }
-    return completed;
+}
+
+void NetworkRecording::RemoveFileWithoutPicture() const
+{
+    // Only a file this recording made: a device or a pipe named as the target stays.
+    std::error_code error;
+    if (std::filesystem::is_regular_file(path, error))
+        std::filesystem::remove(path, error);
 }
 
 NetworkRecording::~NetworkRecording()

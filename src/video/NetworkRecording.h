@@ -19,11 +19,18 @@
 // close at least every second and every write goes straight to the file, so a recording killed
 // at any moment plays up to about its last second.
 //
+// A recording that ends before its first frame leaves no file: a header without a stream is no
+// recording, and players take it for a broken one.
+//
 // Threading: made and stopped on the user-interface thread; buffers flow on the graph's
 // streaming thread (the key-frame gate runs there).
 class NetworkRecording {
 public:
     enum class Coding { H264, Mpeg4, Raw };
+    // How a recording ended: its file complete (index and duration written), no frame arrived
+    // (no file is left), or cut short where it stood (a branch that failed, or an end that did
+    // not reach the file in time; the file plays up to its last cluster).
+    enum class Ending { Complete, NoPicture, CutShort };
 
     // None when an element is missing or the branch cannot be linked.
     static std::unique_ptr<NetworkRecording> Start(GstElement* pipeline, GstElement* tee, Coding coding,
@@ -42,20 +49,27 @@ public:
     bool Owns(const std::string& elementName) const;
 
     // Takes the branch off the tee, lets the end of stream reach the file (at most timeoutMs) and
-    // removes the branch. True when the file was completed in time. With no time (a branch that
-    // failed) the branch is only removed.
-    bool Stop(int timeoutMs);
+    // removes the branch. The branch runs to its end whatever state the graph is in, so a graph
+    // paused or about to stop does not hold the file's end back. With no time (a branch that
+    // failed) the branch is only removed and its file kept as it is.
+    Ending Stop(int timeoutMs);
 
 private:
     NetworkRecording() = default;
     static GstPadProbeReturn GateToKeyFrame(GstPad*, GstPadProbeInfo* info, gpointer begun);
     static GstPadProbeReturn StampUnstamped(GstPad* pad, GstPadProbeInfo* info, gpointer);
+    // Sends the end of stream down the branch, taken off the tee, and waits for it at the writer.
+    bool DrainBranch(GstPad* entry, int timeoutMs);
+    void RemoveBranch();
+    void RemoveFileWithoutPicture() const;
 
     GstElementRef pipeline;
     GstElementRef tee;
     GstPadRef teePad;
     std::vector<GstElementRef> branch;  // upstream first
     std::unique_ptr<EndOfStreamLatch> fileEnd;
+    std::string path;
     bool stopped = false;
+    Ending ending = Ending::CutShort;
     std::shared_ptr<std::atomic<bool>> begun = std::make_shared<std::atomic<bool>>(false);
 };

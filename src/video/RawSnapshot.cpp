@@ -7,7 +7,21 @@
 
 #include <cstring>
 
-std::optional<std::vector<std::uint8_t>> RawSnapshotPng(const RawFrame& frame)
+namespace {
+
+QImage ReadPng(const std::vector<std::uint8_t>& file)
+{
+    QByteArray bytes(reinterpret_cast<const char*>(file.data()), static_cast<qsizetype>(file.size()));
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "png");
+    return reader.read();
+}
+
+}  // namespace
+
+std::optional<std::vector<std::uint8_t>> RawSnapshotPng(const RawFrame& frame,
+                                                        const std::optional<EmissivityCorrection>& correction)
 {
     if (frame.IsEmpty() || frame.counts.size() != static_cast<std::size_t>(frame.width) * frame.height)
         return std::nullopt;
@@ -16,6 +30,12 @@ std::optional<std::vector<std::uint8_t>> RawSnapshotPng(const RawFrame& frame)
         std::memcpy(image.scanLine(y), frame.counts.data() + static_cast<std::size_t>(y) * frame.width,
                     sizeof(std::uint16_t) * static_cast<std::size_t>(frame.width));
     image.setText(QString::fromLatin1(kRawSnapshotScaleKey), QString::fromStdString(ScaleDescription(frame.scale)));
+    if (correction) {
+        // QString::number writes a decimal point whatever the user's locale.
+        image.setText(QString::fromLatin1(kRawSnapshotEmissivityKey), QString::number(correction->emissivity, 'f', 2));
+        image.setText(QString::fromLatin1(kRawSnapshotReflectedKey),
+                      QString::number(correction->reflectedKelvin, 'f', 2) + QStringLiteral(" K"));
+    }
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -27,11 +47,7 @@ std::optional<std::vector<std::uint8_t>> RawSnapshotPng(const RawFrame& frame)
 
 std::optional<RawFrame> ReadRawSnapshotPng(const std::vector<std::uint8_t>& file)
 {
-    QByteArray bytes(reinterpret_cast<const char*>(file.data()), static_cast<qsizetype>(file.size()));
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, "png");
-    const QImage image = reader.read();
+    const QImage image = ReadPng(file);
     if (image.isNull() || image.format() != QImage::Format_Grayscale16)
         return std::nullopt;
     RawFrame frame;
@@ -46,4 +62,20 @@ std::optional<RawFrame> ReadRawSnapshotPng(const std::vector<std::uint8_t>& file
         if (scale == ScaleDescription(candidate))
             frame.scale = candidate;
     return frame;
+}
+
+std::optional<EmissivityCorrection> ReadRawSnapshotCorrection(const std::vector<std::uint8_t>& file)
+{
+    const QImage image = ReadPng(file);
+    const QString emissivity = image.text(QString::fromLatin1(kRawSnapshotEmissivityKey));
+    QString reflected = image.text(QString::fromLatin1(kRawSnapshotReflectedKey));
+    if (emissivity.isEmpty() || !reflected.endsWith(QStringLiteral(" K")))
+        return std::nullopt;
+    reflected.chop(2);
+    bool emissivityRead = false;
+    bool reflectedRead = false;
+    const EmissivityCorrection correction{emissivity.toDouble(&emissivityRead), reflected.toDouble(&reflectedRead)};
+    if (!emissivityRead || !reflectedRead || !IsValidCorrection(correction))
+        return std::nullopt;
+    return correction;
 }

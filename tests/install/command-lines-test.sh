@@ -42,6 +42,30 @@ expect 2 err env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$player" --no
 # QApplication's own options still work.
 expect 0 out "$player" -platform offscreen --version
 
+# No display to open: one line naming it on standard error and status 1, no abort. (The window,
+# and with it any discovery, never starts without a display.)
+free_display=""
+for n in $(seq 4093 4193); do
+  [[ -e /tmp/.X11-unix/X$n || -e /tmp/.X$n-lock ]] || { free_display=:$n; break; }
+done
+# expect_no_display MESSAGE COMMAND...: status 1 and exactly MESSAGE on standard error
+expect_no_display() {
+  local message=$1; shift
+  expect 1 err "$@"
+  if [[ $(cat "$scratch/err") != "$message" ]]; then
+    echo "FAIL: ${*}: said '$(cat "$scratch/err")', not '$message'"
+    failures=$((failures + 1))
+  fi
+}
+no_platform=(env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u XDG_SESSION_TYPE)
+expect_no_display "vexo-player: cannot open the display '$free_display'" \
+  "${no_platform[@]}" DISPLAY="$free_display" "$player"
+expect_no_display "vexo-player: cannot open the display '$free_display'" \
+  "${no_platform[@]}" DISPLAY="$free_display" QT_QPA_PLATFORM=xcb "$player" --camera 10.77.0.2
+expect_no_display "vexo-player: cannot open the display '$free_display'" \
+  "${no_platform[@]}" -u DISPLAY "$player" -display "$free_display"
+expect_no_display "vexo-player: cannot open a display: DISPLAY is not set" "${no_platform[@]}" -u DISPLAY "$player"
+
 expect 0 out "$ctl" --help
 expect 0 out "$ctl" --version
 expect 2 out "$ctl"

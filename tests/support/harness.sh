@@ -162,6 +162,36 @@ harness_mdns_run() {
   harness_pids+=($!)
 }
 
+# The player tells where its controls are when run with this logging rule (add it to
+# QT_LOGGING_RULES): "place NAME X Y WIDTH HEIGHT" in window coordinates, see ControlPlaces.
+harness_places_rule="vexo.ui.places.debug=true"
+
+# harness_place LOG NAME: prints "X Y", the middle of the control NAME (combo1000,
+# toolButton32777, menuDevices, ...) in window coordinates, as the player's LOG last told it.
+# Waits up to 20 s for the control to be in sight and enabled (a format box: once playback has
+# filled it).
+harness_place() {
+  local log=$1 name=$2 line x y w h
+  for _ in $(seq 400); do
+    line=$(grep -E "place $name( |\$)" "$log" 2>/dev/null | tail -1 || true)
+    if [[ -n $line && $line != *hidden && $line != *disabled ]]; then
+      read -r x y w h <<<"${line##*place $name }"
+      echo "$((x + w / 2)) $((y + h / 2))"
+      return 0
+    fi
+    sleep 0.05
+  done
+  fail "the player never showed $name enabled (is $harness_places_rule in QT_LOGGING_RULES?)"
+}
+
+# harness_click WINDOW LOG NAME [CLICKS]: clicks the middle of the window's control NAME.
+harness_click() {
+  local window=$1 log=$2 name=$3 clicks=${4:-1} at X Y WIDTH HEIGHT SCREEN
+  at=$(harness_place "$log" "$name")
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  xdotool mousemove $((X + ${at% *})) $((Y + ${at#* })) click --repeat "$clicks" 1
+}
+
 # harness_wait_record_button WINDOW [SECONDS]: waits until the window's tool bar shows the red
 # Start capture button, which a playing network camera shows: the camera has been selected and
 # the tool bar has its final layout. The button is the second of the second group (x + 114).

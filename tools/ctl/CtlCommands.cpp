@@ -7,6 +7,7 @@ int RunDiscover(const std::vector<std::string>& arguments);
 #ifdef VEXO_CTL_VIDEO
 int RunSnapshot(const std::vector<std::string>& arguments);
 int RunRecord(const std::vector<std::string>& arguments);
+int RunMeasure(const std::vector<std::string>& arguments);
 #endif
 
 const std::vector<CtlCommand>& CtlCommands()
@@ -55,6 +56,20 @@ const std::vector<CtlCommand>& CtlCommands()
          "network camera: Matroska, the coded stream as it arrives, 16-bit video without loss.\n"
          "The file is readable up to about its last second even if the program is killed.",
          RunRecord},
+        {"measure",
+         "ADDRESS [--spot X,Y] [--spot-mean X,Y] [--box X,Y,W,H] [--line X1,Y1,X2,Y2]\n"
+         "        [--emissivity E] [--reflected T] [--seconds N|--frames N] [--json] [--format NAME] [--rtsp-port PORT]",
+         "Plays the camera's IR raw stream and prints what each region reads on every frame, as the\n"
+         "player's measurement regions read it: a spot's value (--spot-mean: the mean of the 3x3\n"
+         "pixels around it), a box's or a line's minimum, maximum and average and where the extremes\n"
+         "lie. Each region option may be given many times (at least one region); positions are pixels\n"
+         "of the stream, regions are labelled Sp1, Bx1, Li1... in the order given. Temperatures in\n"
+         "degrees Celsius while the camera's temperature table is active, else signal counts.\n"
+         "--emissivity (0.10 to 1.00, default 1.00) and --reflected (degrees Celsius, default 20)\n"
+         "correct temperatures for a surface that is not a black body; a value the correction has no\n"
+         "answer for reads \"below range\". --seconds or --frames: how long (default: until\n"
+         "interrupted). --json: one JSON object per frame, with its time, for scripts.",
+         RunMeasure},
 #endif
     };
     return commands;

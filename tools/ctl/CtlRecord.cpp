@@ -49,8 +49,12 @@ int RunRecord(const std::vector<std::string>& arguments)
     // The seconds count from the first frame the file keeps (the camera's next key frame).
     session.WaitUntil([&] { return interrupted != 0 || capture.NetworkRecordingHasBegun(); }, std::chrono::seconds(10));
     session.WaitUntil([] { return interrupted != 0; }, std::chrono::seconds(seconds));
-    capture.StopNetworkRecording();
+    const NetworkRecording::Ending ending = capture.StopNetworkRecording();
     capture.TearDown();
+    if (ending == NetworkRecording::Ending::NoPicture) {
+        std::fprintf(stderr, "vexo-ctl: %s: no picture arrived; no file was written\n", options.address.c_str());
+        return kCtlLocalFailure;
+    }
     if (session.Ended()) {
         std::fprintf(stderr, "vexo-ctl: %s: the stream ended early (%s); %s is complete up to there\n",
                      options.address.c_str(), session.EndReason().c_str(), path.c_str());

@@ -2,7 +2,6 @@
 // or PNG, by the file's extension.
 #include "CtlCommand.h"
 #include "CtlVideoSession.h"
-#include "NetworkResourceExchange.h"
 #include "RawSnapshot.h"
 
 #include "AtomicFile.h"
@@ -28,20 +27,6 @@ std::optional<std::vector<std::uint8_t>> PngOf(const QImage& image)
     if (image.isNull() || !image.save(&buffer, "PNG"))
         return std::nullopt;
     return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
-}
-
-// The camera's temperature scale, as the window reads it when playing begins.
-TemperatureScale CameraScale(const std::string& address)
-{
-    const auto read = [&](const char* path) -> std::optional<std::int32_t> {
-        ResourceValuePtr value;
-        if (NetworkResourceGet(address, 0, path, value) != 0 || !value ||
-            (value->type != kResourceTypeByte && value->type != kResourceTypeInt))
-            return std::nullopt;
-        return static_cast<std::int32_t>(value->payload.integer);
-    };
-    const std::optional<std::int32_t> active = read(".tlut.active");
-    return ScaleFromCamera(active, active && *active ? read(".tlut.format") : std::nullopt);
 }
 
 // Where the 16-bit counts of an IR raw snapshot go: beside FILE, as the window puts them.
@@ -87,7 +72,7 @@ int RunSnapshot(const std::vector<std::string>& arguments)
     if (raw.IsEmpty())
         return 0;
     // IR raw: the counts themselves too, without loss, with the camera's temperature scale.
-    raw.scale = CameraScale(options.address);
+    raw.scale = CameraTemperatureScale(options.address);
     const std::string rawPath = RawPathBeside(path);
     const auto rawFile = RawSnapshotPng(raw);
     if (const std::string reason = rawFile ? WriteFileAtomically(rawPath, *rawFile) : "cannot be made";

@@ -1,6 +1,7 @@
 #include "CtlVideoSession.h"
 
 #include "LinkSettings.h"
+#include "NetworkResourceExchange.h"
 
 #include <cstdio>
 #include <thread>
@@ -52,9 +53,11 @@ bool CtlVideoSession::Play(const Options& options, std::string& error)
             return false;
         }
         videoCapture.SetMessagesQuiet(false);
-        for (std::size_t i = 0; i < videoCapture.formatNames.size(); ++i)
-            if (videoCapture.formatNames[i] == options.format)
+        for (std::size_t i = 0; i < videoCapture.formatNames.size(); ++i) {
+            const std::string& name = videoCapture.formatNames[i];
+            if (options.formatIsPrefix ? index < 0 && name.rfind(options.format, 0) == 0 : name == options.format)
                 index = static_cast<std::int32_t>(i);
+        }
         if (index < 0) {
             error = "the camera has no format \"" + options.format + "\"; it has:";
             for (const std::string& name : videoCapture.formatNames)
@@ -134,4 +137,17 @@ std::optional<std::vector<std::string>> TakeVideoOptions(const std::vector<std::
         }
     }
     return rest;
+}
+
+TemperatureScale CameraTemperatureScale(const std::string& address)
+{
+    const auto read = [&](const char* path) -> std::optional<std::int32_t> {
+        ResourceValuePtr value;
+        if (NetworkResourceGet(address, 0, path, value) != 0 || !value ||
+            (value->type != kResourceTypeByte && value->type != kResourceTypeInt))
+            return std::nullopt;
+        return static_cast<std::int32_t>(value->payload.integer);
+    };
+    const std::optional<std::int32_t> active = read(".tlut.active");
+    return ScaleFromCamera(active, active && *active ? read(".tlut.format") : std::nullopt);
 }

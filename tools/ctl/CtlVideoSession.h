@@ -2,6 +2,7 @@
 
 #include "CVMR_Capture.h"
 #include "IFrameServices.h"
+#include "ThermalMapping.h"
 
 #include <chrono>
 #include <cstdint>
@@ -37,6 +38,7 @@ public:
         std::string address;
         std::uint16_t rtspPort = 554;
         std::string format;  // a format's name as the player lists it; empty: the camera's default
+        bool formatIsPrefix = false;  // format is the start of a name: the first format so named
     };
 
     explicit CtlVideoSession(std::uint16_t rtspPort);
@@ -62,3 +64,7 @@ private:
 // Returns the remaining arguments; none (and the problem in error) on a bad option.
 std::optional<std::vector<std::string>> TakeVideoOptions(const std::vector<std::string>& arguments,
                                                          CtlVideoSession::Options& options, std::string& error);
+
+// The camera's temperature scale, as the window reads it when playing begins (".tlut.active",
+// ".tlut.format"); the plain signal when the camera does not say.
+TemperatureScale CameraTemperatureScale(const std::string& address);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <initializer_list>
+#include <string_view>
 
 namespace {
 
@@ -21,9 +23,23 @@ Bytes TextAnswer(std::string_view text)
     return answer;
 }
 
-// What a sound camera answers: the product name to a get, acceptance to a login or set.
+// A text list answer: every item followed by its NUL.
+Bytes ListAnswer(std::initializer_list<std::string_view> items)
+{
+    Bytes answer{0x02, 0x05};
+    for (const std::string_view item : items) {
+        answer.insert(answer.end(), item.begin(), item.end());
+        answer.push_back(0);
+    }
+    return answer;
+}
+
+// What a sound camera answers: the product name (or the list of the list path) to a get,
+// acceptance to a login or set.
 Bytes SoundAnswer(const Request& request)
 {
+    if (request.kind == kGet && request.path == kHostileListPath)
+        return ListAnswer({"a", "b", "c"});
     if (request.kind == kGet)
         return TextAnswer(kHostileProductName);
     if (request.kind == kLogin)
@@ -80,6 +96,14 @@ void DripQuickly(HostileConnection& c)
 {
     if (const auto request = c.ReadRequest())
         c.Drip(HostileConnection::Frame(*request, SoundAnswer(*request)), 20ms);
+    c.HoldWithoutReading();
+}
+
+// Slower than a list's quiet gap between bytes, yet quick enough to end within the answer bound.
+void DripBetween(HostileConnection& c)
+{
+    if (const auto request = c.ReadRequest())
+        c.Drip(HostileConnection::Frame(*request, SoundAnswer(*request)), 150ms);
     c.HoldWithoutReading();
 }
 
@@ -254,6 +278,7 @@ const std::vector<HostileCase>& HostileCases()
         {"reset", "reads the request and resets the connection", ResetAfterRequest, TelnetSound},
         {"drip", "sends the answer one byte a second", DripSlowly, TelnetSound},
         {"drip-fast", "sends the answer one byte every 20 ms", DripQuickly, TelnetSound},
+        {"drip-pause", "sends the answer one byte every 150 ms", DripBetween, TelnetSound},
         {"late-last-byte", "sends all of the answer but its last byte, that one 4 s later", LateLastByte, TelnetSound},
         {"garbage", "answers bytes that are no answer", Garbage, TelnetSound},
         {"oversized-length", "frame header announces 1000 bytes more than follow", OversizedLength, TelnetSound},

@@ -24,5 +24,7 @@ const std::vector<HostileCase>& HostileCases();
 // Null when no case has that name.
 const HostileCase* FindHostileCase(std::string_view name);
 
-// The product name every well-formed get is answered with.
+// The product name every well-formed get is answered with, but one of kHostileListPath.
 inline constexpr std::string_view kHostileProductName = "VEXO IR";
+// A get of this path is answered with a text list (type 5) of the items "a", "b" and "c".
+inline constexpr std::string_view kHostileListPath = ".hostile.list";

@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr int kPathRole = Qt::UserRole;       // the folder; empty for the Network root and notes
+constexpr int kPathRole = Qt::UserRole;       // the folder; empty for the network root and notes
 constexpr int kKindRole = Qt::UserRole + 1;   // ItemKind
 constexpr int kStateRole = Qt::UserRole + 2;  // FillState
 
@@ -165,17 +165,20 @@ void CDlgGetPath::AddRoots()
                       mountPath + QStringLiteral(" (") + QString::fromStdString(mount.source) + QLatin1Char(')'));
     }
     networkRoot = new QTreeWidgetItem(tree_);
-    networkRoot->setText(0, QStringLiteral("Network"));
+    networkRoot->setText(0, QStringLiteral("Network Neighborhood"));
     networkRoot->setIcon(0, style()->standardIcon(QStyle::SP_DriveNetIcon));
     networkRoot->setData(0, kKindRole, NetworkRoot);
     networkRoot->setData(0, kStateRole, Unfilled);
     networkRoot->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
 }
 
+// Only the first expansion fills an item and selects it; expanding it again later leaves the
+// operator's selection where it is.
 void CDlgGetPath::OnItemExpanding(QTreeWidgetItem* item)
 {
-    if (item->data(0, kStateRole).toInt() == Unfilled)
-        StartListing(item);
+    if (item->data(0, kStateRole).toInt() != Unfilled)
+        return;
+    StartListing(item);
     if (tree_->currentItem() != item)
         tree_->setCurrentItem(item);
 }
@@ -310,7 +313,7 @@ void CDlgGetPath::OpenAlong(const QString& folder)
         return;
     opening_.clear();
     if (viaNetwork)
-        opening_.push_back(QString());  // the Network root
+        opening_.push_back(QString());  // the network root
     opening_.push_back(best);
     QString walked = best;
     const QString rest = folder.mid(best.size());

@@ -15,8 +15,9 @@ class QTreeWidget;
 class QTreeWidgetItem;
 
 // The folder browser: a tree of the places a desktop user picks folders from (home, the XDG
-// folders, the mounted file systems and removable media, and under "Network" the network file
-// systems and the desktop's GVfs mounts), filled lazily as the operator expands it. `path` is
+// folders, the mounted file systems and removable media, and under "Network Neighborhood" the
+// network file systems and the desktop's GVfs mounts), filled lazily as the operator expands it:
+// an item is listed and selected on its first expansion only. `path` is
 // the folder it opens at and, after OK, the folder chosen. Items show names in display case
 // (a name in capitals only, such as DATA, as Data) while paths use the names as found on disk.
 //
@@ -43,7 +44,7 @@ public:
     // A name with no lower-case letter a to z in lower case with its first character in upper
     // case; any other name unchanged.
     static QString DisplayCase(const QString& name);
-    // The folder an item stands for; empty for the Network root and for notes in the tree.
+    // The folder an item stands for; empty for the network root and for notes in the tree.
     static QString ItemPath(const QTreeWidgetItem* item);
 
     QTreeWidget* tree() const { return tree_; }

@@ -35,7 +35,7 @@ player_end_up() {
 
 menu_shot() {
   [[ -n "${VEXO_SCREENSHOT_DIR:-}" ]] || return 0
-  xdotool mousemove $((X + 62)) $((Y + 10)) click 1; sleep 1
+  harness_click "$window" "$work/player.log" menuDevices; sleep 1
   import -window root "$VEXO_SCREENSHOT_DIR/$1"
   xdotool key Escape; sleep 0.3
 }
@@ -51,7 +51,7 @@ harness_camsim "$cam1" "$work/cam1.out" --address 10.77.5.2 --header --video --l
 harness_xvfb
 
 ip netns exec "$pns" env HOME="$work" XDG_CONFIG_HOME="$work/config" DISPLAY="$DISPLAY" \
-  QT_LOGGING_RULES="vexo.devices.debug=true;vexo.discovery.debug=true;vexo.ui.debug=true" \
+  QT_LOGGING_RULES="vexo.devices.debug=true;vexo.discovery.debug=true;vexo.ui.debug=true;$harness_places_rule" \
   "$player" >"$work/player.log" 2>&1 &
 harness_pids+=($!)
 window=$(harness_wait_window "VEXO IR Camera Player version 2.1.4") || { cat "$work/player.log" >&2; exit 1; }
@@ -73,7 +73,7 @@ harness_wait_log "$work/cam2.log" '"peer":"10\.77\.6\.1"' 5
 menu_shot adapter-during.png
 
 # Chosen from the menu (the second entry): it plays.
-xdotool mousemove $((X + 62)) $((Y + 10)) click 1; sleep 0.7
+harness_click "$window" "$work/player.log" menuDevices; sleep 0.7
 xdotool key Down Down Return
 for _ in $(seq 100); do [[ $(rtsp_sessions "$cam2") -gt 0 && $(rtsp_sessions "$cam1") -eq 0 ]] && break; sleep 0.1; done
 [[ $(rtsp_sessions "$cam2") -gt 0 ]] || fail "the plugged-in camera has no RTSP session"

@@ -13,7 +13,7 @@ log=$work/camera.log
 harness_camsim "$ns" "$work/camsim.out" --address 127.0.0.5 --header --video --log "$log" --telnet-port 2323
 
 ip netns exec "$ns" env HOME="$work" XDG_CONFIG_HOME="$work/config" DISPLAY="$DISPLAY" \
-  "$player" --camera 127.0.0.5 >"$work/player.log" 2>&1 &
+  QT_LOGGING_RULES="$harness_places_rule" "$player" --camera 127.0.0.5 >"$work/player.log" 2>&1 &
 harness_pids+=($!)
 window=$(harness_wait_window "VEXO IR Camera Player version 2.1.4")
 # The camera is selected and playing once the tool bar shows its record button; give the window
@@ -31,12 +31,9 @@ harness_wait_log "$log" '"path":".system.focus.speed".*"value":0'
 speeds=$(grep -o '"path":".system.focus.speed".*"value":-\?[0-9]*' "$log" | grep -o -- '-\?[0-9]*$' | tr '\n' ' ')
 [[ "$speeds" == "50 0 " ]] || fail "focus speeds were '$speeds', not '50 0 '"
 
-# The freeze tool button, found by its place: the second button of the last group, with the
-# Start capture button that a playing network camera shows.
-eval "$(xdotool getwindowgeometry --shell "$window")"
-freeze_x=$((X + 290)); button_y=$((Y + 33))
-xdotool mousemove "$freeze_x" "$button_y" click 1; sleep 0.5
-xdotool mousemove "$freeze_x" "$button_y" click 1
+# The freeze tool button (32783), found by name.
+harness_click "$window" "$work/player.log" toolButton32783; sleep 0.5
+harness_click "$window" "$work/player.log" toolButton32783
 harness_wait_log "$log" '".image.state.live.set"'
 order=$(grep -oE '".image.state.(freeze|live).set"' "$log" | tr '\n' ' ')
 [[ "$order" == '".image.state.freeze.set" ".image.state.live.set" ' ]] || fail "freeze order was $order"

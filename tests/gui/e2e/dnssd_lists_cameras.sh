@@ -32,7 +32,7 @@ harness_wait_log "$work/cam1.log" '"kind":"dnssd-registered","name":"Camera A"' 
 harness_xvfb
 
 harness_mdns_run "$pns" vexoplayer "$work/player.log" env HOME="$work" XDG_CONFIG_HOME="$work/config" \
-  DISPLAY="$DISPLAY" QT_LOGGING_RULES="vexo.devices.debug=true" "$player"
+  DISPLAY="$DISPLAY" QT_LOGGING_RULES="vexo.devices.debug=true;$harness_places_rule" "$player"
 window=$(harness_wait_window "VEXO IR Camera Player version 2.1.4")
 
 harness_wait_log "$work/player.log" 'append (3278[89]) Camera A \(10\.77\.0\.21\)' 20
@@ -55,8 +55,7 @@ grep -q '"address":"10.77.0.21","found":"dns-sd"' "$work/ctl.json" || fail "vexo
 [[ -n "${VEXO_SCREENSHOT_DIR:-}" ]] && cp "$work/ctl.txt" "$work/ctl.json" "$VEXO_SCREENSHOT_DIR/"
 
 if [[ -n "${VEXO_SCREENSHOT_DIR:-}" ]]; then
-  eval "$(xdotool getwindowgeometry --shell "$window")"
-  xdotool mousemove $((X + 62)) $((Y + 10)) click 1; sleep 1
+  harness_click "$window" "$work/player.log" menuDevices; sleep 1
   import -window root "$VEXO_SCREENSHOT_DIR/devices-menu-both.png"
   xdotool key Escape
 fi
@@ -66,7 +65,7 @@ kill -TERM "$announcer"
 harness_wait_log "$work/player.log" "remove $dnssd_id" 20
 if [[ -n "${VEXO_SCREENSHOT_DIR:-}" ]]; then
   sleep 0.5
-  xdotool mousemove $((X + 62)) $((Y + 10)) click 1; sleep 1
+  harness_click "$window" "$work/player.log" menuDevices; sleep 1
   import -window root "$VEXO_SCREENSHOT_DIR/devices-menu-after-withdrawal.png"
   xdotool key Escape
 fi

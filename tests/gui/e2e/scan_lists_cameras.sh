@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Two simulated cameras on the player's segment answer the subnet scan: the real window lists
 # both with their labels (one that answers its product reads, one that does not), and a second
-# scan (F5) adds a camera switched on later without listing the others twice. Everything runs in
+# scan (Ctrl+R) adds a camera switched on later without listing the others twice. Everything runs in
 # namespaces of this test joined by a bridge of their own.
 source "$(dirname "$0")/../../support/harness.sh"
 player=$1
@@ -37,7 +37,7 @@ harness_wait_log "$work/cam1.log" '"kind":"netbios","peer":"10.77.0.1"'
 # A camera switched on later is found by scanning again; the known two are not listed twice.
 harness_camsim "$cam3" "$work/cam3.out" --address 10.77.0.13 --netbios CAM3 --table "$work/bare.table"
 xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
-xdotool key F5
+xdotool key ctrl+r
 harness_wait_log "$work/player.log" 'append 32790 CAM3 \(10\.77\.0\.13\)' 15
 sleep 2.5
 appended=$(grep -c ' append ' "$work/player.log" || true)

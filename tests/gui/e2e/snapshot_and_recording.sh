@@ -16,18 +16,15 @@ mkdir -p "$work/config/VEXO Systems" "$work/snaps" "$work/videos"
 printf '[settings]\nsnapshotpath=%s\nvideopath=%s\nusearea=0\n' "$work/snaps" "$work/videos" \
   >"$work/config/VEXO Systems/VEXO IR Camera Player.ini"
 ip netns exec "$ns" env HOME="$work" XDG_CONFIG_HOME="$work/config" DISPLAY="$DISPLAY" \
-  "$player" --camera 127.0.0.5 >"$work/player.log" 2>&1 &
+  QT_LOGGING_RULES="$harness_places_rule" "$player" --camera 127.0.0.5 >"$work/player.log" 2>&1 &
 harness_pids+=($!)
 window=$(harness_wait_window "VEXO IR Camera Player version 2.1.4")
 harness_wait_record_button "$window"
 sleep 2  # frames
 
-# The tool buttons by their place: Snapshot is the first of the second group, Start capture
-# (and, while recording, Stop capture in its place) the second.
-eval "$(xdotool getwindowgeometry --shell "$window")"
-button_y=$((Y + 33)); snapshot_x=$((X + 87)); capture_x=$((X + 114))
-
-xdotool mousemove "$snapshot_x" "$button_y" click 1
+# The tool buttons by name: Snapshot (32777), Start capture (32779) and, while recording, Stop
+# capture (32780) in its place.
+harness_click "$window" "$work/player.log" toolButton32777
 sleep 1
 snapshot=$(ls "$work/snaps"/*.bmp 2>/dev/null | head -1)
 [[ -n "$snapshot" ]] || { cat "$work/player.log"; fail "no snapshot in the snapshot folder"; }
@@ -36,10 +33,10 @@ size=$(stat -c %s "$snapshot")
 [[ $size -eq $((54 + 640 * 480 * 3)) ]] || fail "snapshot of $size bytes"
 echo "snapshot: $(basename "$snapshot"), $size bytes, $(identify -format '%wx%h %[bit-depth]-bit %m' "$snapshot")"
 
-xdotool mousemove "$capture_x" "$button_y" click 1
+harness_click "$window" "$work/player.log" toolButton32779
 sleep 3
 [[ -n "${VEXO_SCREENSHOT:-}" ]] && import -window root "$VEXO_SCREENSHOT"
-xdotool mousemove "$capture_x" "$button_y" click 1
+harness_click "$window" "$work/player.log" toolButton32780
 sleep 1
 recording=$(ls "$work/videos"/*.mkv 2>/dev/null | head -1)
 [[ -n "$recording" ]] || { cat "$work/player.log"; fail "no recording in the video folder"; }

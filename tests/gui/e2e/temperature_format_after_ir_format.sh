@@ -13,18 +13,16 @@ log=$work/camera.log
 harness_camsim "$ns" "$work/camsim.out" --address 127.0.0.5 --header --video --log "$log" --no-telnet
 
 ip netns exec "$ns" env HOME="$work" XDG_CONFIG_HOME="$work/config" DISPLAY="$DISPLAY" \
-  "$player" --camera 127.0.0.5 >"$work/player.log" 2>&1 &
+  QT_LOGGING_RULES="$harness_places_rule" "$player" --camera 127.0.0.5 >"$work/player.log" 2>&1 &
 harness_pids+=($!)
 window=$(harness_wait_window "VEXO IR Camera Player version 2.1.4")
-sleep 2  # the first build fills the format box
-eval "$(xdotool getwindowgeometry --shell "$window")"
 
-# The format box is the first list of the format bar; its last entry is "IR raw (320 x 240)".
-xdotool mousemove $((X + 380)) $((Y + 33)) click 1; sleep 0.5
+# The format box (1000), once the first build has filled and enabled it: its last entry is
+# "IR raw (320 x 240)".
+harness_click "$window" "$work/player.log" combo1000; sleep 0.5
 xdotool key End Return; sleep 2
-# The temperature-format box ends the bar at the window's right edge; "Temp 0.01K" is its last entry.
-eval "$(xdotool getwindowgeometry --shell "$window")"
-xdotool mousemove $((X + WIDTH - 30)) $((Y + 33)) click 1; sleep 0.5
+# The temperature-format box (1013): "Temp 0.01K" is its last entry.
+harness_click "$window" "$work/player.log" combo1013; sleep 0.5
 [[ -n "${VEXO_SCREENSHOT:-}" ]] && import -window root "$VEXO_SCREENSHOT"
 xdotool key End Return
 

@@ -16,18 +16,16 @@ log=$work/camera.log
 harness_camsim "$ns" "$work/camsim.out" --address 127.0.0.5 --header --video --still-scene --log "$log" --no-telnet
 
 ip netns exec "$ns" env HOME="$work" XDG_CONFIG_HOME="$work/config" DISPLAY="$DISPLAY" \
-  QT_LOGGING_RULES="vexo.video.thermal.debug=true" \
+  QT_LOGGING_RULES="vexo.video.thermal.debug=true;$harness_places_rule" \
   "$player" --camera 127.0.0.5 >"$work/player.log" 2>&1 &
 harness_pids+=($!)
 window=$(harness_wait_window "VEXO IR Camera Player version 2.1.4")
-sleep 2  # the first build fills the format box
-eval "$(xdotool getwindowgeometry --shell "$window")"
 
-# "IR raw (320 x 240)" is the format box's last entry; "Temp 0.01K" the temperature box's.
-xdotool mousemove $((X + 380)) $((Y + 33)) click 1; sleep 0.5
+# "IR raw (320 x 240)" is the format box's last entry (clicked once the first build has filled and
+# enabled the box); "Temp 0.01K" the temperature box's.
+harness_click "$window" "$work/player.log" combo1000; sleep 0.5
 xdotool key End Return; sleep 3
-eval "$(xdotool getwindowgeometry --shell "$window")"
-xdotool mousemove $((X + WIDTH - 30)) $((Y + 33)) click 1; sleep 0.5
+harness_click "$window" "$work/player.log" combo1013; sleep 0.5
 xdotool key End Return
 harness_wait_log "$log" '"path":".tlut.format"'
 sleep 1

@@ -279,14 +279,21 @@ void DialogsTest::folderBrowserOpensAlongThePath()
     // Opened and filled (until the listing answers, its one child is the "Reading..." note).
     QTRY_VERIFY(current->childCount() == 1 && current->child(0)->text(0) == QStringLiteral("deeper"));
 
-    // The Network root is no folder: OK goes off.
-    for (int i = 0; i < browser.tree()->topLevelItemCount(); ++i)
-        if (browser.tree()->topLevelItem(i)->text(0) == QStringLiteral("Network"))
-            browser.tree()->setCurrentItem(browser.tree()->topLevelItem(i));
+    const auto network = browser.tree()->findItems(QStringLiteral("Network Neighborhood"), Qt::MatchExactly);
+    QCOMPARE(network.size(), 1);
+
+    // Expanding an item again leaves the selection where the operator put it.
+    browser.tree()->collapseItem(current);
+    browser.tree()->setCurrentItem(network[0]);
+    browser.tree()->expandItem(current);
+    QCOMPARE(browser.tree()->currentItem(), network[0]);
+    // The network root is no folder: OK goes off.
     QVERIFY(!browser.okButton()->isEnabled());
     QVERIFY(browser.label()->text().isEmpty());
 
-    browser.tree()->setCurrentItem(current->child(0));
+    // The first expansion of an item selects it.
+    browser.tree()->expandItem(current->child(0));
+    QCOMPARE(browser.tree()->currentItem(), current->child(0));
     browser.accept();
     QCOMPARE(browser.path, video + "/deeper");
 }

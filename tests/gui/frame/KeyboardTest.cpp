@@ -2,13 +2,17 @@
 #include "CMainFrame.h"
 #include "CameraKeys.h"
 #include "CDevice.h"
+#include "CommandIds.h"
 #include "DeviceRefresh.h"
 #include "FormatBar.h"
 #include "ICameraWriter.h"
+#include "KeyPreFilter.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QAction>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTest>
 #include <QWindow>
 
@@ -73,6 +77,7 @@ private slots:
     void unmarkedRepeatPairsAreRepeats();
     void tabWithCameraCurrentLeavesFocusInView();
     void openListTakesItsKeysWithoutPressingButtons();
+    void cameraKeysAreNoShortcutsWhileACameraIsCurrent();
 };
 
 void KeyboardTest::heldFocusKeyStartsOnceAndStopsOnce()
@@ -178,6 +183,73 @@ void KeyboardTest::openListTakesItsKeysWithoutPressingButtons()
     QTest::keyClick(box->view(), Qt::Key_Return);
     QVERIFY(keys.offered.isEmpty());
     QCOMPARE(box->currentIndex(), 1);
+}
+
+// F5 is a camera button in every profile but the older one, where it sends nothing. While a
+// camera is current it presses that button and nothing else: not Scan Again, and not even a
+// command of the window bound to F5. Scan Again has a key of its own that no camera uses.
+void KeyboardTest::cameraKeysAreNoShortcutsWhileACameraIsCurrent()
+{
+    MainFrameOptions options = NoWorkers();
+    options.networkDiscovery = false;
+    CMainFrame frame(options);
+    FocusWriter writer;
+    CameraKeys keys(writer);
+    frame.SetCameraKeyHandler(&keys);
+    QSignalSpy scans(frame.Action(CommandId::ScanAgain), &QAction::triggered);
+    DeviceList& devices = frame.refresh().devices();
+    QVERIFY(devices.SetCurrentDevice(devices.FindByMenuId(frame.refresh().AddManualEntry(0x7F000102))));
+    frame.show();
+    QVERIFY(QTest::qWaitForWindowActive(&frame));
+
+    struct Column {
+        const char* profile;
+        int useFrameHeader;
+        const char* description;
+        bool telnet;
+        QStringList writes;
+    };
+    const Column columns[] = {
+        {"supervisor", 1, "VEXO T777", false, {".appl.supv.exec=bt f5"}},
+        {"telnet", 1, "VEXO Network Camera", true, {".gui.button=f5"}},
+        {"newer", 1, "CalorScan KR 910", false, {".gui.button=-A"}},
+        {"older", 0, "VEXO Network Camera", false, {}},
+    };
+    for (const Column& column : columns) {
+        writer.device.useFrameHeader = column.useFrameHeader;
+        writer.device.description = column.description;
+        writer.device.telnetButtons = column.telnet;
+        writer.device.supervisorButtons = false;
+        writer.writes.clear();
+        QTest::keyClick(frame.windowHandle(), Qt::Key_F5);
+        QCOMPARE(writer.writes, column.writes);
+        QVERIFY2(scans.isEmpty(), column.profile);
+    }
+
+    QTest::keyClick(frame.windowHandle(), Qt::Key_R, Qt::ControlModifier);
+    QCOMPARE(scans.size(), 1);
+    // No command of the window has a key of the camera tables (keys held with Alt are the menus').
+    for (const QAction* action : frame.findChildren<QAction*>()) {
+        for (const QKeySequence& shortcut : action->shortcuts())
+            for (int i = 0; i < shortcut.count(); ++i) {
+                const QKeyCombination key = shortcut[i];
+                QVERIFY2((key.keyboardModifiers() & Qt::AltModifier)
+                             || !IsCameraTableKey(KeyPreFilter::VirtualKeyOf(key.key())),
+                         qPrintable(action->text() + " " + shortcut.toString()));
+            }
+    }
+
+    // Even a command bound to a camera key waits while a camera is current, and without one the
+    // key is the window's again.
+    auto* boundToF5 = new QAction(&frame);
+    boundToF5->setShortcut(QKeySequence(Qt::Key_F5));
+    frame.addAction(boundToF5);
+    QSignalSpy f5Commands(boundToF5, &QAction::triggered);
+    QTest::keyClick(frame.windowHandle(), Qt::Key_F5);
+    QVERIFY(f5Commands.isEmpty());
+    QVERIFY(devices.SetCurrentDevice(nullptr));
+    QTest::keyClick(frame.windowHandle(), Qt::Key_F5);
+    QCOMPARE(f5Commands.size(), 1);
 }
 
 QTEST_MAIN(KeyboardTest)

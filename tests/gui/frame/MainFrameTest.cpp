@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -94,6 +95,7 @@ private slots:
     void fullScreenMaximises();
     void currentDeviceRemovedDisablesTheBoxes();
     void cameraTextIsShownAsPlainText();
+    void formatBoxesAreReadableAtTheVideoWidth();
 };
 
 void MainFrameTest::initialStateOfBarsAndTitle()
@@ -144,7 +146,7 @@ void MainFrameTest::menusHoldTheirCommands()
     QCOMPARE(MenuTexts(menus[0]->menu()), (QStringList{"Add Device...", "E&xit"}));
     QCOMPARE(MenuTexts(menus[1]->menu()), QStringList{"-"});
     QCOMPARE(menus[1]->menu()->actions().last(), frame.Action(CommandId::ScanAgain));
-    QCOMPARE(frame.Action(CommandId::ScanAgain)->shortcut(), QKeySequence(Qt::Key_F5));
+    QCOMPARE(frame.Action(CommandId::ScanAgain)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_R));
     QCOMPARE(MenuTexts(menus[2]->menu()),
              (QStringList{"Full screen", "Settings...", "Image Description...", "Text Comments..."}));
     QCOMPARE(MenuTexts(menus[3]->menu()),
@@ -264,17 +266,17 @@ void MainFrameTest::handledKeysNeverReachShortcuts()
     frame.show();
     QVERIFY(QTest::qWaitForWindowActive(&frame));
 
-    int f11Shortcut = 0, f5Shortcut = 0;
+    int f11Shortcut = 0, scanShortcut = 0;
     auto* f11 = new QShortcut(QKeySequence(Qt::Key_F11), &frame);
     connect(f11, &QShortcut::activated, [&] { ++f11Shortcut; });
-    // F5 is the key of the Devices menu's Scan Again.
-    connect(frame.Action(CommandId::ScanAgain), &QAction::triggered, [&] { ++f5Shortcut; });
+    // Ctrl+R is the key of the Devices menu's Scan Again.
+    connect(frame.Action(CommandId::ScanAgain), &QAction::triggered, [&] { ++scanShortcut; });
 
     QTest::keyPress(frame.view(), Qt::Key_F11);
     QTest::keyRelease(frame.view(), Qt::Key_F11);
-    QTest::keyClick(frame.view(), Qt::Key_F5);
+    QTest::keyClick(frame.view(), Qt::Key_R, Qt::ControlModifier);
     QCOMPARE(f11Shortcut, 0);
-    QCOMPARE(f5Shortcut, 1);  // a key left unhandled goes on to the window
+    QCOMPARE(scanShortcut, 1);  // a key left unhandled goes on to the window
 
     // Each key-down and key-up is offered exactly once, in order (a key-up once it is sure to be
     // no auto-repeat).
@@ -285,7 +287,7 @@ void MainFrameTest::handledKeysNeverReachShortcuts()
         return list;
     };
     const std::vector<std::pair<int, bool>> expected = {
-        {VirtualKey::F1 + 10, true}, {VirtualKey::F1 + 10, false}, {VirtualKey::F1 + 4, true}, {VirtualKey::F1 + 4, false}};
+        {VirtualKey::F1 + 10, true}, {VirtualKey::F1 + 10, false}, {'R', true}, {'R', false}};
     QTRY_COMPARE(offered(), expected);
 }
 
@@ -332,6 +334,35 @@ void MainFrameTest::currentDeviceRemovedDisablesTheBoxes()
 
 // Names from cameras reach the Devices menu and message boxes as they stand: no mnemonic taken
 // from "&", no shortcut column from a tab, no markup.
+// A 640-pixel picture makes the window just that wide: the format name and the rate must still be
+// read in full, and no box may reach past the window's edge.
+void MainFrameTest::formatBoxesAreReadableAtTheVideoWidth()
+{
+    CMainFrame frame(NoWorkers());
+    FormatBar* bar = frame.formatBar();
+    bar->AddItem(FormatBox::VideoFormat, "H.264 (640 x 480)", 0);
+    bar->AddItem(FormatBox::VideoFormat, "IR raw (320 x 240)", 1);
+    bar->SelectIndex(FormatBox::VideoFormat, 0);
+    for (const char* rate : {"30.0 Hz", "15.0 Hz", "7.50 Hz"})
+        bar->AddItem(FormatBox::FrameRate, rate, 0);
+    bar->SelectIndex(FormatBox::FrameRate, 0);
+    frame.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&frame));
+    frame.FitFrameToView(640, 480);
+    QTRY_COMPARE(frame.view()->contentsRect().size(), QSize(640, 480));
+
+    for (FormatBox box : {FormatBox::VideoFormat, FormatBox::FrameRate, FormatBox::TemperatureFormat}) {
+        QComboBox* combo = bar->Box(box);
+        const QString name = combo->objectName();
+        QVERIFY2(combo->isVisible(), qPrintable(name));
+        QVERIFY2(combo->width() >= combo->sizeHint().width(), qPrintable(name));
+        QVERIFY2(combo->mapTo(&frame, QPoint(combo->width(), 0)).x() <= frame.width(), qPrintable(name));
+    }
+    // The tool bar keeps its row, with every button in sight.
+    QVERIFY(frame.toolBar()->y() < bar->y());
+    QVERIFY(frame.toolBar()->widgetForAction(frame.Action(CommandId::SaveImageInCamera))->isVisible());
+}
+
 void MainFrameTest::cameraTextIsShownAsPlainText()
 {
     QMenu popup;

@@ -8,10 +8,13 @@
 #include "CaptureCommands.h"
 #include "CommandIds.h"
 #include "DeviceRefresh.h"
+#include "FormatBar.h"
 #include "LinkSettings.h"
+#include "MatroskaFacts.h"
 #include "MessageBoxCloser.h"
 #include "PlaybackController.h"
 
+#include <QComboBox>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -20,7 +23,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <chrono>
 #include <csignal>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -76,6 +81,10 @@ private slots:
     void snapshotFolderProblemsAreSaidAndWriteNothing();
     void snapshotBeforeAnyPictureSaysSo();
     void networkRecordingStartsAndStopsWhilePlaying();
+    void everyEndingOfARecordingFinishesItsFile_data();
+    void everyEndingOfARecordingFinishesItsFile();
+    void recordingWithoutAPictureLeavesNoFile();
+    void twoSnapshotsInOneSecondKeepBoth();
     void lostStreamIsSaidAndRecovered();
     void overlayFollowsTheDecodedSizeWhenTheDescriptionHasNone();
     void graphErrorReachesTheWindowAndPlayingComesBack();
@@ -181,6 +190,114 @@ void CaptureTest::networkRecordingStartsAndStopsWhilePlaying()
     QVERIFY(window.closer.texts.isEmpty());
 }
 
+using Ending = std::function<void(Window&, std::uint32_t otherCamera)>;
+Q_DECLARE_METATYPE(Ending)
+
+void CaptureTest::everyEndingOfARecordingFinishesItsFile_data()
+{
+    QTest::addColumn<Ending>("ending");
+    QTest::newRow("Stop") << Ending([](Window& w, std::uint32_t) { w.frame->OnCmdMsg(CommandId::Stop); });
+    QTest::newRow("File > Exit") << Ending([](Window& w, std::uint32_t) { w.frame->OnCmdMsg(CommandId::Exit); });
+    QTest::newRow("format change") << Ending([](Window& w, std::uint32_t) {
+        QComboBox* box = w.frame->formatBar()->Box(FormatBox::VideoFormat);
+        box->setCurrentIndex(1);
+        emit w.frame->formatBar()->selectionChanged(FormatBox::VideoFormat);
+    });
+    QTest::newRow("camera change") << Ending([](Window& w, std::uint32_t other) { w.frame->SelectDevice(other); });
+}
+
+// The writer of a sending camera's recording gets its end before the graph is paused or
+// stopped: the file has its index, duration and segment size, and the command does not wait out
+// the recording's time limit (a generous bound; bench_video_recording_end measures).
+void CaptureTest::everyEndingOfARecordingFinishesItsFile()
+{
+    QFETCH(Ending, ending);
+    CamsimProcess camera({"--header", "--rtsp-port", std::to_string(kRtspPort)});
+    CamsimProcess other({"--header", "--rtsp-port", std::to_string(kRtspPort)});
+    QVERIFY2(camera.Ready() && other.Ready(), (camera.Errors() + other.Errors()).c_str());
+    Window window;
+    const std::uint32_t otherId = window.frame->refresh().AddManualEntry(HostOrder(other.Address()));
+    window.Select(camera.Address());
+    CVMR_Capture& capture = window.frame->capture();
+    QTRY_VERIFY_WITH_TIMEOUT(capture.FramesArrived() > 3, 10000);
+    window.frame->OnCmdMsg(CommandId::StartCapture);
+    const std::string path = capture.RecordingPath();
+    QTRY_VERIFY_WITH_TIMEOUT(capture.NetworkRecordingHasBegun(), 5000);
+    QTest::qWait(1000);
+
+    const auto start = std::chrono::steady_clock::now();
+    ending(window, otherId);
+    const auto took = std::chrono::steady_clock::now() - start;
+    QVERIFY2(took < std::chrono::milliseconds(2500),
+             qPrintable(QString("%1 ms").arg(std::chrono::duration_cast<std::chrono::milliseconds>(took).count())));
+    const MatroskaFacts facts = ReadMatroskaFacts(path);
+    QVERIFY2(facts.Finished(), qPrintable(QString("segment size known %1, cues %2, duration %3 s")
+                                              .arg(facts.segmentSizeKnown)
+                                              .arg(facts.hasCues)
+                                              .arg(facts.durationSeconds)));
+    QVERIFY2(facts.blocks >= 20, qPrintable(QString::number(facts.blocks)));
+}
+
+// A recording ended before the camera's first frame came, by Stop capture or by Stop: no file,
+// and the status bar says why.
+void CaptureTest::recordingWithoutAPictureLeavesNoFile()
+{
+    CamsimProcess camera({"--header", "--rtsp-port", std::to_string(kRtspPort)});
+    QVERIFY2(camera.Ready(), camera.Errors().c_str());
+    Window window;
+    window.Select(camera.Address());
+    QTRY_VERIFY_WITH_TIMEOUT(window.frame->capture().FramesArrived() > 3, 10000);
+    for (const std::uint32_t end : {CommandId::StopCapture, CommandId::Stop}) {
+        ::kill(camera.Pid(), SIGSTOP);
+        QTest::qWait(300);  // frames on their way have arrived
+        window.frame->OnCmdMsg(CommandId::StartCapture);
+        QVERIFY(window.frame->capture().IsRecording());
+        window.frame->OnCmdMsg(end);
+        ::kill(camera.Pid(), SIGCONT);
+        QTRY_COMPARE(window.Status(), QStringLiteral("Recording ended: no picture arrived"));
+        QVERIFY2(window.Files(window.folders.videoPath).isEmpty(), qPrintable(window.Files(window.folders.videoPath).join(' ')));
+        QTRY_COMPARE(window.frame->GetButtonState(CommandId::StartCapture), ButtonState::Enabled);
+        window.frame->OnCmdMsg(CommandId::Play);
+        QTRY_VERIFY_WITH_TIMEOUT(window.frame->capture().FramesArrived() > 3, 10000);
+    }
+}
+
+// Two snapshots of an IR raw stream within one second: the second bitmap and its 16-bit PNG
+// get "-2", and the first pair stays.
+void CaptureTest::twoSnapshotsInOneSecondKeepBoth()
+{
+    CamsimProcess camera({"--header", "--rtsp-port", std::to_string(kRtspPort)});
+    QVERIFY2(camera.Ready(), camera.Errors().c_str());
+    Window window;
+    window.Select(camera.Address());
+    CVMR_Capture& capture = window.frame->capture();
+    QTRY_VERIFY_WITH_TIMEOUT(capture.FramesArrived() > 3, 10000);
+    QComboBox* box = window.frame->formatBar()->Box(FormatBox::VideoFormat);
+    box->setCurrentIndex(box->findText(QStringLiteral("IR raw (320 x 240)")));
+    emit window.frame->formatBar()->selectionChanged(FormatBox::VideoFormat);
+    const auto shown = capture.FramesArrived();
+    QTRY_VERIFY_WITH_TIMEOUT(capture.FramesArrived() > shown + 3, 10000);
+    const QString folder = QString::fromStdString(window.folders.snapshotPath) + "/";
+    // The two must fall into one second; a pair that straddles a second is taken again.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+        window.frame->OnCmdMsg(CommandId::Snapshot);
+        const QString first = window.Files(window.folders.snapshotPath).value(0);
+        window.frame->OnCmdMsg(CommandId::Snapshot);
+        QStringList files = window.Files(window.folders.snapshotPath);
+        files.sort();
+        if (files.size() == 4 && !files.contains(first.chopped(4) + "-2.bmp"))
+            continue;
+        const QString stem = first.chopped(4);
+        QCOMPARE(files, (QStringList{stem + "-2.bmp", stem + "-2.png", stem + ".bmp", stem + ".png"}));
+        QCOMPARE(window.Status(), "Snapshot saved as " + folder + stem + "-2.bmp and " + folder + stem + "-2.png");
+        QVERIFY(QFile(folder + stem + ".png").size() > 0);
+        return;
+    }
+    QFAIL("no two snapshots within one second");
+}
+
 void CaptureTest::lostStreamIsSaidAndRecovered()
 {
     CamsimProcess camera({"--header", "--rtsp-port", std::to_string(kRtspPort)});
@@ -193,6 +310,8 @@ void CaptureTest::lostStreamIsSaidAndRecovered()
     });
     window.frame->OnCmdMsg(CommandId::StartCapture);
     const QString firstFile = QString::fromStdString(window.frame->capture().RecordingPath());
+    // The first file holds a picture (a recording without one leaves no file).
+    QTRY_VERIFY_WITH_TIMEOUT(window.frame->capture().NetworkRecordingHasBegun(), 5000);
 
     qInfo("%s camera stopped (SIGSTOP)", qPrintable(Stamp()));
     ::kill(camera.Pid(), SIGSTOP);

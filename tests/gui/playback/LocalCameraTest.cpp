@@ -1,7 +1,7 @@
 // A local camera in the real window on a private X server (no network: discovery off, the
 // machine's capture devices replaced by a test-pattern camera): listed and played at start,
 // followed when IEEE-1394 cameras are plugged and unplugged, and recorded by Start capture /
-// Stop capture. With VEXO_EVIDENCE_DIR set, the screen is saved there once the camera plays.
+// Stop capture, or told why a recording could not start. With VEXO_EVIDENCE_DIR set, the screen is saved there once the camera plays.
 #include "CMainFrame.h"
 #include "CVMR_Capture.h"
 #include "CaptureCommands.h"
@@ -18,8 +18,11 @@
 #include <QMenuBar>
 #include <QPixmap>
 #include <QScreen>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <atomic>
 
 namespace {
 
@@ -40,6 +43,7 @@ struct Window {
     QTemporaryDir home;
     CaptureFolders folders;
     std::vector<CaptureDeviceEntry> present{TestPatternEntry("VEXO KR910", kCameraPath)};
+    std::atomic<int> listingsMissingEverything{0};  // the next ones find no device at all
     FakeVideoDeviceEvents* events = nullptr;  // owned by the window
     std::unique_ptr<CMainFrame> frame;
 
@@ -49,7 +53,13 @@ struct Window {
         QDir().mkpath(QString::fromStdString(folders.videoPath));
         MainFrameOptions options;
         options.networkDiscovery = false;  // the machine's own network sees nothing of this test
-        options.captureDevices = [this] { return present; };
+        options.captureDevices = [this] {
+            if (listingsMissingEverything > 0) {
+                --listingsMissingEverything;
+                return std::vector<CaptureDeviceEntry>{};
+            }
+            return present;
+        };
         options.openDeviceEvents = [this] {
             auto made = std::make_unique<FakeVideoDeviceEvents>();
             events = made.get();
@@ -82,6 +92,7 @@ private slots:
     void firstLocalCameraPlaysAtStart();
     void firewirePlugAndUnplugWhilePlaying();
     void localRecordingGivesAReadableAvi();
+    void recordingThatCannotStartSaysWhyAndThePreviewGoesOn();
 };
 
 void LocalCameraTest::firstLocalCameraPlaysAtStart()
@@ -167,6 +178,31 @@ void LocalCameraTest::localRecordingGivesAReadableAvi()
     const FileContents unplugged = ReadBack(cut);
     QVERIFY(unplugged.complete);
     QVERIFY2(unplugged.frames >= 5, qPrintable(QString::number(unplugged.frames)));
+}
+
+// The recording graph cannot be built (the camera is not found at that moment): the window says
+// so and why, keeps Start capture, and shows the camera's preview again.
+void LocalCameraTest::recordingThatCannotStartSaysWhyAndThePreviewGoesOn()
+{
+    Window window;
+    QTRY_VERIFY_WITH_TIMEOUT(window.Playing(), 10000);
+    QStringList said;
+    QObject::connect(window.frame->statusBar(), &QStatusBar::messageChanged,
+                     [&](const QString& message) { said << message; });
+    window.listingsMissingEverything = 1;
+    QVERIFY(window.frame->OnCmdMsg(CommandId::StartCapture));
+    QCOMPARE(window.frame->statusBar()->currentMessage(),
+             QStringLiteral("Recording not started: the camera cannot be found"));
+    QVERIFY(!window.frame->capture().IsRecording());
+    QVERIFY(window.frame->Action(CommandId::StartCapture)->isVisible());
+    QVERIFY(!window.frame->Action(CommandId::StopCapture)->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(window.Playing(), 10000);
+    QTest::qWait(1200);  // the recording indicator's ticks: no recording that started or ended
+    for (const QString& message : said)
+        QVERIFY2(!message.startsWith("Recording to") && !message.startsWith("Recording ended"), qPrintable(message));
+    QVERIFY(window.frame->Action(CommandId::StartCapture)->isVisible());
+    QVERIFY(QDir(QString::fromStdString(window.folders.videoPath)).isEmpty());
+    QVERIFY(window.closer.texts.isEmpty());
 }
 
 QTEST_MAIN(LocalCameraTest)

@@ -105,7 +105,8 @@ INSTANTIATE_TEST_SUITE_P(
         CtlRow{"SetHugeLength", "huge-length", kSet, kFreezeFramed, 0, "", ""},
         CtlRow{"GetUndersizedLength", "undersized-length", kGet, kNameFramed, 0, "", "VEXO IR\n"},
         CtlRow{"GetTruncatedValue", "truncated-value", kGet, kName, 3, "closed the connection before", ""},
-        CtlRow{"GetUnterminatedText", "unterminated-text", kGet, kName, 3, "closed the connection before", ""},
+        // Closed before its NUL: the text ends at the last byte received.
+        CtlRow{"GetUnterminatedText", "unterminated-text", kGet, kName, 0, "", "VEX\n"},
         CtlRow{"GetWrongType", "wrong-type", kGet, kName, 3, "malformed answer", ""},
         CtlRow{"SetWrongType", "wrong-type", kSet, kFreeze, 3, "malformed answer", ""},
         CtlRow{"GetEndless", "endless", kGet, kName, 3, "answer longer than 65536 bytes", ""},

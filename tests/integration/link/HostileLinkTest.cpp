@@ -1,6 +1,10 @@
 // The link library against the hostile camera's table: every exchange ends within its bound, a
 // partial answer is never a success, and the reason beside the result names what happened.
+// Two ends count as whole without frame header: a text the camera ends by closing before its
+// NUL keeps what arrived, and a text list whose bytes end with a NUL is whole once nothing more
+// comes for the quiet gap.
 #include "HostileCamera.h"
+#include "HostileCases.h"
 
 #include "LinkResult.h"
 #include "NetworkResourceExchange.h"
@@ -19,7 +23,7 @@ using Clock = std::chrono::steady_clock;
 using Failures = std::set<LinkFailure>;
 
 // One row: a case of the hostile camera, with or without frame header, and what a get of the
-// product name and a set of a byte must give.
+// product name (or of the list path) and a set of a byte must give.
 struct Outcome {
     std::set<int> results;  // any of these, and any of these reasons: where the camera's close
     Failures failures;      // races our send, either side of the race is a sound verdict
@@ -31,7 +35,9 @@ struct HostileRow {
     bool header;
     Outcome get;
     Outcome set;
-    std::string value = "";  // the product name a successful get delivers; empty: not checked
+    std::string value = "";  // the text a successful get delivers; empty: not checked
+    std::string path = ".version.product.name";
+    bool getEndsBeforeTheBound = false;  // the answer is whole without waiting for the time limit
 };
 
 void PrintTo(const HostileRow& row, std::ostream* out) { *out << row.name; }
@@ -51,6 +57,9 @@ const Outcome kClosedAtOnce{{kLinkBadAnswer, kLinkSocketFailure},
 const Outcome kLoginRequired{{kCameraLoginRequired}, {LinkFailure::None}};
 
 const std::string kName = "VEXO IR";
+const std::string kList(kHostileListPath);
+const std::string kAllItems = "a\nb\nc";
+constexpr bool kEndsBeforeTheBound = true;
 
 class HostileLink : public testing::TestWithParam<HostileRow> {};
 
@@ -70,15 +79,20 @@ TEST_P(HostileLink, ExchangeEndsWithinItsBoundWithTheRightVerdict)
     ResourceValuePtr value;
     LinkFailure failure = LinkFailure::Unsendable;
     auto start = Clock::now();
-    const int got = NetworkResourceGet(camera.Address(), h, ".version.product.name", value, &failure);
-    EXPECT_LT(Clock::now() - start, kBound) << "get";
+    const int got = NetworkResourceGet(camera.Address(), h, row.path, value, &failure);
+    const auto elapsed = Clock::now() - start;
+    EXPECT_LT(elapsed, kBound) << "get";
+    if (row.getEndsBeforeTheBound) {
+        EXPECT_LT(elapsed, kResourceAnswerTimeout) << "the get waited for the time limit";
+    }
     Expect("get", got, failure, row.get);
     if (got == 0 && !row.value.empty()) {
         ASSERT_NE(value, nullptr);
         EXPECT_EQ(std::string(value->payload.text), row.value);
     }
-    if (got != 0)
+    if (got != 0) {
         EXPECT_EQ(value, nullptr) << "a failed get delivers no value";
+    }
 
     const ResourceValuePtr freeze(MakeByteValue(1));
     failure = LinkFailure::Unsendable;
@@ -111,7 +125,9 @@ INSTANTIATE_TEST_SUITE_P(
         HostileRow{"UndersizedLength", "undersized-length", true, kOk, kOk, kName},
         HostileRow{"TruncatedValue", "truncated-value", false, kClosedEarly, kClosedEarly},
         HostileRow{"TruncatedValueFramed", "truncated-value", true, kClosedEarly, kClosedEarly},
-        HostileRow{"UnterminatedText", "unterminated-text", false, kClosedEarly, kClosedEarly},
+        // Closed before its NUL: the text ends at the last byte received. To a set the same
+        // bytes are a value answer, which no set takes.
+        HostileRow{"UnterminatedText", "unterminated-text", false, kOk, kMalformed, "VEX"},
         HostileRow{"WrongType", "wrong-type", false, kMalformed, kMalformed},
         HostileRow{"WrongTypeFramed", "wrong-type", true, kMalformed, kMalformed},
         HostileRow{"EndlessText", "endless", false, kTooLong, kTooLong},
@@ -122,7 +138,20 @@ INSTANTIATE_TEST_SUITE_P(
         HostileRow{"HugeText", "huge-text", false, kOk, kOk, std::string(60000, 'A')},
         HostileRow{"TooLongText", "too-long-text", false, kTooLong, kTooLong},
         HostileRow{"ControlText", "control-text", false, kOk, kOk,
-                   "\x1b[2J\x1b[31mVEXO\x1b]0;owned\x07\r\x7f&<b>IR</b>"}),
+                   "\x1b[2J\x1b[31mVEXO\x1b]0;owned\x07\r\x7f&<b>IR</b>"},
+        // Text lists. A camera without frame header that keeps the connection open ends its list
+        // only by the quiet gap after the last NUL.
+        HostileRow{"SoundList", "sound", false, kOk, kOk, kAllItems, kList, kEndsBeforeTheBound},
+        HostileRow{"SoundListFramed", "sound", true, kOk, kOk, kAllItems, kList, kEndsBeforeTheBound},
+        HostileRow{"DripListWithinTheGap", "drip-fast", false, kOk, kOk, kAllItems, kList, kEndsBeforeTheBound},
+        // Dripped slower than the gap, the list ends after its first item: a success with the
+        // whole items that came, as one receive would have given.
+        HostileRow{"DripListSlowerThanTheGap", "drip-pause", false, kOk, kOk, "a", kList, kEndsBeforeTheBound},
+        HostileRow{"DripListSlowerThanTheGapFramed", "drip-pause", true, kOk, kOk, kAllItems, kList},
+        // Reaching the time limit ends a list without frame header with what came, as before.
+        HostileRow{"DripListPastTheBound", "drip", false, kOk, kOk, "a", kList},
+        HostileRow{"DripListPastTheBoundFramed", "drip", true, kPartial, kPartial, "", kList},
+        HostileRow{"LateLastByteList", "late-last-byte", false, kOk, kPartial, kAllItems, kList}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A camera that never reads cannot hold a send: a request larger than the socket buffers takes

@@ -1,9 +1,12 @@
 // Recordings read back by GStreamer: the recording graph of a local camera (the test-pattern
 // device) stopped at several moments, and the recording of a network camera's stream (coded
-// stream kept; the 16-bit thermal picture kept without loss) while playing goes on.
+// stream kept; the 16-bit thermal picture kept without loss) while playing goes on, ended in
+// every state of the graph and of the camera: each file finished by its writer, or none at all
+// when no picture came.
 
 #include "CVMR_Capture.h"
 #include "CamsimVideoServer.h"
+#include "MatroskaFacts.h"
 #include "OffscreenApplication.h"
 #include "QtWaitFor.h"
 #include "RecordingFrameServices.h"
@@ -140,6 +143,100 @@ TEST_P(NetworkRecordingFormat, RecordsWhilePlayingGoesOn)
     EXPECT_TRUE(contents.complete);
     EXPECT_GE(contents.frames, 25) << "two seconds at 30 Hz, from the first key frame";
     EXPECT_EQ(contents.format, c.decodedFormat);
+    EXPECT_TRUE(ReadMatroskaFacts(path).Finished()) << "index, duration and segment size written";
+    EXPECT_TRUE(frame.messages.empty());
+}
+
+class NetworkRecordingEnd : public NetworkRecordingTest {
+protected:
+    void TearDown() override
+    {
+        server->SetStalled(false);
+        NetworkRecordingTest::TearDown();
+    }
+    // Plays the camera's format and records until the file holds about `length` of it.
+    std::string PlayAndRecord(std::int32_t format, std::chrono::milliseconds length)
+    {
+        capture.SetRtspPort(server->Port());
+        EXPECT_EQ(capture.BuildNetworkGraph("127.0.0.1", &view, false, format), kVideoOk);
+        EXPECT_TRUE(WaitFor([&] { return capture.FramesArrived() >= 3; }));
+        const std::string path = File("ending.mkv");
+        EXPECT_TRUE(capture.StartNetworkRecording(path));
+        EXPECT_TRUE(WaitFor([&] { return capture.NetworkRecordingHasBegun(); }));
+        QTest::qWait(static_cast<int>(length.count()));
+        return path;
+    }
+    static double SecondsOf(const std::function<void()>& work)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        work();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+};
+
+// However the graph goes, the writer gets the recording's end while the camera still sends: the
+// file is finished (index, duration, segment size) and the end takes a frame or two, not the
+// time limit. The bound here is generous; bench_video_recording_end measures.
+TEST_F(NetworkRecordingEnd, EveryWayTheGraphGoesFinishesTheFileAtOnce)
+{
+    struct Case {
+        const char* name;
+        std::function<void(CVMR_Capture&)> end;
+    };
+    const Case cases[] = {
+        {"stop recording", [](CVMR_Capture& c) { c.StopNetworkRecording(); }},
+        {"stop the graph", [](CVMR_Capture& c) { c.StopGraph(); }},
+        {"tear down", [](CVMR_Capture& c) { c.TearDown(); }},
+        {"pause, then tear down",
+         [](CVMR_Capture& c) {
+             c.TogglePause();
+             c.TearDown();
+         }},
+    };
+    for (const Case& c : cases) {
+        const std::string path = PlayAndRecord(0, 1000ms);
+        const double seconds = SecondsOf([&] { c.end(capture); });
+        EXPECT_FALSE(capture.IsRecording()) << c.name;
+        EXPECT_LT(seconds, 2.0) << c.name;
+        const MatroskaFacts facts = ReadMatroskaFacts(path);
+        EXPECT_TRUE(facts.Finished()) << c.name << ": segment size " << facts.segmentSizeKnown << ", cues "
+                                      << facts.hasCues << ", duration " << facts.durationSeconds;
+        EXPECT_GE(facts.blocks, 20) << c.name;
+        EXPECT_EQ(capture.LastRecordingEnding(), NetworkRecording::Ending::Complete) << c.name;
+        capture.TearDown();
+        std::filesystem::remove(path);
+    }
+}
+
+// A camera that stopped sending: the file ends, finished, at the last frame that came.
+TEST_F(NetworkRecordingEnd, CameraThatStoppedSendingLeavesAFinishedFile)
+{
+    const std::string path = PlayAndRecord(3, 1000ms);
+    server->SetStalled(true);
+    QTest::qWait(500);
+    const double seconds = SecondsOf([&] { EXPECT_EQ(capture.StopNetworkRecording(), NetworkRecording::Ending::Complete); });
+    EXPECT_LT(seconds, 2.0);
+    const MatroskaFacts facts = ReadMatroskaFacts(path);
+    EXPECT_TRUE(facts.Finished());
+    EXPECT_GE(facts.blocks, 20);
+    EXPECT_TRUE(ReadBack(path).complete);
+}
+
+// Started and stopped before a frame came: no file (a header alone is no recording).
+TEST_F(NetworkRecordingEnd, RecordingStoppedBeforeItsFirstFrameLeavesNoFile)
+{
+    capture.SetRtspPort(server->Port());
+    ASSERT_EQ(capture.BuildNetworkGraph("127.0.0.1", &view, false, 3), kVideoOk);
+    ASSERT_TRUE(WaitFor([&] { return capture.FramesArrived() >= 3; }));
+    server->SetStalled(true);
+    QTest::qWait(300);  // frames on their way have arrived
+    const std::string path = File("empty.mkv");
+    ASSERT_TRUE(capture.StartNetworkRecording(path));
+    QTest::qWait(300);
+    EXPECT_FALSE(capture.NetworkRecordingHasBegun());
+    EXPECT_EQ(capture.StopNetworkRecording(), NetworkRecording::Ending::NoPicture);
+    EXPECT_EQ(capture.LastRecordingEnding(), NetworkRecording::Ending::NoPicture);
+    EXPECT_FALSE(std::filesystem::exists(path));
     EXPECT_TRUE(frame.messages.empty());
 }
 

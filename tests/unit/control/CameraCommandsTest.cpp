@@ -57,6 +57,36 @@ TEST_F(CameraCommandsFixture, FocusButtonWithoutDeviceKeepsItsFlag)
     EXPECT_EQ(writer.writes, (Writes{".system.focus.speed=50", ".system.focus.speed=0"}));
 }
 
+// A button released while no device was selected leaves its motor running: the next focus event
+// with a device stops it first, whichever button that event is for.
+TEST_F(CameraCommandsFixture, MotorReleasedWithoutDeviceStopsAtTheNextFocusEvent)
+{
+    using Direction = CameraCommands::FocusDirection;
+    struct Case {
+        const char* name;
+        Direction next;
+        Writes writes;
+    };
+    const Case cases[] = {
+        {"same button pressed again", Direction::Far,
+         {".system.focus.speed=50", ".system.focus.speed=0", ".system.focus.speed=50"}},
+        {"other button pressed", Direction::Near,
+         {".system.focus.speed=50", ".system.focus.speed=0", ".system.focus.speed=-50"}},
+    };
+    for (const Case& c : cases) {
+        CameraCommands fresh{writer};
+        writer.writes.clear();
+        writer.device = &newer;
+        fresh.OnFocusButton(Direction::Far, true);
+        writer.device = nullptr;
+        fresh.OnFocusButton(Direction::Far, false);
+        writer.device = &newer;
+        fresh.OnFocusButton(c.next, true);
+        EXPECT_EQ(writer.writes, c.writes) << c.name;
+        EXPECT_EQ(fresh.focusFarRunning, c.next == Direction::Far) << c.name;
+    }
+}
+
 TEST_F(CameraCommandsFixture, AdjustToggleAlternatesFromManual)
 {
     writer.device = &newer;

@@ -141,6 +141,24 @@ TEST_F(CameraKeysFixture, OnlyTheFocusKeysAreHandled)
     EXPECT_TRUE(writer.writes.empty());
 }
 
+// The keys the window keeps from its own shortcuts while a camera is current are exactly those
+// that make some camera profile write something.
+TEST_F(CameraKeysFixture, CameraTableKeysAreTheKeysThatSendInSomeProfile)
+{
+    const Camera profiles[] = {kOlder, kOlderSupervisor, kSupervisorLarge, kSupervisorSmall, kTelnetSmall, kPlainNewer};
+    for (int key = 1; key < 0x100; ++key) {
+        bool sends = false;
+        for (const Camera& camera : profiles) {
+            Use(camera);
+            sends = sends || !Press(key).empty();
+        }
+        EXPECT_EQ(IsCameraTableKey(key), sends) << "key 0x" << std::hex << key;
+    }
+    // Keys the window uses or keeps for itself: Ctrl+R (Scan Again), F8, Page Up and Page Down.
+    for (int key : {int('R'), F(8), 0x21, 0x22})
+        EXPECT_FALSE(IsCameraTableKey(key)) << "key 0x" << std::hex << key;
+}
+
 TEST_F(CameraKeysFixture, HeldFocusKeyWritesEachRepeatAndStopsOnceOnRelease)
 {
     Use(kPlainNewer);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <optional>
 #include <string>
 
@@ -17,10 +18,12 @@ class DeviceResourceAccess : public testing::Test {
 protected:
     void SetUp() override
     {
-        SetHostNameLookup([this](const std::string& name) -> std::optional<std::string> {
-            lookups.push_back(name);
-            return resolvedAddress;
-        });
+        SetHostNameLookup(
+            [this](const std::string& name) -> std::optional<std::string> {
+                lookups.push_back(name);
+                return resolvedAddress;
+            },
+            [this] { return now; });
         device.isLocal = true;
         device.hostName = "ROVOV12345";
         host.device = &device;
@@ -31,6 +34,7 @@ protected:
     FakeLinkHost host;
     std::vector<std::string> lookups;
     std::optional<std::string> resolvedAddress;
+    std::chrono::steady_clock::time_point now{std::chrono::hours(1)};
 };
 
 TEST_F(DeviceResourceAccess, LocalReadDecodesTheAnswerAtByteSix)
@@ -71,20 +75,44 @@ TEST_F(DeviceResourceAccess, LocalWriteCountsOnlyARefusalAsFailure)
     EXPECT_EQ(host.requests.back(), LocalBlockBytes({0x11, 0x01}, ".image.state.freeze.set", {0x00, 0x01}));
 }
 
-TEST_F(DeviceResourceAccess, UnresolvedHostNameIsLookedUpOnEveryAccessUntilItResolves)
+// A name that does not resolve is not asked again for a while; the camera is read through its
+// local channel meanwhile. Once the name resolves it is never looked up again.
+TEST_F(DeviceResourceAccess, FailedLookupIsRememberedForAWhile)
 {
+    using namespace std::chrono_literals;
+    CDevice other;
+    other.isLocal = true;
+    other.hostName = "ROVOV67890";
+    struct Step {
+        const char* what;
+        std::chrono::seconds at;  // since the first access
+        CDevice* device;
+        std::optional<std::string> resolves;
+        std::size_t lookupsAfter;
+        std::size_t localReadsAfter;
+    };
+    const auto memory = kFailedLookupMemory;
+    const Step steps[] = {
+        {"first access looks the name up", 0s, &device, {}, 1, 1},
+        {"soon after, the failure is remembered", 1s, &device, {}, 1, 2},
+        {"another name is looked up", 1s, &other, {}, 2, 3},
+        {"the last moment of the memory", memory - 1s, &device, {}, 2, 4},
+        {"after the memory, asked again", memory, &device, {}, 3, 5},
+        {"the new failure is remembered anew", memory + 1s, &device, {}, 3, 6},
+        {"a name that now resolves", 2 * memory, &device, kDeadAddress, 4, 6},
+        {"a resolved name is not asked again", 2 * memory + 1s, &device, kDeadAddress, 4, 6},
+    };
     host.answer = {0x02, 0x01, 0x07};
-    EXPECT_NE(GetDeviceResource(&device, host, ".a"), nullptr);
-    EXPECT_NE(GetDeviceResource(&device, host, ".a"), nullptr);
-    EXPECT_EQ(lookups, (std::vector<std::string>{"ROVOV12345", "ROVOV12345"}));
-    EXPECT_EQ(host.requests.size(), 2u);
-
-    resolvedAddress = kDeadAddress;
-    EXPECT_EQ(GetDeviceResource(&device, host, ".a"), nullptr) << "now read over the network";
-    EXPECT_EQ(GetDeviceResource(&device, host, ".a"), nullptr);
+    const auto start = now;
+    for (const auto& step : steps) {
+        now = start + step.at;
+        resolvedAddress = step.resolves;
+        GetDeviceResource(step.device, host, ".a");
+        EXPECT_EQ(lookups.size(), step.lookupsAfter) << step.what;
+        EXPECT_EQ(host.requests.size(), step.localReadsAfter) << step.what;
+    }
     EXPECT_EQ(device.address, kDeadAddress);
-    EXPECT_EQ(lookups.size(), 3u) << "a resolved name is not looked up again";
-    EXPECT_EQ(host.requests.size(), 2u) << "the local channel is no longer used";
+    EXPECT_TRUE(other.address.empty());
 }
 
 TEST_F(DeviceResourceAccess, LocalChannelOnlyDeviceIsNeverLookedUp)

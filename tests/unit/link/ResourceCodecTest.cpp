@@ -225,6 +225,8 @@ TEST_P(AnswerCompleteness, TellsWhetherToReadOn)
 constexpr auto kMore = AnswerProgress::Incomplete;
 constexpr auto kWhole = AnswerProgress::Complete;
 constexpr auto kUntilEnd = AnswerProgress::UntilEnd;
+constexpr auto kAfterQuiet = AnswerProgress::WholeAfterQuiet;
+constexpr auto kAtClose = AnswerProgress::WholeAtClose;
 
 INSTANTIATE_TEST_SUITE_P(
     Table, AnswerCompleteness,
@@ -249,9 +251,17 @@ INSTANTIATE_TEST_SUITE_P(
         CompletenessCase{"HalfAnInt", 0, {0x02, 0x02, 0x00, 0x00}, kMore},
         CompletenessCase{"WholeInt", 0, {0x02, 0x02, 0x00, 0x00, 0x00, 0x01}, kWhole},
         CompletenessCase{"TypeNotYetHere", 0, {0x02}, kMore},
-        CompletenessCase{"TextWithoutTerminator", 0, {0x02, 0x04, 0x61}, kMore},
+        // Without frame header a text the camera closes before its NUL ends at the last byte;
+        // with one it is cut short.
+        CompletenessCase{"TextWithoutTerminatorEndsAtClose", 0, {0x02, 0x04, 0x61}, kAtClose},
+        CompletenessCase{"TextWithoutTerminatorFramed", 8, {0xFE, 0, 0, 0, 0, 0, 0, 3, 0x02, 0x04, 0x61}, kMore},
         CompletenessCase{"TextWithTerminator", 0, {0x02, 0x04, 0x61, 0x00}, kWhole},
-        CompletenessCase{"ListWithoutHeaderEndsWithTheConnection", 0, {0x02, 0x05, 0x61, 0x00}, kUntilEnd},
+        // Without frame header a list whose bytes end with a NUL is whole after a quiet gap; one
+        // that stops inside an item waits for the close or the time limit.
+        CompletenessCase{"ListEndingInNulWholeAfterQuietGap", 0, {0x02, 0x05, 0x61, 0x00}, kAfterQuiet},
+        CompletenessCase{"ListTypeSixEndingInNul", 0, {0x02, 0x06, 0x61, 0x00, 0x62, 0x00}, kAfterQuiet},
+        CompletenessCase{"ListInsideAnItem", 0, {0x02, 0x05, 0x61, 0x00, 0x62}, kUntilEnd},
+        CompletenessCase{"ListWithoutItems", 0, {0x02, 0x05}, kUntilEnd},
         CompletenessCase{"WideWithoutTerminator", 0, {0x02, 0x07, 0x41, 0x00}, kMore},
         CompletenessCase{"WideHighZeroIsNotTerminator", 0, {0x02, 0x07, 0x00, 0x41, 0x00}, kMore},
         CompletenessCase{"WideTerminated", 0, {0x02, 0x07, 0x41, 0x00, 0x00, 0x00}, kWhole},

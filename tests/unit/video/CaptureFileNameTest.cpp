@@ -45,4 +45,32 @@ TEST(CaptureFileName, RecordingNeverTakesTheNameOfAFileThatIsThere)
                   c.given);
 }
 
+// Two snapshots within one second: the second keeps the first's bitmap and the 16-bit PNG beside
+// it, and its own PNG takes the suffix of its bitmap.
+TEST(CaptureFileName, SnapshotNeverTakesTheNameOfABitmapOrPngThatIsThere)
+{
+    struct Case {
+        const char* name;
+        std::set<std::string> present;
+        std::string bitmap;
+        std::string png;
+    };
+    const std::string wanted = "/s/20080314_093005.bmp";
+    const Case cases[] = {
+        {"free name", {}, "/s/20080314_093005.bmp", "/s/20080314_093005.png"},
+        {"bitmap taken", {"/s/20080314_093005.bmp"}, "/s/20080314_093005-2.bmp", "/s/20080314_093005-2.png"},
+        {"bitmap and png taken", {"/s/20080314_093005.bmp", "/s/20080314_093005.png"}, "/s/20080314_093005-2.bmp",
+         "/s/20080314_093005-2.png"},
+        {"png alone taken", {"/s/20080314_093005.png"}, "/s/20080314_093005-2.bmp", "/s/20080314_093005-2.png"},
+        {"-2 taken", {"/s/20080314_093005.bmp", "/s/20080314_093005-2.bmp", "/s/20080314_093005-2.png"},
+         "/s/20080314_093005-3.bmp", "/s/20080314_093005-3.png"},
+    };
+    for (const Case& c : cases) {
+        const std::string bitmap =
+            FreeSnapshotPath(wanted, [&](const std::string& path) { return c.present.count(path) != 0; });
+        EXPECT_EQ(bitmap, c.bitmap) << c.name;
+        EXPECT_EQ(RawSnapshotPath(bitmap), c.png) << c.name;
+    }
+}
+
 }  // namespace

@@ -39,6 +39,28 @@ TEST(RawSnapshot, ReadsBackEqualToTheFrame)
     }
 }
 
+TEST(RawSnapshot, RecordsTheEmissivityCorrectionInForce)
+{
+    const RawFrame frame = Frame(8, 6, TemperatureScale::CentiKelvin);
+    const auto plain = RawSnapshotPng(frame);
+    const auto corrected = RawSnapshotPng(frame, EmissivityCorrection{0.95, 296.15});
+    ASSERT_TRUE(plain && corrected);
+    EXPECT_FALSE(ReadRawSnapshotCorrection(*plain));
+    const auto recorded = ReadRawSnapshotCorrection(*corrected);
+    ASSERT_TRUE(recorded);
+    EXPECT_DOUBLE_EQ(recorded->emissivity, 0.95);
+    EXPECT_DOUBLE_EQ(recorded->reflectedKelvin, 296.15);
+    // The text as a reader of the file sees it, and the counts and scale as before.
+    QImage image;
+    ASSERT_TRUE(image.loadFromData(corrected->data(), static_cast<int>(corrected->size()), "PNG"));
+    EXPECT_EQ(image.text(QString::fromLatin1(kRawSnapshotEmissivityKey)), QStringLiteral("0.95"));
+    EXPECT_EQ(image.text(QString::fromLatin1(kRawSnapshotReflectedKey)), QStringLiteral("296.15 K"));
+    const auto read = ReadRawSnapshotPng(*corrected);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->scale, TemperatureScale::CentiKelvin);
+    EXPECT_TRUE(read->counts == frame.counts);
+}
+
 TEST(RawSnapshot, NothingToWriteOrRead)
 {
     EXPECT_FALSE(RawSnapshotPng(RawFrame{}));
