@@ -1,6 +1,8 @@
-// The simulator's video service ends every streaming thread of its media when it goes, while
-// clients still play and while its scene is stalled: nothing it made runs on to read what the
-// service has freed. The address-sanitizer stage runs this test too (label parser).
+// The simulator's video service goes while clients still play and while its scene is stalled:
+// the RTSP server ends the media's pipelines on threads of its own, a moment later, and until
+// then their streaming threads make no frame, call none of the options' functions and read
+// nothing the service has freed. The address-sanitizer stage runs this test too (label parser):
+// a scene source that read the freed service was caught there a few times in a hundred ends.
 
 #include "CamsimVideoServer.h"
 #include "GstRef.h"
@@ -53,7 +55,7 @@ private:
     GstElementRef pipeline;
 };
 
-TEST(CamsimVideoShutdown, EndsTheStreamingThreadsOfItsMedia)
+TEST(CamsimVideoShutdown, MediaMakeNothingOnceTheServiceHasGone)
 {
     const struct {
         const char* name;
