@@ -6,6 +6,7 @@
 #include "CVMR_Capture.h"
 #include "CamsimProcess.h"
 #include "DeviceRefresh.h"
+#include "GstRef.h"
 #include "HostOrder.h"
 #include "LinkSettings.h"
 #include "MessageBoxCloser.h"
@@ -73,14 +74,19 @@ void AreaOverlayTest::localCameraAfterANetworkCameraShowsNoBox()
     QTRY_VERIFY_WITH_TIMEOUT(window.Playing(), 10000);
     QVERIFY(window.ShowsOverlay());  // the network camera's box
 
-    // The local camera again. Its first frame corrects the size the build assumed (as for a
-    // driver that states another size than it sends): the window follows, no box appears.
+    // The local camera again: no box at its build, nor when its frames come in another size than
+    // the build assumed (the camera changes its frame size while it sends): the window follows
+    // the frames, the box stays away.
     window.frame->SelectDevice(local);
     QVERIFY(window.frame->currentDevice()->isLocal);
-    const std::int32_t width = window.capture().videoWidth;
-    window.capture().videoWidth = width / 2;
     QTRY_VERIFY_WITH_TIMEOUT(window.Playing(), 10000);
-    QTRY_COMPARE(window.capture().videoWidth, width);
+    QVERIFY(!window.ShowsOverlay());
+    GstElementRef filter(gst_bin_get_by_name(GST_BIN(window.capture().source->Element()), "format"));
+    QVERIFY(filter);
+    GstCaps* smaller = gst_caps_from_string("video/x-raw,format=YUY2,width=160,height=120");
+    g_object_set(filter.get(), "caps", smaller, nullptr);
+    gst_caps_unref(smaller);
+    QTRY_COMPARE_WITH_TIMEOUT(window.capture().videoWidth, 160, 10000);
     QVERIFY(!window.ShowsOverlay());
 
     // Its stream fails and is built again by the recovery: still no box.
