@@ -12,6 +12,7 @@
 #include "PlaybackController.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QStatusBar>
 #include <QTest>
@@ -276,9 +277,12 @@ void PlaybackTest::cameraThatHungDuringABuildPlaysAgainByItself()
         QVERIFY2(window.frame->statusBar()->currentMessage().startsWith("No picture: Failed to scan RTSP source"),
                  qPrintable(window.frame->statusBar()->currentMessage()));
         hang.Continue();
+        QElapsedTimer sinceContinued;
+        sinceContinued.start();
 
         QTRY_COMPARE_WITH_TIMEOUT(capture.state(), std::int32_t{CVMR_Capture::Running}, 20000);
         QTRY_VERIFY_WITH_TIMEOUT(capture.FramesArrived() > 3, 10000);
+        qInfo("picture back %lld ms after the camera went on", static_cast<long long>(sinceContinued.elapsed()));
         QCOMPARE(capture.selectedFormat, c.format);
         QCOMPARE(window.frame->statusBar()->currentMessage(), QStringLiteral("Stream resumed"));
         QCOMPARE(window.closer.texts.size(), 1);
