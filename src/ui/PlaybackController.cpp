@@ -85,6 +85,7 @@ void PlaybackController::BeginBuild(std::int32_t formatIndex)
     watch_.Idle();
     box_.reset();
     requestedFormat_ = formatIndex;
+    startFailed_ = false;
 }
 
 void PlaybackController::PlayLocal(const CDevice& device)
@@ -222,6 +223,8 @@ void PlaybackController::WatchIfRunning()
 {
     if (d_.capture.state() == CVMR_Capture::Running) {
         watch_.Playing(Now(), d_.capture.GetFrameRate());
+        if (saidNoPicture_)
+            SayNoPicture("");
         return;
     }
     if (d_.camera.currentDevice() == nullptr) {
@@ -230,7 +233,14 @@ void PlaybackController::WatchIfRunning()
     }
     // The build said why in its message box; the camera is tried again as a lost stream is.
     watch_.StartFailed(Now());
-    d_.frame.SetStatusText("No picture: " + FailureReason() + "; trying the camera again");
+    startFailed_ = true;
+    SayNoPicture("No picture: " + FailureReason() + "; trying the camera again");
+}
+
+void PlaybackController::SayNoPicture(const std::string& text)
+{
+    saidNoPicture_ = !text.empty();
+    d_.frame.SetStatusText(saidNoPicture_ ? text : "Stream resumed");
 }
 
 void PlaybackController::OnGraphEvent(const GraphEvent& event)
@@ -267,8 +277,7 @@ void PlaybackController::OnTick(std::int64_t nowMs)
     case StreamWatch::Action::None:
         return;
     case StreamWatch::Action::ReportLost:
-        d_.frame.SetStatusText("Stream lost: no picture for " + Seconds(watch_.SilenceMs()) +
-                               "; trying the camera again");
+        SayNoPicture("Stream lost: no picture for " + Seconds(watch_.SilenceMs()) + "; trying the camera again");
         if (listener_)
             listener_->OnStreamLost();
         return;
@@ -338,9 +347,12 @@ bool PlaybackController::RebuildQuietly()
     d_.capture.SetMessagesQuiet(false);
     if (d_.capture.state() != CVMR_Capture::Running)
         return false;
-    ReapplyOverlay();
+    if (startFailed_)
+        CompleteStart(*device);
+    else
+        ReapplyOverlay();
     watch_.Playing(Now(), d_.capture.GetFrameRate());
-    d_.frame.SetStatusText("Stream resumed");
+    SayNoPicture("");
     if (listener_)
         listener_->OnStreamResumed();
     return true;
@@ -349,7 +361,19 @@ bool PlaybackController::RebuildQuietly()
 void PlaybackController::ReportStillLost(std::int64_t nowMs)
 {
     watch_.RetryFailed(nowMs);
-    d_.frame.SetStatusText("Stream lost: " + FailureReason() + "; trying the camera again");
+    SayNoPicture("Stream lost: " + FailureReason() + "; trying the camera again");
+}
+
+void PlaybackController::CompleteStart(const CDevice& device)
+{
+    // The build that failed left the bars and the box of a camera that did not answer: they
+    // follow the graph that plays now, as after a build that played at once.
+    startFailed_ = false;
+    RefillFormatBox();
+    d_.frameRates.FillFrameRateBox();
+    if (!device.isLocal)
+        ApplyOverlayIfWanted();
+    FitWindowToVideo();
 }
 
 std::string PlaybackController::FailureReason() const

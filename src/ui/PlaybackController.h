@@ -110,12 +110,20 @@ private:
     void ReportStillLost(std::int64_t nowMs);
     // Why the last build did not play, for the status bar.
     std::string FailureReason() const;
+    // Says in the status bar that the camera does not play (text), or that it plays again
+    // (empty text) after that was said.
+    void SayNoPicture(const std::string& text);
+    // After a try brought up a camera whose build had failed: the format bar, the frame rates,
+    // the box and the window follow the graph that plays.
+    void CompleteStart(const CDevice& device);
     static std::int64_t Now();
 
     Dependencies d_;
     bool stopped_ = true;
     std::optional<MeasurementBox> box_;  // of the network camera built last; none for a local one
     std::int32_t requestedFormat_ = -1;  // the format the operator asked for last (-1: default)
+    bool startFailed_ = false;    // the operator's last build did not play and no try has since
+    bool saidNoPicture_ = false;  // the status bar says the camera does not play
     StreamWatch watch_;
     IStreamListener* listener_ = nullptr;
     std::thread probe_;

@@ -285,6 +285,12 @@ void PlaybackTest::cameraThatHungDuringABuildPlaysAgainByItself()
         qInfo("picture back %lld ms after the camera went on", static_cast<long long>(sinceContinued.elapsed()));
         QCOMPARE(capture.selectedFormat, c.format);
         QCOMPARE(window.frame->statusBar()->currentMessage(), QStringLiteral("Stream resumed"));
+        // The bar shows what plays, also where the failed build had nothing to fill it with.
+        QCOMPARE(window.Entries(FormatBox::VideoFormat).size(), 4);
+        const int shown = window.bar().SelectedIndex(FormatBox::VideoFormat);
+        QVERIFY(shown >= 0);
+        QCOMPARE(window.bar().ItemData(FormatBox::VideoFormat, shown), c.format);
+        QCOMPARE(window.Entries(FormatBox::FrameRate).first(), QStringLiteral("30.0 Hz"));
         QCOMPARE(window.closer.texts.size(), 1);
         QVERIFY(!window.frame->IsStopped());
     }
@@ -308,6 +314,7 @@ void PlaybackTest::playAfterAFailedPlayPlays()
     QCOMPARE(capture.state(), std::int32_t{CVMR_Capture::Running});
     QTRY_VERIFY_WITH_TIMEOUT(window.frame->view()->FramesPainted() > 3, 10000);
     QCOMPARE(window.closer.texts, QStringList{"Failed to scan RTSP source"});
+    QCOMPARE(window.frame->statusBar()->currentMessage(), QStringLiteral("Stream resumed"));
 
     window.frame->OnPlay();  // playing: nothing happens
     QCOMPARE(capture.state(), std::int32_t{CVMR_Capture::Running});
