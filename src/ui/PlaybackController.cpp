@@ -224,7 +224,7 @@ void PlaybackController::WatchIfRunning()
     if (d_.capture.state() == CVMR_Capture::Running) {
         watch_.Playing(Now(), d_.capture.GetFrameRate());
         if (saidNoPicture_)
-            SayNoPicture("");
+            SayResumed();
         return;
     }
     if (d_.camera.currentDevice() == nullptr) {
@@ -239,8 +239,14 @@ void PlaybackController::WatchIfRunning()
 
 void PlaybackController::SayNoPicture(const std::string& text)
 {
-    saidNoPicture_ = !text.empty();
-    d_.frame.SetStatusText(saidNoPicture_ ? text : "Stream resumed");
+    saidNoPicture_ = true;
+    d_.frame.SetStatusText(text);
+}
+
+void PlaybackController::SayResumed()
+{
+    saidNoPicture_ = false;
+    d_.frame.SetStatusText("Stream resumed");
 }
 
 void PlaybackController::OnGraphEvent(const GraphEvent& event)
@@ -352,7 +358,7 @@ bool PlaybackController::RebuildQuietly()
     else
         ReapplyOverlay();
     watch_.Playing(Now(), d_.capture.GetFrameRate());
-    SayNoPicture("");
+    SayResumed();
     if (listener_)
         listener_->OnStreamResumed();
     return true;

@@ -110,9 +110,9 @@ private:
     void ReportStillLost(std::int64_t nowMs);
     // Why the last build did not play, for the status bar.
     std::string FailureReason() const;
-    // Says in the status bar that the camera does not play (text), or that it plays again
-    // (empty text) after that was said.
+    // The status bar says that the camera does not play (and why), or that it plays again.
     void SayNoPicture(const std::string& text);
+    void SayResumed();
     // After a try brought up a camera whose build had failed: the format bar, the frame rates,
     // the box and the window follow the graph that plays.
     void CompleteStart(const CDevice& device);
