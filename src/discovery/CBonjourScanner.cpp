@@ -1,6 +1,7 @@
 #include "CBonjourScanner.h"
 
 #include "HostAddresses.h"
+#include "ResolvePlan.h"
 
 #include <dns_sd.h>
 #include <poll.h>
@@ -17,6 +18,15 @@ struct CBonjourScanner::ResolveRequest {
     std::string domain;
     std::uint32_t interfaceIndex = 0;
     std::unique_ptr<ResolvedService> resolved;
+    ResolveSlot slot;
+
+    void End()
+    {
+        if (handle != nullptr)
+            DNSServiceRefDeallocate(handle);
+        handle = nullptr;
+        slot.phase = ResolveSlot::Phase::Ended;
+    }
 
     ~ResolveRequest()
     {
@@ -44,10 +54,13 @@ void DNSSD_API BrowseReply(DNSServiceRef, DNSServiceFlags flags, uint32_t interf
 void DNSSD_API ResolveReply(DNSServiceRef, DNSServiceFlags, uint32_t, DNSServiceErrorType errorCode, const char*,
                             const char* hostTarget, uint16_t, uint16_t, const unsigned char*, void* context)
 {
-    if (errorCode != kDNSServiceErr_NoError || context == nullptr)
+    if (context == nullptr)
         return;
     auto* request = static_cast<CBonjourScanner::ResolveRequest*>(context);
-    request->scanner->OnResolveReply(*request, hostTarget != nullptr ? hostTarget : "");
+    if (errorCode != kDNSServiceErr_NoError)
+        request->scanner->OnResolveFailed(*request);
+    else
+        request->scanner->OnResolveReply(*request, hostTarget != nullptr ? hostTarget : "");
 }
 
 bool SameService(const std::string& a, const std::string& b)
@@ -105,23 +118,45 @@ bool CBonjourScanner::ResolveService(const BrowseResult& browseResult)
 {
     if (browseHandle_ == nullptr)
         return false;
+    // Queued: the next PollReplies starts it when its turn has come.
     auto request = std::make_unique<ResolveRequest>();
     request->scanner = this;
     request->serviceName = browseResult.serviceName;
     request->serviceType = browseResult.serviceType;
     request->domain = browseResult.domain;
     request->interfaceIndex = browseResult.interfaceIndex;
-    ResolveRequest& made = *request;
     requests_.push_back(std::move(request));
-    if (DNSServiceResolve(&made.handle, 0, made.interfaceIndex, made.serviceName.c_str(), made.serviceType.c_str(),
-                          made.domain.c_str(), &ResolveReply, &made)
-        != kDNSServiceErr_NoError) {
-        if (made.handle != nullptr)
-            DNSServiceRefDeallocate(made.handle);
-        made.handle = nullptr;
-        return false;
-    }
     return true;
+}
+
+std::size_t CBonjourScanner::RunningResolveCount() const
+{
+    return static_cast<std::size_t>(std::count_if(requests_.begin(), requests_.end(), [](const auto& request) {
+        return request->slot.phase == ResolveSlot::Phase::Running;
+    }));
+}
+
+void CBonjourScanner::StartResolve(ResolveRequest& request)
+{
+    request.slot.phase = ResolveSlot::Phase::Running;
+    request.slot.startedAt = std::chrono::steady_clock::now();
+    if (DNSServiceResolve(&request.handle, 0, request.interfaceIndex, request.serviceName.c_str(),
+                          request.serviceType.c_str(), request.domain.c_str(), &ResolveReply, &request)
+        != kDNSServiceErr_NoError)
+        request.End();  // stays listed, takes no further part
+}
+
+void CBonjourScanner::RunResolvePlan()
+{
+    std::vector<ResolveSlot> slots;
+    slots.reserve(requests_.size());
+    for (const auto& request : requests_)
+        slots.push_back(request->slot);
+    const ResolveSteps steps = PlanResolves(slots, std::chrono::steady_clock::now());
+    for (const std::size_t index : steps.toEnd)
+        requests_[index]->End();
+    for (const std::size_t index : steps.toStart)
+        StartResolve(*requests_[index]);
 }
 
 void CBonjourScanner::EndResolve(const BrowseResult& browseResult)
@@ -134,7 +169,15 @@ void CBonjourScanner::EndResolve(const BrowseResult& browseResult)
 
 void CBonjourScanner::PollReplies()
 {
-    // Every running operation's descriptor, the browse first; no cut in their number.
+    RunResolvePlan();
+    DispatchReplies();
+    // Answers of this pass free places for waiting requests at once.
+    RunResolvePlan();
+}
+
+void CBonjourScanner::DispatchReplies()
+{
+    // Every running operation's descriptor, the browse first (at most kMaxRunningResolves + 1).
     std::vector<pollfd> waits;
     std::vector<ResolveRequest*> waited;
     if (browseHandle_ != nullptr)
@@ -182,8 +225,15 @@ ResolvedService CBonjourScanner::MakeResolvedService(const std::string& serviceN
     return resolved;
 }
 
+void CBonjourScanner::OnResolveFailed(ResolveRequest& request)
+{
+    // Ignored, as a reply; its place may go to a waiting request.
+    request.slot.answered = true;
+}
+
 void CBonjourScanner::OnResolveReply(ResolveRequest& request, const std::string& hostTarget)
 {
+    request.slot.answered = true;
     // The lookup runs here, inside the reply, and delays the replies that follow.
     request.resolved = std::make_unique<ResolvedService>(MakeResolvedService(request.serviceName, hostTarget, lookup_));
     if (onResolve_)

@@ -9,10 +9,14 @@
 #include <vector>
 
 // The DNS-SD browser over avahi's dns_sd compatibility library (avahi-daemon at run time):
-// one browse operation and one resolve request per resolved service, each with its own
-// descriptor that PollReplies waits on with poll(). It knows nothing of devices or menus; it
-// reports through the two callbacks. Without a DNS-SD service on the machine StartBrowsing fails
-// and PollReplies only waits.
+// one browse operation and one resolve request per resolved service, each running operation
+// with its own descriptor that PollReplies waits on with poll(). It knows nothing of devices or
+// menus; it reports through the two callbacks. Without a DNS-SD service on the machine
+// StartBrowsing fails and PollReplies only waits.
+//
+// Resolves are bounded (ResolvePlan.h): ResolveService queues the request, and PollReplies
+// starts waiting requests as places free up, at most kMaxRunningResolves at once, so that the
+// descriptors and threads the library takes stay bounded whatever the network announces.
 //
 // Threading: one thread (the discovery worker, or vexo-ctl's main thread) does everything,
 // callbacks included. No lock.
@@ -39,6 +43,7 @@ public:
 
     bool IsBrowsing() const { return browseHandle_ != nullptr; }
     std::size_t ResolveRequestCount() const { return requests_.size(); }
+    std::size_t RunningResolveCount() const;
 
     // A resolve reply as the scanner reports it: the host target looked up, the last address kept.
     static ResolvedService MakeResolvedService(const std::string& serviceName, const std::string& hostTarget,
@@ -48,8 +53,16 @@ public:
     // Called from the library's reply functions.
     void OnBrowseReply(const BrowseResult& result);
     void OnResolveReply(ResolveRequest& request, const std::string& hostTarget);
+    void OnResolveFailed(ResolveRequest& request);
 
 private:
+    // Ends and starts resolve operations as ResolvePlan decides. Never called while a reply is
+    // being dispatched: ending an operation inside its own reply would free what is in use.
+    void RunResolvePlan();
+    void StartResolve(ResolveRequest& request);
+    // Waits at most kPollWait for replies of the running operations and dispatches them.
+    void DispatchReplies();
+
     BeforeBrowsing beforeBrowsing_;
     AddressLookup lookup_;
     std::vector<std::unique_ptr<ResolveRequest>> requests_;

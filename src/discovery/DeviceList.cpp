@@ -86,9 +86,12 @@ bool DeviceList::Remove(CDevice* device, bool stopPlaybackIfCurrent)
         reservedIds_.erase(removed->menuId);
     }
     if (currentDevice_ == removed.get()) {
+        // Playback to stop: stop, then clear, then disable, all on the hook owner's thread.
+        const bool clearedLater = stopPlaybackIfCurrent && currentRemoved_;
         if (currentRemoved_)
             currentRemoved_(stopPlaybackIfCurrent);
-        currentDevice_ = nullptr;
+        if (!clearedLater)
+            currentDevice_ = nullptr;
     }
     return true;
 }
@@ -118,6 +121,26 @@ std::size_t DeviceList::Count()
 bool DeviceList::IsEmpty()
 {
     return Count() == 0;
+}
+
+bool DeviceList::IsListedLocked(const CDevice* device) const
+{
+    return std::any_of(devices_.begin(), devices_.end(), [device](const auto& held) { return held.get() == device; });
+}
+
+bool DeviceList::IsCurrentDeviceRemoved()
+{
+    std::lock_guard lock(deviceLock_);
+    return currentDevice_ != nullptr && !IsListedLocked(currentDevice_);
+}
+
+bool DeviceList::ClearRemovedCurrentDevice()
+{
+    std::lock_guard lock(deviceLock_);
+    if (currentDevice_ == nullptr || IsListedLocked(currentDevice_))
+        return false;
+    currentDevice_ = nullptr;
+    return true;
 }
 
 bool DeviceList::SetCurrentDevice(CDevice* device)

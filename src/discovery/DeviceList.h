@@ -20,6 +20,11 @@ class IDevicesMenu;
 // the menu removal and the current-device hook, which only post work to the user-interface
 // thread. currentDevice is written under the lock; the user-interface thread reads it without.
 //
+// Removing the current device clears it at once, except where the source of the removal wants
+// playback stopped first and a hook is there to do it: the record then stays current (held by
+// the list, no longer listed) until the hook's owner has stopped playback and calls
+// ClearRemovedCurrentDevice (see CurrentDeviceRemoval.h).
+//
 // Ownership: records are shared. The list holds each of its records; the record last made
 // current is also held by the list until another record is made current, so the user-interface
 // thread may finish what it is doing with the current device (a blocking exchange, a playback
@@ -34,7 +39,8 @@ public:
     static constexpr std::uint32_t kFirstMenuId = 32788;
 
     // Called under deviceLock when the current device is removed; stopPlayback tells whether
-    // the source of the removal wants playback stopped as well.
+    // the source of the removal wants playback stopped as well (the device then stays current
+    // until ClearRemovedCurrentDevice).
     using CurrentRemovedHook = std::function<void(bool stopPlayback)>;
 
     explicit DeviceList(IDevicesMenu& menu);
@@ -56,8 +62,9 @@ public:
     CDevice* FindByMenuId(std::uint32_t menuId);
     // A share of a listed record (or of the record held as current), or none.
     std::shared_ptr<CDevice> Hold(const CDevice* device);
-    // Removes the record and its menu entry, clears the current device when it was this record,
-    // and deletes it. False when the record is not in the list.
+    // Removes the record and its menu entry, clears the current device when it was this record
+    // (later, see above, when playback is to be stopped first), and deletes it. False when the
+    // record is not in the list.
     bool Remove(CDevice* device, bool stopPlaybackIfCurrent = false);
     // Deletes every record.
     void Clear();
@@ -70,11 +77,17 @@ public:
     CDevice* currentDevice() const { return currentDevice_; }
     // Makes a listed record (or none) current; false when the record is not in the list.
     bool SetCurrentDevice(CDevice* device);
+    // The current device is a record that has left the list (its playback still to be stopped).
+    bool IsCurrentDeviceRemoved();
+    // Clears the current device when it has left the list; false when it is listed (another
+    // device was made current meanwhile) or there is none.
+    bool ClearRemovedCurrentDevice();
 
     std::recursive_mutex& deviceLock() { return deviceLock_; }
 
 private:
     bool IsHeldLocked(std::uint32_t id) const;
+    bool IsListedLocked(const CDevice* device) const;
 
     IDevicesMenu& menu_;
     CurrentRemovedHook currentRemoved_;

@@ -104,6 +104,24 @@ std::uint32_t ProbeDestination(const CAdapter& adapter)
     return (peer & 0xFFFF0000u) | 0xFFFFu;
 }
 
+std::optional<std::uint32_t> SubnetBroadcastOf(const std::string& addressText, unsigned prefixLength)
+{
+    in_addr parsed{};
+    if (prefixLength == 0 || prefixLength > 30 || inet_pton(AF_INET, addressText.c_str(), &parsed) != 1)
+        return std::nullopt;
+    const std::uint32_t hostBits = 0xFFFFFFFFu >> prefixLength;
+    return ntohl(parsed.s_addr) | hostBits;
+}
+
+std::vector<std::uint32_t> ProbeDestinations(const CAdapter& adapter)
+{
+    std::vector<std::uint32_t> destinations{ProbeDestination(adapter)};
+    const std::uint32_t subnetBroadcast = ntohl(adapter.subnetBroadcastValue);
+    if (!adapter.isCameraAdapter && adapter.subnetBroadcastValue != 0 && subnetBroadcast != destinations.front())
+        destinations.push_back(subnetBroadcast);
+    return destinations;
+}
+
 bool IsCameraAdapterHardware(const std::array<std::uint8_t, 6>& hardwareAddress)
 {
     return hardwareAddress[0] == 0x00 && hardwareAddress[1] == 0x5C && hardwareAddress[2] == 0x2E;

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The NetBIOS node-status exchange of the subnet scan (name service, UDP port 137): the query
 // the scan sends, the reading of an answer and the destination of the query for one adapter.
@@ -51,6 +52,17 @@ std::optional<PeerAddress> PeerAddressOf(const std::string& firstAddressText);
 // The address, host byte order, to which the adapter's query goes: the camera at peerAddress
 // for a camera adapter, else a.b.c.255 when a is 192, else a.b.255.255.
 std::uint32_t ProbeDestination(const CAdapter& adapter);
+
+// The directed broadcast of the subnet of an address (host byte order): the address with every
+// bit below the prefix set. None for a text that is no dotted address and for prefixes that give
+// no broadcast: 0 (unknown) and 31 or more (point-to-point, host routes).
+std::optional<std::uint32_t> SubnetBroadcastOf(const std::string& addressText, unsigned prefixLength);
+
+// Every address, host byte order, to which the adapter's query goes. ProbeDestination alone
+// reaches only /16 networks (and /24 ones in 192.x): a camera on 10.78.5.0/24 is not on the link
+// of 10.78.255.255. So the query also goes to the adapter's own subnet broadcast when that is
+// known and differs; a camera adapter still gets its one datagram to the camera.
+std::vector<std::uint32_t> ProbeDestinations(const CAdapter& adapter);
 
 // The maker's company identifier 00-5C-2E begins the hardware address.
 bool IsCameraAdapterHardware(const std::array<std::uint8_t, 6>& hardwareAddress);

@@ -53,15 +53,18 @@ void NodeStatusProber::ProbeAdapter(const CAdapter& adapter, const std::string& 
     SetOption(socket.Get(), SO_BROADCAST);
 
     const NodeStatusQuery query = BuildNodeStatusQuery(probeName);
-    sockaddr_in destination{};
-    destination.sin_family = AF_INET;
-    destination.sin_port = htons(port_);
-    destination.sin_addr.s_addr = htonl(ProbeDestination(adapter));
-    if (sendto(socket.Get(), query.data(), query.size(), 0, reinterpret_cast<const sockaddr*>(&destination),
-               sizeof destination)
-        != static_cast<ssize_t>(query.size())) {
-        return;
+    bool sent = false;
+    for (const std::uint32_t address : ProbeDestinations(adapter)) {
+        sockaddr_in destination{};
+        destination.sin_family = AF_INET;
+        destination.sin_port = htons(port_);
+        destination.sin_addr.s_addr = htonl(address);
+        sent |= sendto(socket.Get(), query.data(), query.size(), 0, reinterpret_cast<const sockaddr*>(&destination),
+                       sizeof destination)
+                == static_cast<ssize_t>(query.size());
     }
+    if (!sent)
+        return;
 
     // Answers count until the whole second in which the query went out, plus two, has begun.
     const auto deadline = std::chrono::floor<std::chrono::seconds>(Clock::now()) + kListenSeconds;

@@ -5,9 +5,10 @@
 #include <cstdint>
 
 // The real node-status probe: one UDP socket per adapter (address reuse, broadcast), the
-// 50-byte query sent once to the adapter's destination, answers collected until the whole
-// second of sending plus two has begun, each receive waiting at most one second; at most
-// kMaxScanHitsPerAdapter hits are kept of one probe.
+// 50-byte query sent once to each of the adapter's destinations (a destination without a route
+// does not keep the query from the others), answers collected until the whole second of sending
+// plus two has begun, each receive waiting at most one second; at most kMaxScanHitsPerAdapter
+// hits are kept of one probe.
 //
 // Threading: no state beyond the port; any thread may call it, each call with its own socket.
 class NodeStatusProber : public ISubnetProbe {

@@ -2,6 +2,8 @@
 
 #include "NetBiosNodeStatus.h"
 
+#include <arpa/inet.h>
+
 AdapterList BuildAdapterList(const std::vector<NetworkAdapterInfo>& table)
 {
     AdapterList adapters;
@@ -17,6 +19,9 @@ AdapterList BuildAdapterList(const std::vector<NetworkAdapterInfo>& table)
         adapter->peerAddressValue = peer->networkOrder;
         adapter->peerAddress = peer->text;
         adapter->isCameraAdapter = IsCameraAdapterHardware(entry.hardwareAddress);
+        if (!entry.ipv4PrefixLengths.empty())
+            if (const auto broadcast = SubnetBroadcastOf(entry.ipv4Addresses.front(), entry.ipv4PrefixLengths.front()))
+                adapter->subnetBroadcastValue = htonl(*broadcast);
         adapters.push_back(std::move(adapter));
     }
     return adapters;

@@ -105,7 +105,8 @@ ResourceValuePtr GetDeviceResource(CDevice* device, DeviceLinkHost& frame, std::
     return value;
 }
 
-bool SetDeviceResource(const ResourceValue& value, DeviceLinkHost& frame, std::string_view path)
+bool SetDeviceResource(const ResourceValue& value, DeviceLinkHost& frame, std::string_view path, int* outcome,
+                       LinkFailure* failure)
 {
     CDevice* device = frame.currentDevice();
     if (!device)
@@ -115,7 +116,9 @@ bool SetDeviceResource(const ResourceValue& value, DeviceLinkHost& frame, std::s
     if (device->telnetButtons && IsButtonPath(path))
         return SendTelnetButton(frame, value);
 
-    const int result = NetworkResourceSet(value, device->address, HeaderLengthOf(*device), path);
+    const int result = NetworkResourceSet(value, device->address, HeaderLengthOf(*device), path, failure);
+    if (outcome)
+        *outcome = result;
     if (result == 0)
         return true;
     if (result == kCameraButtonRefused && device->useFrameHeader == 1 && IsButtonPath(path)) {

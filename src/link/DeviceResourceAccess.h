@@ -7,6 +7,7 @@
 
 class CDevice;
 class DeviceLinkHost;
+enum class LinkFailure;
 
 // Reads and writes camera resources of a device, choosing the way: the network resource service
 // (with the frame header when the device's useFrameHeader is set), the capture driver of a local
@@ -17,8 +18,11 @@ class DeviceLinkHost;
 ResourceValuePtr GetDeviceResource(CDevice* device, DeviceLinkHost& frame, std::string_view path);
 
 // Writes one resource of frame.currentDevice(). True when the camera accepted it (a local camera:
-// when it did not refuse it). The value stays the caller's.
-bool SetDeviceResource(const ResourceValue& value, DeviceLinkHost& frame, std::string_view path);
+// when it did not refuse it). The value stays the caller's. When given, `outcome` and `failure`
+// receive how a network write ended (0, the camera's code or a negative link result, and why);
+// they are left as they are for a local camera and a telnet button.
+bool SetDeviceResource(const ResourceValue& value, DeviceLinkHost& frame, std::string_view path,
+                       int* outcome = nullptr, LinkFailure* failure = nullptr);
 
 // Write shortcuts for the current device; failures are silent. The first three send to a local
 // camera through its capture driver even when its address is known.

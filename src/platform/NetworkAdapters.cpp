@@ -127,6 +127,7 @@ std::vector<NetworkAdapterInfo> ReadNetworkAdapters()
             continue;
         NetworkAdapterInfo& adapter = adapters[found->second];
         adapter.ipv4Addresses.push_back(address->address);
+        adapter.ipv4PrefixLengths.push_back(address->prefixLength);
         adapter.dhcp = adapter.dhcp || !address->permanent;
     }
     UdevPtr<udev> context(udev_new());

@@ -23,6 +23,7 @@
 struct NetworkAdapterInfo {
     std::string name;  // the kernel's interface name
     std::vector<std::string> ipv4Addresses;  // dotted, in the order the kernel lists them
+    std::vector<std::uint8_t> ipv4PrefixLengths;  // the netmask length of each address above, same order
     std::array<std::uint8_t, 6> hardwareAddress{};
     bool up = false;
     bool loopback = false;

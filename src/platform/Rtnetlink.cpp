@@ -120,6 +120,7 @@ std::optional<AddressFacts> DecodeAddressMessage(const RtnetlinkMessage& message
     AddressFacts facts;
     facts.removed = message.type == RTM_DELADDR;
     facts.index = info->ifa_index;
+    facts.prefixLength = info->ifa_prefixlen;
     std::optional<in_addr> local, address;
     const std::vector<std::byte>& bytes = message.bytes;
     for (const Attribute& attribute : Attributes(bytes, NLMSG_LENGTH(sizeof(ifaddrmsg)), MessageEnd(bytes))) {

@@ -31,6 +31,7 @@ struct AddressFacts {
     bool removed = false;  // RTM_DELADDR
     std::uint32_t index = 0;
     std::string address;   // dotted
+    std::uint8_t prefixLength = 32;  // the netmask's length in bits
     bool permanent = true; // valid lifetime forever (a fixed address); false for a leased one
 };
 

@@ -4,9 +4,15 @@
 #include "UdevDevice.h"
 
 #include <libudev.h>
+#include <linux/videodev2.h>
+
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <memory>
 
 namespace {
@@ -18,6 +24,12 @@ std::string Lower(std::string text)
     return text;
 }
 
+// The device node; /dev/<sysName> when udev names none.
+std::string NodeOf(const VideoNodeFacts& facts)
+{
+    return facts.devNode.empty() ? "/dev/" + facts.sysName : facts.devNode;
+}
+
 }  // namespace
 
 VideoNodeFacts VideoNodeFactsOf(udev_device* device)
@@ -27,6 +39,7 @@ VideoNodeFacts VideoNodeFactsOf(udev_device* device)
     facts.sysName = UdevText(udev_device_get_sysname(device));
     facts.devNode = UdevText(udev_device_get_devnode(device));
     facts.cardName = UdevAttribute(device, "name");
+    facts.udevCapabilities = UdevText(udev_device_get_property_value(device, "ID_V4L_CAPABILITIES"));
     // Owned by the child: not unreferenced here.
     if (udev_device* usb = udev_device_get_parent_with_subsystem_devtype(device, "usb", "usb_device")) {
         facts.usb = true;
@@ -51,10 +64,38 @@ std::string UsbCaptureDevicePath(std::string_view vendor, std::string_view produ
                  "#" + std::string(sysName));
 }
 
+bool IsVideoCaptureNode(const VideoNodeFacts& facts)
+{
+    // Radio, vbi and sub-device nodes share the subsystem under other names.
+    if (facts.sysName.rfind("video", 0) != 0)
+        return false;
+    if (facts.deviceCaps)
+        return (*facts.deviceCaps & (V4L2_CAP_VIDEO_CAPTURE | V4L2_CAP_VIDEO_CAPTURE_MPLANE)) != 0;
+    if (!facts.udevCapabilities.empty())
+        return facts.udevCapabilities.find(":capture:") != std::string::npos;
+    return true;
+}
+
+std::optional<std::uint32_t> QueryVideoDeviceCaps(const std::string& node)
+{
+    const int fd = open(node.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    v4l2_capability capability{};
+    int result;
+    do {
+        result = ioctl(fd, VIDIOC_QUERYCAP, &capability);
+    } while (result < 0 && errno == EINTR);
+    close(fd);
+    if (result < 0)
+        return std::nullopt;
+    return (capability.capabilities & V4L2_CAP_DEVICE_CAPS) != 0 ? capability.device_caps : capability.capabilities;
+}
+
 VideoCaptureDevice CaptureDeviceFromFacts(const VideoNodeFacts& facts)
 {
     VideoCaptureDevice device;
-    device.node = facts.devNode.empty() ? "/dev/" + facts.sysName : facts.devNode;
+    device.node = NodeOf(facts);
     device.friendlyName = facts.cardName;
     device.devicePath = facts.sysName;
     if (facts.usb) {
@@ -82,7 +123,7 @@ std::vector<VideoNodeFacts> ReadVideoNodes()
         if (!device)
             continue;
         VideoNodeFacts facts = VideoNodeFactsOf(device.get());
-        // Only capture nodes: radio, vbi and sub-device nodes share the subsystem.
+        // Radio, vbi and sub-device nodes share the subsystem.
         if (facts.sysName.rfind("video", 0) == 0)
             nodes.push_back(std::move(facts));
     }
@@ -95,8 +136,11 @@ std::vector<VideoNodeFacts> ReadVideoNodes()
 std::vector<VideoCaptureDevice> ListVideoCaptureDevices()
 {
     std::vector<VideoCaptureDevice> devices;
-    for (const VideoNodeFacts& facts : ReadVideoNodes())
-        devices.push_back(CaptureDeviceFromFacts(facts));
+    for (VideoNodeFacts& facts : ReadVideoNodes()) {
+        facts.deviceCaps = QueryVideoDeviceCaps(NodeOf(facts));
+        if (IsVideoCaptureNode(facts))
+            devices.push_back(CaptureDeviceFromFacts(facts));
+    }
     for (VideoCaptureDevice& camera : ListFirewireCaptureDevices())
         devices.push_back(std::move(camera));
     return devices;

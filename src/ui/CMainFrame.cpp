@@ -23,6 +23,7 @@
 #include "LinkCameraWriter.h"
 #include "CommandIds.h"
 #include "ControlPlaces.h"
+#include "CurrentDeviceRemoval.h"
 #include "DeviceRefresh.h"
 #include "DevicesMenu.h"
 #include "DiscoveryWorkers.h"
@@ -110,11 +111,9 @@ CMainFrame::CMainFrame(Options options)
     UseCaptureDevices(options);
     refresh_->SetPlayback(this);
     refresh_->SetStartupCameras(std::move(options.startupCameras));
-    refresh_->devices().SetCurrentRemovedHook(
-        [services = frameServices_, this](bool stopPlayback) {
-            // Called under deviceLock, possibly on a worker thread: only post.
-            services->PostToUiThread([this, stopPlayback] { OnCurrentDeviceRemoved(stopPlayback); });
-        });
+    HandCurrentRemovalToUiThread(refresh_->devices(), frameServices_,
+                                 {[this] { playback_->StopAfterRemoval(); },
+                                  [this](bool playbackStopped) { OnCurrentDeviceRemoved(playbackStopped); }});
     InstallCommandHandlers();
     ConnectFocusButtons();
     UpdateCommandStates();
@@ -563,14 +562,12 @@ void CMainFrame::OnDevicesPopupAboutToShow()
             action->setChecked(true);
 }
 
-void CMainFrame::OnCurrentDeviceRemoved(bool stopPlayback)
+void CMainFrame::OnCurrentDeviceRemoved(bool playbackStopped)
 {
-    if (stopPlayback)
-        playback_->StopAfterRemoval();
     formatBar_->EnableBox(FormatBox::VideoFormat, false);
     formatBar_->EnableBox(FormatBox::FrameRate, false);
     formatBar_->EnableBox(FormatBox::TemperatureFormat, false);
-    qCDebug(lcUi) << "current device removed; playback" << (stopPlayback ? "stopped" : "left to the graph")
+    qCDebug(lcUi) << "current device removed; playback" << (playbackStopped ? "stopped" : "left to the graph")
                   << "; format boxes enabled:" << formatBar_->IsBoxEnabled(FormatBox::VideoFormat)
                   << formatBar_->IsBoxEnabled(FormatBox::FrameRate)
                   << formatBar_->IsBoxEnabled(FormatBox::TemperatureFormat);

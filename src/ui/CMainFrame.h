@@ -177,7 +177,8 @@ private:
     void ConnectFormatBar();
     QAction* AddCommand(QMenu* menu, std::uint32_t commandId, const QString& text);
     void OnDevicesPopupAboutToShow();
-    void OnCurrentDeviceRemoved(bool stopPlayback);
+    // The last step after the current device went: the format boxes disabled (and logged).
+    void OnCurrentDeviceRemoved(bool playbackStopped);
     void UseCaptureDevices(const Options& options);
     void ShutDown();
 

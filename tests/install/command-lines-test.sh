@@ -27,6 +27,16 @@ expect() {
   fi
 }
 
+# expect_says STATUS STREAM TEXT COMMAND...: as expect, and TEXT within what that stream got
+expect_says() {
+  local status=$1 stream=$2 text=$3; shift 3
+  expect "$status" "$stream" "$@"
+  if ! grep -qF -- "$text" "$scratch/$stream"; then
+    echo "FAIL: $(basename "$1") ${*:2}: '$text' not said on standard $stream"; sed 's/^/  /' "$scratch/$stream"
+    failures=$((failures + 1))
+  fi
+}
+
 expect 0 out "$player" --help
 expect 0 out "$player" -h
 expect 0 out "$player" --version
@@ -73,6 +83,16 @@ expect 2 err "$ctl" no-such-command
 expect 2 err "$ctl" --verbose no-such-command
 expect 2 err "$ctl" get
 expect 2 err "$ctl" set 127.0.0.1 .a nosuchtype 1
+# Every subcommand answers --help with its own usage, wherever the switch stands.
+for command in $("$ctl" --help | sed -n 's/^vexo-ctl \([a-z]\+\) .*/\1/p'); do
+  expect_says 0 out "usage: vexo-ctl $command " "$ctl" "$command" --help
+  expect_says 0 out "usage: vexo-ctl $command " "$ctl" --verbose "$command" 127.0.0.1 -h
+done
+# Refused before any camera is asked (127.0.0.1 serves none here).
+touch "$scratch/taken.mkv"
+expect_says 2 err "must end in .mkv" "$ctl" record 127.0.0.1 "$scratch/x.avi" --seconds 1
+expect_says 2 err "the file exists (--force replaces it)" "$ctl" record 127.0.0.1 "$scratch/taken.mkv" --seconds 1
+expect_says 2 err 'key "f3" presses no button on this camera' "$ctl" press 127.0.0.1 f3 --header
 
 expect 0 out "$camsim" --help
 expect 0 out "$camsim" --version

@@ -27,6 +27,13 @@ for program in vexo-player vexo-ctl vexo-camsim; do
   warnings=$(zcat "$prefix/share/man/man1/$program.1.gz" | LC_ALL=C.UTF-8 groff -man -Tutf8 -ww -z 2>&1 || true)
   [[ -z $warnings ]] || { echo "$program.1: $warnings"; failures=$((failures + 1)); }
 done
+# Every option a program's --help lists is in its manual page.
+for program in vexo-ctl vexo-camsim; do
+  page=$(zcat "$prefix/share/man/man1/$program.1.gz")
+  for option in $(XDG_CONFIG_HOME=$scratch/config "$prefix/bin/$program" --help | grep -o -- '--[a-z][a-z0-9-]*' | sort -u); do
+    [[ $page == *"${option//-/\\-}"* ]] || { echo "$program.1 lacks $option"; failures=$((failures + 1)); }
+  done
+done
 expect "share/applications/$id.desktop"
 expect "share/metainfo/$id.metainfo.xml"
 expect "share/icons/hicolor/scalable/apps/$id.svg"

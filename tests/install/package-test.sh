@@ -12,6 +12,12 @@ deb=$("$top/scripts/build-deb.sh" "$build" "$scratch/out" | tail -n 1)
 [[ -f $deb ]] || { echo "no package built"; exit 1; }
 failures=0
 
+# Debian's Maintainer field: a name and an e-mail address.
+maintainer=$(dpkg-deb -f "$deb" Maintainer)
+echo "Maintainer: $maintainer"
+[[ $maintainer =~ ^[^\<\>]+\ \<[^@\ \<\>]+@[^@\ \<\>]+\>$ ]] \
+  || { echo "Maintainer is no name with an e-mail address"; failures=$((failures + 1)); }
+
 depends=$(dpkg-deb -f "$deb" Depends)
 recommends=$(dpkg-deb -f "$deb" Recommends)
 echo "Depends: $depends"

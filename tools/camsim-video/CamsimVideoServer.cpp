@@ -240,6 +240,7 @@ struct CamsimVideoServer::Impl {
     std::thread thread;
     std::shared_ptr<SceneState> scene;
     bool stillScene = false;
+    std::function<void(const std::string&, const std::string&)> onPlay;
 
     ~Impl()
     {
@@ -287,6 +288,22 @@ struct CamsimVideoServer::Impl {
         g_object_unref(pool);
         g_signal_connect(factory, "media-configure", G_CALLBACK(&Impl::OnMediaConfigure), this);
         return factory;
+    }
+
+    // Each client is told to onPlay when it plays: one call per PLAY request, none per frame.
+    static void OnClientConnected(GstRTSPServer*, GstRTSPClient* client, gpointer self)
+    {
+        if (static_cast<Impl*>(self)->onPlay)
+            g_signal_connect(client, "play-request", G_CALLBACK(&Impl::OnPlayRequest), self);
+    }
+
+    static void OnPlayRequest(GstRTSPClient* client, GstRTSPContext* context, gpointer self)
+    {
+        GstRTSPConnection* connection = gst_rtsp_client_get_connection(client);
+        const gchar* address = connection ? gst_rtsp_connection_get_ip(connection) : nullptr;
+        gchar* url = context && context->uri ? gst_rtsp_url_get_request_uri(context->uri) : nullptr;
+        static_cast<Impl*>(self)->onPlay(address ? address : "", url ? url : "");
+        g_free(url);
     }
 
     static void OnMediaConfigure(GstRTSPMediaFactory* factory, GstRTSPMedia* media, gpointer self)
@@ -345,11 +362,13 @@ std::unique_ptr<CamsimVideoServer> CamsimVideoServer::Start(const VideoServerOpt
     auto impl = std::make_unique<Impl>();
     impl->scene = std::make_shared<SceneState>(options.temperatureScale);
     impl->stillScene = options.stillScene;
+    impl->onPlay = options.onPlay;
     impl->context = g_main_context_new();
     impl->loop = g_main_loop_new(impl->context, FALSE);
     impl->server = gst_rtsp_server_new();
     gst_rtsp_server_set_address(impl->server, options.address.c_str());
     gst_rtsp_server_set_service(impl->server, std::to_string(options.port).c_str());
+    g_signal_connect(impl->server, "client-connected", G_CALLBACK(&Impl::OnClientConnected), impl.get());
 
     GstRTSPMountPoints* mounts = gst_rtsp_server_get_mount_points(impl->server);
     std::vector<std::pair<std::string, std::vector<std::size_t>>> mountList{{"/", rootMedia}};

@@ -30,6 +30,9 @@ struct VideoServerOptions {
     // Describe each medium's size and rates in the session description, as the maker's cameras
     // do; false: only what any RTSP camera says (no size).
     bool describeStreams = true;
+    // Told on the service's thread when a client asks a stream to play (RTSP PLAY): the client's
+    // address and the URL it plays. None: nobody is told.
+    std::function<void(const std::string& client, const std::string& url)> onPlay;
     // What the IR raw stream's counts are, asked for every frame: 0 the plain signal (the
     // scene's luminance times 257), 1 kelvin in steps of 0.1 K, 2 in steps of 0.01 K (see
     // thermal_scene::LumaKelvin). None: always the plain signal.

@@ -1,6 +1,7 @@
 #include "CamsimOptions.h"
 
 #include <QCommandLineParser>
+#include <QFileInfo>
 #include <QStringList>
 
 #include <map>
@@ -17,8 +18,8 @@ const char* kDescription =
     "channel (default port 23) of a network camera, and with --video its RTSP video service\n"
     "(default port 554), with --netbios its NetBIOS name-service answer to the scan's node-status\n"
     "query (UDP port 137, all addresses), with --dnssd its DNS-SD announcement through avahi.\n"
-    "Prints one line starting with \"ready\" on\n"
-    "standard output once it listens, and runs until SIGTERM or SIGINT.\n"
+    "Prints one line starting with \"ready\" on standard output once it listens, and runs until\n"
+    "SIGTERM or SIGINT.\n"
     "\n"
     "Resource table file: one resource per line, \"PATH TYPE VALUE\", TYPE one of byte, int,\n"
     "real, text, wide, list (items separated by '|'); '#' starts a comment line.\n"
@@ -31,6 +32,16 @@ std::optional<std::uint16_t> PortOf(const QString& text)
     if (!ok || value > 65535)
         return std::nullopt;
     return static_cast<std::uint16_t>(value);
+}
+
+// The parser names the program only when a Qt application object exists, which the simulator
+// does without: the usage line gets the name it was started by.
+std::string HelpText(const QCommandLineParser& parser, const char* startedAs)
+{
+    const QString program = startedAs ? QFileInfo(QString::fromLocal8Bit(startedAs)).fileName() : QString();
+    QString text = parser.helpText();
+    text.replace("<executable_name>", program.isEmpty() ? QStringLiteral("vexo-camsim") : program);
+    return text.toStdString();
 }
 
 CamsimOptionsResult Failure(const QString& message)
@@ -86,13 +97,15 @@ CamsimOptionsResult ParseCamsimOptions(int argc, char** argv)
                        video, rtspPort, plainSdp, stillScene, misbehave, slowMs, netbios, netbiosName, netbiosPort, dnssd});
 
     const QCommandLineOption version("version", "Shows the version and exits.");
-    const QCommandLineOption verbose("verbose", "Prints the debug messages of every vexo.* category on standard error.");
+    const QCommandLineOption verbose("verbose", "Tells on standard error what is served (one line per connection, "
+                                     "request, telnet line, NetBIOS answer, DNS-SD event and video stream start; "
+                                     "category vexo.camsim) and prints the debug messages of every vexo.* category.");
     parser.addOptions({version, verbose});
 
     if (!parser.parse(arguments))
         return Failure(parser.errorText());
     if (parser.isSet(help))
-        return {std::nullopt, parser.helpText().toStdString(), 0};
+        return {std::nullopt, HelpText(parser, argc > 0 ? argv[0] : nullptr), 0};
     if (parser.isSet(version))
         return {std::nullopt, "vexo-camsim 2.1.4\n", 0};
     if (!parser.positionalArguments().isEmpty())

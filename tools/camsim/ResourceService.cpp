@@ -108,6 +108,9 @@ Bytes ResourceService::Answer(const ResourceRequest& request, const std::string&
 
 void ResourceService::Serve(const ConnectionServer::Connection& connection)
 {
+    // Told on the category only: the request log holds requests, as its readers expect.
+    qCInfo(lcCamsim).noquote() << CamsimLogLine(
+        {{"kind", "connect"}, {"conn", connection.number}, {"peer", QString::fromStdString(connection.peer)}});
     if (options.misbehaviour == Misbehaviour::Close)
         return;
     Bytes pending;

@@ -1,5 +1,6 @@
 // vexo-camsim: a simulated network camera for tests, benchmarks and demonstrations.
 #include "Camsim.h"
+#include "CamsimLog.h"
 #include "CamsimOptions.h"
 #include "CamsimVideoServer.h"
 #include "ThermalScene.h"
@@ -61,6 +62,10 @@ int main(int argc, char** argv)
         videoOptions.port = *rtspPort;
         videoOptions.describeStreams = !parsed.options->plainSdp;
         videoOptions.stillScene = parsed.options->stillScene;
+        videoOptions.onPlay = [](const std::string& client, const std::string& url) {
+            qCInfo(lcCamsim).noquote() << CamsimLogLine(
+                {{"kind", "play"}, {"peer", QString::fromStdString(client)}, {"url", QString::fromStdString(url)}});
+        };
         if (videoOptions.stillScene)
             PrintStillBlob();
         // The IR raw stream carries temperatures while the temperature table is active, in the

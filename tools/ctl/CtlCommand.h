@@ -3,6 +3,7 @@
 #include "LinkResult.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 // One subcommand of vexo-ctl. Each lives in its own file and is listed in CtlCommands.cpp.
@@ -20,6 +21,8 @@ inline constexpr int kCtlCameraError = 1;   // the camera answered an error code
 inline constexpr int kCtlUsageError = 2;    // bad command line
 inline constexpr int kCtlLocalFailure = 3;  // connection, name resolution, answer format
 
-// Prints "vexo-ctl: ..." on standard error, naming what happened, and returns the status that
+// Prints one line "vexo-ctl: ADDRESS: [WHAT: ]..." on standard error, naming what happened to the
+// request for `path` (a camera's refusal with what its code means), and returns the status that
 // fits the link result.
-int ReportLinkFailure(const std::string& address, int result, LinkFailure failure);
+int ReportLinkFailure(const std::string& address, int result, LinkFailure failure, std::string_view path,
+                      std::string_view what = {});

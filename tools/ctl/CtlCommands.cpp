@@ -35,7 +35,8 @@ const std::vector<CtlCommand>& CtlCommands()
          "--header: a newer camera (8-byte frame header, newer resource names).\n"
          "--description: the camera's product text, which decides its family (for example\n"
          "\"VEXO T777\"); without it the camera is a plain one of its generation.\n"
-         "Exits with 1 when the camera did not accept a write.",
+         "Exits with 1 when the camera refused a write, with 2 (sending nothing) when the camera's\n"
+         "key table has no button for KEY (f3 on a plain newer camera, f9 on an older one).",
          RunPress},
         {"discover", "[--seconds N] [--json]",
          "Looks for cameras as the player does, by the NetBIOS scan of every adapter's network and\n"
@@ -51,10 +52,11 @@ const std::vector<CtlCommand>& CtlCommands()
          "snapshot bitmap, .png a PNG picture. --format: a format by the name the player lists\n"
          "(\"IR raw (320 x 240)\"); --rtsp-port: the camera's RTSP port (default: the link setting).",
          RunSnapshot},
-        {"record", "ADDRESS FILE --seconds N [--format NAME] [--rtsp-port PORT]",
+        {"record", "ADDRESS FILE --seconds N [--force] [--format NAME] [--rtsp-port PORT]",
          "Records the camera's video for N seconds (or until interrupted) as the player records a\n"
          "network camera: Matroska, the coded stream as it arrives, 16-bit video without loss.\n"
-         "The file is readable up to about its last second even if the program is killed.",
+         "The file is readable up to about its last second even if the program is killed.\n"
+         "FILE must end in .mkv; an existing FILE is left as it is unless --force replaces it.",
          RunRecord},
         {"measure",
          "ADDRESS [--spot X,Y] [--spot-mean X,Y] [--box X,Y,W,H] [--line X1,Y1,X2,Y2]\n"

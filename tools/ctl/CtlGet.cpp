@@ -38,7 +38,7 @@ int ReadLocalCamera(const std::string& node, const std::string& path, ResourceVa
     }
     if (const int status = CtlLocalExchange(node, *block); status != 0)
         return status;
-    if (const int status = CtlLocalAnswerStatus(node, *block, false); status != 0)
+    if (const int status = CtlLocalAnswerStatus(node, *block, path, false); status != 0)
         return status;
     value = DecodeLocalValueAnswer(*block);
     if (!value) {
@@ -65,7 +65,7 @@ int RunGet(const std::vector<std::string>& arguments)
         LinkFailure failure = LinkFailure::None;
         const int result = NetworkResourceGet(address, parsed->headerLength, parsed->positional[1], value, &failure);
         if (result != 0)
-            return ReportLinkFailure(address, result, failure);
+            return ReportLinkFailure(address, result, failure, parsed->positional[1]);
     }
     if (!value) {
         std::fprintf(stderr, "vexo-ctl: %s: the camera answered without a value (error code 0)\n", address.c_str());

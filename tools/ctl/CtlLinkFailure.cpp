@@ -1,4 +1,5 @@
 #include "CtlCommand.h"
+#include "CtlCommandLine.h"
 
 #include "ResourceClient.h"
 
@@ -30,16 +31,15 @@ std::string Description(LinkFailure failure)
 
 }  // namespace
 
-int ReportLinkFailure(const std::string& address, int result, LinkFailure failure)
+int ReportLinkFailure(const std::string& address, int result, LinkFailure failure, std::string_view path,
+                      std::string_view what)
 {
-    const char* camera = address.c_str();
+    const std::string prefix = "vexo-ctl: " + address + ": " + (what.empty() ? "" : std::string(what) + ": ");
     if (result > 0) {
-        const char* meaning = result == kCameraLoginRequired ? " (login required)"
-            : result == kCameraButtonRefused                 ? " (resource refused)"
-                                                             : "";
-        std::fprintf(stderr, "vexo-ctl: %s: camera error %d%s\n", camera, result, meaning);
+        // The link has logged in and asked again before a network request ends with 170.
+        std::fprintf(stderr, "%s%s\n", prefix.c_str(), CameraRefusalText(result, path, true).c_str());
         return kCtlCameraError;
     }
-    std::fprintf(stderr, "vexo-ctl: %s: %s (%d)\n", camera, Description(failure).c_str(), result);
+    std::fprintf(stderr, "%s%s (%d)\n", prefix.c_str(), Description(failure).c_str(), result);
     return kCtlLocalFailure;
 }

@@ -1,6 +1,7 @@
 #include "CtlLocalCamera.h"
 
 #include "CtlCommand.h"
+#include "CtlCommandLine.h"
 
 #include "FirewireCaptureDevices.h"
 
@@ -106,12 +107,12 @@ int CtlLocalExchange(const std::string& node, LocalRequestBlock& block)
     return 0;
 }
 
-int CtlLocalAnswerStatus(const std::string& node, const LocalRequestBlock& block, bool write)
+int CtlLocalAnswerStatus(const std::string& node, const LocalRequestBlock& block, std::string_view path, bool write)
 {
     const std::uint8_t kind = block.bytes[kLocalMessageOffset];
     const std::uint8_t code = block.bytes[kLocalMessageOffset + 1];
     if (IsLocalRefusal(block)) {
-        std::fprintf(stderr, "vexo-ctl: %s: camera error %d\n", node.c_str(), code);
+        std::fprintf(stderr, "vexo-ctl: %s: %s\n", node.c_str(), CameraRefusalText(code, path, false).c_str());
         return kCtlCameraError;
     }
     if (kind == 0 && code == 0)

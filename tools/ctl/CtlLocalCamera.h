@@ -3,6 +3,7 @@
 #include "LocalRequestBlock.h"
 
 #include <string>
+#include <string_view>
 
 // vexo-ctl's way to a camera attached to this machine: its device node instead of an address,
 // and the same local resource channel the player uses, under the node's lock for the exchange:
@@ -17,6 +18,6 @@ bool IsDeviceNodeArgument(const std::string& camera);
 // the exit status.
 int CtlLocalExchange(const std::string& node, LocalRequestBlock& block);
 
-// The camera's answer to a read or write: prints the error line and returns the exit status
-// for an error answer or one of an unexpected kind; 0 for what the request expects.
-int CtlLocalAnswerStatus(const std::string& node, const LocalRequestBlock& block, bool write);
+// The camera's answer to a read or write of `path`: prints the error line and returns the exit
+// status for an error answer or one of an unexpected kind; 0 for what the request expects.
+int CtlLocalAnswerStatus(const std::string& node, const LocalRequestBlock& block, std::string_view path, bool write);

@@ -5,6 +5,7 @@
 #include "DeviceResourceAccess.h"
 #include "CameraKeys.h"
 #include "ICameraWriter.h"
+#include "LinkResult.h"
 #include "ResourceValue.h"
 
 #include <cstdio>
@@ -36,6 +37,9 @@ struct CommandLineCamera {
 };
 
 // The window's writes, with their outcome kept so a script learns when the camera refused one.
+// The first failure of a press is told (one line); the press's exit status follows it.
+//
+// Threading: the program's thread only.
 class CheckedWriter : public ICameraWriter {
 public:
     explicit CheckedWriter(DeviceLinkHost& camera) : camera_(camera) {}
@@ -47,23 +51,34 @@ public:
         Write(MakeStringValue(text), path);
     }
 
-    int writes = 0;
-    int refused = 0;
+    int Writes() const { return writes_; }
+    int Status() const { return status_; }
 
 private:
     void Write(ResourceValue* made, const std::string& path)
     {
         const ResourceValuePtr value(made);
-        ++writes;
-        if (!SetDeviceResource(*value, camera_, path)) {
-            ++refused;
-            std::fprintf(stderr, "vexo-ctl: the camera at %s did not accept the write of %s\n",
-                         camera_.currentDevice()->address.get().c_str(), path.c_str());
-        }
+        ++writes_;
+        // A button that would go over a telnet channel not yet up reports no exchange.
+        int result = kLinkSocketFailure;
+        LinkFailure failure = LinkFailure::Refused;
+        if (!SetDeviceResource(*value, camera_, path, &result, &failure) && status_ == 0)
+            status_ = ReportLinkFailure(camera_.currentDevice()->address, result, failure, path, "write of " + path);
     }
 
     DeviceLinkHost& camera_;
+    int writes_ = 0;
+    int status_ = 0;
 };
+
+// The key table a camera of this kind is pressed with, in words.
+std::string TableOf(const CDevice& device)
+{
+    std::string kind = device.useFrameHeader == 1 ? "a newer camera" : "an older camera";
+    if (!device.description.get().empty())
+        kind += ", \"" + device.description.get() + "\"";
+    return kind;
+}
 
 }  // namespace
 
@@ -101,7 +116,10 @@ int RunPress(const std::vector<std::string>& arguments)
     CameraKeys keys(writer);
     keys.HandleCameraKey(KeyMessage{true, key->second, false});
     keys.HandleCameraKey(KeyMessage{false, key->second, false});
-    if (writer.writes == 0)
-        std::fprintf(stderr, "vexo-ctl: key \"%s\" presses no button on this camera\n", positional[1].c_str());
-    return writer.refused == 0 ? 0 : kCtlCameraError;
+    if (writer.Writes() == 0) {
+        std::fprintf(stderr, "vexo-ctl: key \"%s\" presses no button on this camera (%s): its key table has none; "
+                             "nothing was sent\n", positional[1].c_str(), TableOf(camera.device).c_str());
+        return kCtlUsageError;
+    }
+    return writer.Status();
 }

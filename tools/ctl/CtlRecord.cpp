@@ -1,6 +1,7 @@
 // vexo-ctl record: a camera's stream recorded as the window records it (Matroska, the coded
 // stream as it arrives), for a number of seconds or until interrupted.
 #include "CtlCommand.h"
+#include "CtlCommandLine.h"
 #include "CtlVideoSession.h"
 
 #include <csignal>
@@ -21,10 +22,11 @@ int RunRecord(const std::vector<std::string>& arguments)
 {
     CtlVideoSession::Options options;
     std::string error;
-    const auto rest = TakeVideoOptions(arguments, options, error);
-    const char* usage = "usage: record ADDRESS FILE --seconds N [--format NAME]";
+    auto rest = TakeVideoOptions(arguments, options, error);
+    const bool force = rest && std::erase(*rest, std::string("--force")) > 0;
+    const char* usage = "usage: vexo-ctl record ADDRESS FILE --seconds N [--force] [--format NAME] [--rtsp-port PORT]";
     if (!rest || rest->size() != 4 || (*rest)[2] != "--seconds") {
-        std::fprintf(stderr, "vexo-ctl: %s\n", rest ? usage : error.c_str());
+        std::fprintf(stderr, rest ? "%s\n" : "vexo-ctl: %s\n", rest ? usage : error.c_str());
         return kCtlUsageError;
     }
     char* end = nullptr;
@@ -35,6 +37,11 @@ int RunRecord(const std::vector<std::string>& arguments)
     }
     options.address = (*rest)[0];
     const std::string& path = (*rest)[1];
+    // Decided before the camera is asked for anything.
+    if (const std::string problem = RecordFileProblem(path, force); !problem.empty()) {
+        std::fprintf(stderr, "vexo-ctl: %s\n", problem.c_str());
+        return kCtlUsageError;
+    }
 
     CtlVideoSession session(options.rtspPort);
     if (!session.PlayUntilFirstPicture(options))

@@ -50,7 +50,7 @@ int WriteLocalCamera(const std::string& node, const std::string& path, const Res
     }
     if (const int status = CtlLocalExchange(node, *block); status != 0)
         return status;
-    return CtlLocalAnswerStatus(node, *block, true);
+    return CtlLocalAnswerStatus(node, *block, path, true);
 }
 
 }  // namespace
@@ -72,5 +72,5 @@ int RunSet(const std::vector<std::string>& arguments)
         return WriteLocalCamera(address, path, *value);
     LinkFailure failure = LinkFailure::None;
     const int result = NetworkResourceSet(*value, address, parsed->headerLength, path, &failure);
-    return result == 0 ? 0 : ReportLinkFailure(address, result, failure);
+    return result == 0 ? 0 : ReportLinkFailure(address, result, failure, path);
 }

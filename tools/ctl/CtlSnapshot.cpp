@@ -1,6 +1,7 @@
 // vexo-ctl snapshot: one decoded frame of a camera's stream as BMP (the player's snapshot file)
 // or PNG, by the file's extension.
 #include "CtlCommand.h"
+#include "CtlCommandLine.h"
 #include "CtlVideoSession.h"
 #include "RawSnapshot.h"
 
@@ -12,12 +13,6 @@
 #include <cstdio>
 
 namespace {
-
-bool EndsWith(const std::string& text, const std::string& end)
-{
-    return text.size() >= end.size() &&
-           std::equal(end.rbegin(), end.rend(), text.rbegin(), [](char a, char b) { return std::tolower(a) == b; });
-}
 
 std::optional<std::vector<std::uint8_t>> PngOf(const QImage& image)
 {
@@ -33,7 +28,7 @@ std::optional<std::vector<std::uint8_t>> PngOf(const QImage& image)
 std::string RawPathBeside(const std::string& path)
 {
     const std::string stem = path.substr(0, path.size() - 4);
-    return EndsWith(path, ".png") ? stem + "-16bit.png" : stem + ".png";
+    return HasExtension(path, ".png") ? stem + "-16bit.png" : stem + ".png";
 }
 
 }  // namespace
@@ -49,8 +44,8 @@ int RunSnapshot(const std::vector<std::string>& arguments)
     }
     options.address = (*rest)[0];
     const std::string& path = (*rest)[1];
-    const bool png = EndsWith(path, ".png");
-    if (!png && !EndsWith(path, ".bmp")) {
+    const bool png = HasExtension(path, ".png");
+    if (!png && !HasExtension(path, ".bmp")) {
         std::fprintf(stderr, "vexo-ctl: the file must end in .bmp or .png\n");
         return kCtlUsageError;
     }

@@ -10,21 +10,23 @@
 #include "DeviceRefresh.h"
 #include "DeviceResourceAccess.h"
 #include "FakeUvcCamera.h"
+#include "TestPatternCamera.h"
 
 #include <QProcess>
 #include <QStatusBar>
 #include <QTest>
 
-#include <cstdlib>
 
 namespace {
 
 constexpr const char* kDevicePath = "usb#vid_7a3e&pid_1004#0001#video7";
 
+// No workers; the camera's video is a test pattern listed at its device path.
 MainFrameOptions NoWorkers()
 {
     MainFrameOptions options;
     options.startWorkers = false;
+    options.captureDevices = [] { return OneTestPatternCamera("VEXO USB Camera", kDevicePath); };
     return options;
 }
 
@@ -51,11 +53,6 @@ void ListAndSelect(CMainFrame& window)
 class LocalCameraWindowTest : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        ::setenv(kTestCaptureDevicesVariable, (std::string("VEXO USB Camera=") + kDevicePath).c_str(), 1);
-    }
-
     void playingCameraIsControlledThroughItsExtensionUnit()
     {
         FakeUvcCamera camera;
@@ -104,7 +101,7 @@ private slots:
             QVERIFY(rate != nullptr);
             QCOMPARE(rate->payload.integer, 1);
             QCOMPARE(ctl.exitCode(), 1);  // its own answer: the camera's refusal
-            QVERIFY(ctl.readAllStandardError().contains("camera error 5"));
+            QVERIFY(ctl.readAllStandardError().contains("camera refused with code 5"));
         }
     }
 

@@ -37,7 +37,7 @@ TEST_F(LocalCameraCtl, GetAndSetGoThroughTheExtensionUnit)
     EXPECT_EQ(set.exitStatus, 0) << set.error;
     const auto refused = Ctl({"get", "/dev/video7", ".no.such.resource"});
     EXPECT_EQ(refused.exitStatus, 1);
-    EXPECT_NE(refused.error.find("/dev/video7: camera error 5"), std::string::npos) << refused.error;
+    EXPECT_NE(refused.error.find("/dev/video7: camera refused with code 5"), std::string::npos) << refused.error;
 
     const auto requests = camera.Requests();
     ASSERT_EQ(requests.size(), 3u);

@@ -60,14 +60,17 @@ TEST(VexoCtl, FailuresGiveOneLineAndANonZeroStatus)
 {
     CamsimProcess camera;
     CamsimProcess silent({"--misbehave", "silent"});
-    ASSERT_TRUE(camera.Ready() && silent.Ready());
+    CamsimProcess locked({"--require-login", "--password", "not-the-link-password"});
+    ASSERT_TRUE(camera.Ready() && silent.Ready() && locked.Ready());
     const struct {
         const char* name;
         std::vector<std::string> arguments;
         int status;
         const char* message;
     } cases[] = {
-        {"camera error", {"get", camera.Address(), ".no.such"}, 1, "camera error 2"},
+        {"camera refusal", {"get", camera.Address(), ".no.such"}, 1, "camera refused with code 2\n"},
+        {"login refused", {"get", locked.Address(), ".version.product.name"}, 1,
+         "camera refused with code 170 (login required, and the camera refused the login with the link's password)"},
         {"never answers", {"get", silent.Address(), ".version.product.name"}, 3, "no answer within 3000 ms"},
         {"nobody listens", {"get", "127.0.0.3", ".a"}, 3, "no connection"},
         {"bad value", {"set", camera.Address(), ".a", "byte", "300"}, 2, "not a value of type byte"},
@@ -79,6 +82,7 @@ TEST(VexoCtl, FailuresGiveOneLineAndANonZeroStatus)
         const auto result = Ctl(c.arguments);
         EXPECT_EQ(result.exitStatus, c.status) << c.name;
         EXPECT_NE(result.error.find(c.message), std::string::npos) << c.name << ": " << result.error;
+        EXPECT_EQ(std::count(result.error.begin(), result.error.end(), '\n'), 1) << c.name << ": " << result.error;
         EXPECT_EQ(result.output, "") << c.name;
         EXPECT_LT(result.elapsed, 6s) << c.name << ": the 3 s answer bound with slack";
     }
@@ -115,13 +119,35 @@ TEST(VexoCtl, PressWritesTheButtonOfTheCameraFamily)
     }
 }
 
-TEST(VexoCtl, PressReportsRefusalsAndBadKeys)
+// A refusal is named with what its code means; a key the camera's table lacks sends nothing.
+TEST(VexoCtl, PressReportsRefusalsAndKeysTheCameraLacks)
 {
     CamsimProcess camera({"--header", "--refuse-button"});
     ASSERT_TRUE(camera.Ready()) << camera.Errors();
-    EXPECT_EQ(Ctl({"press", camera.Address(), "up", "--header"}).exitStatus, 1);
-    EXPECT_EQ(Ctl({"press", camera.Address(), "pgup"}).exitStatus, 2);
-    EXPECT_EQ(Ctl({"press", camera.Address()}).exitStatus, 2);
+    const struct {
+        std::vector<std::string> press;
+        int status;
+        const char* message;
+    } cases[] = {
+        {{"up", "--header"}, 1,
+         "write of .gui.button: camera refused with code 160 (no buttons through .gui.button: this camera takes its "
+         "buttons over telnet)\n"},
+        {{"f3", "--header"}, 2, "key \"f3\" presses no button on this camera (a newer camera)"},
+        {{"f9"}, 2, "key \"f9\" presses no button on this camera (an older camera)"},
+        {{"f7", "--header", "--description", "Thermal Cam 3"}, 2, "(a newer camera, \"Thermal Cam 3\")"},
+        {{"pgup"}, 2, "unknown key \"pgup\""},
+        {{}, 2, "usage: vexo-ctl press"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> arguments{"press", camera.Address()};
+        arguments.insert(arguments.end(), c.press.begin(), c.press.end());
+        const auto pressed = Ctl(arguments);
+        const std::string name = c.press.empty() ? "no key" : c.press[0];
+        EXPECT_EQ(pressed.exitStatus, c.status) << name;
+        EXPECT_NE(pressed.error.find(c.message), std::string::npos) << name << ": " << pressed.error;
+        EXPECT_EQ(std::count(pressed.error.begin(), pressed.error.end(), '\n'), 1) << name << ": " << pressed.error;
+    }
+    EXPECT_EQ(camera.LogRecords().size(), 1u) << "only the first press reached the camera";
 }
 
 // A camera on this machine is named by its video node; anything else at that path gets one

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -71,10 +72,12 @@ TEST_P(HostileCtl, ExitStatusMessageTimeAndMemory)
     const auto result = RunProgram(VEXO_CTL_PATH, arguments);
     Record(row, result);
     EXPECT_EQ(result.exitStatus, row.status) << result.error;
-    if (*row.message)
+    if (*row.message) {
         EXPECT_NE(result.error.find(row.message), std::string::npos) << result.error;
-    else
+        EXPECT_EQ(std::count(result.error.begin(), result.error.end(), '\n'), 1) << "one line: " << result.error;
+    } else {
         EXPECT_EQ(result.error, "");
+    }
     if (row.output)
         EXPECT_EQ(result.output, row.output);
     EXPECT_LT(result.elapsed, kSlowest);
@@ -111,18 +114,20 @@ INSTANTIATE_TEST_SUITE_P(
         CtlRow{"SetWrongType", "wrong-type", kSet, kFreeze, 3, "malformed answer", ""},
         CtlRow{"GetEndless", "endless", kGet, kName, 3, "answer longer than 65536 bytes", ""},
         CtlRow{"GetEndlessList", "endless-list", kGet, kNameFramed, 3, "answer longer than 65536 bytes", ""},
-        CtlRow{"GetLoginForever", "login-forever", kGet, kName, 1, "camera error 170 (login required)", ""},
+        CtlRow{"GetLoginForever", "login-forever", kGet, kName, 1,
+               "camera refused with code 170 (login required, and the camera refused the login", ""},
         CtlRow{"GetHugeText", "huge-text", kGet, kName, 0, "", nullptr},
         CtlRow{"GetTooLongText", "too-long-text", kGet, kName, 3, "answer longer than 65536 bytes", ""},
         // Piped, the camera's bytes reach a script unchanged.
         CtlRow{"GetControlTextPiped", "control-text", kGet, kName, 0, "",
                "\x1b[2J\x1b[31mVEXO\x1b]0;owned\x07\r\x7f&<b>IR</b>\n"},
         CtlRow{"SetButtonRefused", "telnet-sound", kSet, {".gui.button", "text", "u", "--header"}, 1,
-               "camera error 160 (resource refused)", ""},
+               "camera refused with code 160 (no buttons through .gui.button: this camera takes its buttons over telnet)",
+               ""},
         CtlRow{"PressButtonRefusedTelnetFlooding", "telnet-flood", {"press"}, {"up", "--header"}, 1,
-               "did not accept the write of .gui.button", ""},
+               "write of .gui.button: camera refused with code 160 (no buttons through .gui.button", ""},
         CtlRow{"PressLoginForever", "login-forever", {"press"}, {"up", "--header"}, 1,
-               "did not accept the write of .gui.button", ""}),
+               "write of .gui.button: camera refused with code 170 (login required", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // What a program writes to a terminal: run on a pseudo-terminal, its output read back.

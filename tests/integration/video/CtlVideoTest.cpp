@@ -141,6 +141,38 @@ TEST_F(CtlVideo, RecordWritesTheStreamForItsSeconds)
     EXPECT_NEAR(contents.seconds, 2.0, 0.6);
 }
 
+TEST_F(CtlVideo, RecordKeepsAnExistingFileUnlessForced)
+{
+    const std::string path = File("kept.mkv");
+    const std::string earlier = "an earlier recording";
+    std::ofstream(path) << earlier;
+    const auto kept = RunProgram(VEXO_CTL_PATH, With({"record", "127.0.0.1", path, "--seconds", "1"}));
+    EXPECT_EQ(kept.exitStatus, 2);
+    EXPECT_EQ(kept.error, "vexo-ctl: " + path + ": the file exists (--force replaces it)\n");
+    EXPECT_EQ(std::filesystem::file_size(path), earlier.size()) << "left as it was";
+
+    const auto forced = RunProgram(VEXO_CTL_PATH, With({"record", "127.0.0.1", path, "--seconds", "1", "--force"}));
+    ASSERT_EQ(forced.exitStatus, 0) << forced.error;
+    EXPECT_TRUE(ReadBack(path).complete);
+}
+
+// A stream that cannot be had is one line of vexo-ctl's own; GStreamer's account of it comes
+// with --verbose.
+TEST_F(CtlVideo, GStreamerLinesOnlyWithVerbose)
+{
+    const std::vector<std::string> snapshot{"snapshot", "127.0.0.1", File("none.bmp"), "--rtsp-port", "1"};
+    const auto quiet = RunProgram(VEXO_CTL_PATH, snapshot);
+    EXPECT_EQ(quiet.exitStatus, 3);
+    EXPECT_EQ(std::count(quiet.error.begin(), quiet.error.end(), '\n'), 1) << quiet.error;
+    EXPECT_EQ(quiet.error.find("GStreamer"), std::string::npos) << quiet.error;
+
+    std::vector<std::string> verbose{"--verbose"};
+    verbose.insert(verbose.end(), snapshot.begin(), snapshot.end());
+    const auto told = RunProgram(VEXO_CTL_PATH, verbose);
+    EXPECT_EQ(told.exitStatus, 3);
+    EXPECT_NE(told.error.find("GStreamer"), std::string::npos) << told.error;
+}
+
 TEST_F(CtlVideo, RecordingKilledMidWayPlaysUpToItsLastSecond)
 {
     const std::string path = File("killed.mkv");

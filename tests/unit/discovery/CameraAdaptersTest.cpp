@@ -251,10 +251,12 @@ TEST_F(CameraAdapterFixture, UnplugRemovesTheMatchingRecordAndStopsPlaybackOfThe
     EXPECT_EQ(Labels(), (std::vector<std::string>{"10.0.3.2 (Local)", "10.0.13.2"}));
     EXPECT_TRUE(currentRemoved.empty());
 
-    // The current device: playback stopped (through the hook), current device cleared.
+    // The current device: the window is told to stop playback (through the hook); the record
+    // stays current until it has, then is cleared.
     EXPECT_TRUE(RemoveUnpluggedCameraAdapter(devices, "net#VEXO#{13}"));
     EXPECT_EQ(currentRemoved, std::vector<bool>{true});
-    EXPECT_EQ(devices.currentDevice(), nullptr);
+    EXPECT_TRUE(devices.IsCurrentDeviceRemoved());
+    EXPECT_TRUE(devices.ClearRemovedCurrentDevice());
     EXPECT_EQ(Labels(), (std::vector<std::string>{"10.0.3.2 (Local)"}));
 }
 

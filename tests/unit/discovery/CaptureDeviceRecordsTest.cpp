@@ -152,8 +152,8 @@ TEST(CaptureDeviceChange, RemovingTheCurrentDeviceClearsItAndStopsPlayback)
     ASSERT_TRUE(devices.SetCurrentDevice(current));
 
     EXPECT_TRUE(RemoveDepartedCaptureDevice(devices, "usb#vid_7a3e&pid_1004#0815#video2"));
-    EXPECT_EQ(devices.currentDevice(), nullptr);
     EXPECT_EQ(hookCalls, std::vector<bool>{true});
+    EXPECT_TRUE(devices.IsCurrentDeviceRemoved()) << "current until the window has stopped playback";
     EXPECT_EQ(menu.entries().size(), 1u);  // only the separator is left
 }
 

@@ -78,6 +78,8 @@ TEST_F(DeviceListFixture, RemovingTakesTheMenuEntryAway)
     EXPECT_FALSE(list.Remove(a)) << "a removed record is no longer in the list";
 }
 
+// Without playback to stop the current device is cleared at once; with it, it stays current
+// (no longer listed) until the window has stopped playback and clears it.
 TEST_F(DeviceListFixture, RemovingTheCurrentDeviceClearsItAndTellsTheWindow)
 {
     struct Case {
@@ -92,11 +94,25 @@ TEST_F(DeviceListFixture, RemovingTheCurrentDeviceClearsItAndTellsTheWindow)
         list.Remove(other, c.stopPlayback);
         EXPECT_EQ(list.currentDevice(), current) << "another record's removal keeps the current device";
         EXPECT_TRUE(currentRemovedCalls.empty());
+        EXPECT_FALSE(list.ClearRemovedCurrentDevice()) << "a listed current device stays";
 
         list.Remove(current, c.stopPlayback);
-        EXPECT_EQ(list.currentDevice(), nullptr);
         EXPECT_EQ(currentRemovedCalls, std::vector<bool>{c.stopPlayback});
+        EXPECT_EQ(list.IsCurrentDeviceRemoved(), c.stopPlayback);
+        EXPECT_EQ(list.currentDevice(), c.stopPlayback ? current : nullptr);
+        EXPECT_EQ(list.ClearRemovedCurrentDevice(), c.stopPlayback);
+        EXPECT_EQ(list.currentDevice(), nullptr);
     }
+}
+
+TEST(DeviceListWithoutHook, RemovingTheCurrentDeviceClearsItAtOnce)
+{
+    FakeDevicesMenu menu;
+    DeviceList list{menu};
+    CDevice* current = list.Add(std::make_unique<CDevice>());
+    ASSERT_TRUE(list.SetCurrentDevice(current));
+    list.Remove(current, /*stopPlaybackIfCurrent=*/true);
+    EXPECT_EQ(list.currentDevice(), nullptr) << "nobody would stop playback and clear it later";
 }
 
 TEST_F(DeviceListFixture, OnlyListedRecordsCanBecomeCurrent)

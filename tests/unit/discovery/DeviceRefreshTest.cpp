@@ -167,8 +167,9 @@ TEST_F(DeviceRefreshFixture, UnplugOfTheCurrentDeviceStopsPlaybackAndClearsIt)
     ASSERT_EQ(refresh.devices().currentDevice()->menuId, DeviceList::kFirstMenuId);
 
     refresh.OnDeviceChange(Change::Removal, "1394#vexo&kr910#d2040000012e5c00#FW1");  // case ignored
-    EXPECT_EQ(refresh.devices().currentDevice(), nullptr);
     EXPECT_EQ(removals, std::vector<bool>{true});
+    EXPECT_TRUE(refresh.devices().IsCurrentDeviceRemoved()) << "current until the window has stopped playback";
+    EXPECT_TRUE(refresh.devices().ClearRemovedCurrentDevice());
     EXPECT_EQ(Labels(), std::vector<std::string>{"VEXO KR910"}) << "only the first record found goes";
 
     refresh.OnDeviceChange(Change::Removal, "usb#vid_046d&pid_0825##video0");  // never listed

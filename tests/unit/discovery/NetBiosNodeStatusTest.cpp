@@ -176,6 +176,40 @@ TEST(ProbeDestination, FollowsTheFirstOctets)
     }
 }
 
+// The query goes to the destination above and, where the adapter's own subnet broadcast is
+// known and differs, there too: a /24 outside 192.x is reached.
+TEST(ProbeDestinations, AddTheSubnetBroadcastWhereItDiffers)
+{
+    struct Case {
+        const char* address;
+        unsigned prefixLength;  // 0: netmask unknown
+        bool camera;
+        std::vector<std::string> destinations;
+    } cases[] = {
+        {"10.78.5.1", 24, false, {"10.78.255.255", "10.78.5.255"}},
+        {"10.77.0.1", 16, false, {"10.77.255.255"}},
+        {"192.168.1.10", 24, false, {"192.168.1.255"}},
+        {"192.168.1.10", 16, false, {"192.168.1.255", "192.168.255.255"}},
+        {"172.16.5.4", 20, false, {"172.16.255.255", "172.16.15.255"}},
+        {"10.1.2.3", 8, false, {"10.1.255.255", "10.255.255.255"}},
+        {"10.1.2.3", 0, false, {"10.1.255.255"}},
+        {"10.1.2.3", 31, false, {"10.1.255.255"}},
+        {"10.1.2.3", 32, false, {"10.1.255.255"}},
+        {"10.78.5.1", 24, true, {"10.78.5.2"}},
+    };
+    for (const Case& c : cases) {
+        auto adapter = AdapterAt(c.address, c.camera);
+        if (const auto broadcast = SubnetBroadcastOf(c.address, c.prefixLength))
+            adapter->subnetBroadcastValue = htonl(*broadcast);
+        std::vector<std::string> destinations;
+        for (const std::uint32_t destination : ProbeDestinations(*adapter))
+            destinations.push_back(Dotted(destination));
+        EXPECT_EQ(destinations, c.destinations) << c.address << "/" << c.prefixLength;
+    }
+    EXPECT_FALSE(SubnetBroadcastOf("not an address", 24).has_value());
+    EXPECT_FALSE(SubnetBroadcastOf("10.1.2.300", 24).has_value());
+}
+
 TEST(ProbeDestination, AddressesThatGiveNoPeer)
 {
     for (const char* text : {"255.255.255.255", "not an address", "300.1.1.1"})

@@ -21,6 +21,7 @@ TEST(BuildAdapterList, KeepsUpLinksWithAnAddressInTableOrder)
 {
     FakeSubnetProbe probe;
     probe.AddAdapter("eth0", "10.77.0.1");
+    probe.table.back().ipv4PrefixLengths = {24};
     probe.AddAdapter("usb0", "192.168.0.1", true);
     probe.AddAdapter("lo", "127.0.0.1");
     probe.table.back().loopback = true;
@@ -40,6 +41,8 @@ TEST(BuildAdapterList, KeepsUpLinksWithAnAddressInTableOrder)
     EXPECT_TRUE(adapters[1]->isCameraAdapter);
     EXPECT_EQ(adapters[2]->peerAddress, "172.16.0.10") << "the first address counts";
     EXPECT_EQ(adapters[0]->peerAddressValue, htonl(0x0A4D0002));
+    EXPECT_EQ(adapters[0]->subnetBroadcastValue, htonl(0x0A4D00FF)) << "10.77.0.255, from the netmask";
+    EXPECT_EQ(adapters[2]->subnetBroadcastValue, 0u) << "netmask unknown";
 }
 
 // A scan pass with a fake probe and fake product reads: which records and entries it makes.

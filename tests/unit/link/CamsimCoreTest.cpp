@@ -1,5 +1,8 @@
 // The simulator's own parsers: requests as a client sends them, telnet input, the resource table.
+#include "CameraTextComments.h"
+#include "CamsimLog.h"
 #include "CamsimOptions.h"
+#include "ICameraTexts.h"
 #include "NetBiosAnswer.h"
 #include "NetBiosNodeStatus.h"
 #include "ResourceCodec.h"
@@ -98,6 +101,36 @@ TEST(CamsimTable, ParsesEachTypeAndRejectsBadValues)
         EXPECT_FALSE(ResourceTable::ParseEntry(type, value)) << type << " " << value;
 }
 
+// The built-in table as the player's text-comment dialog reads it (from index 0 on).
+class TableTexts : public ICameraTexts {
+public:
+    explicit TableTexts(const ResourceTable& table) : table(table) {}
+    std::optional<std::string> ReadTextResource(const std::string& path) override
+    {
+        const auto entry = table.Get(path);
+        const ResourceValuePtr value = entry ? DecodeResourceValue(entry->type, entry->wireValue) : nullptr;
+        if (!value || value->type != kResourceTypeText)
+            return std::nullopt;
+        return value->payload.text;
+    }
+    bool WriteWideTextResource(const std::string&, const std::string&) override { return false; }
+
+private:
+    const ResourceTable& table;
+};
+
+TEST(CamsimTable, DefaultCommentsReadAsThePlayerCountsThem)
+{
+    const ResourceTable table = ResourceTable::Defaults();
+    TableTexts texts(table);
+    const std::vector<TextComment> comments = ReadTextComments(texts);
+    ASSERT_EQ(comments.size(), 2u);
+    EXPECT_EQ(comments[0].label, "Site");
+    EXPECT_EQ(comments[0].value, "Hall 3");
+    EXPECT_EQ(comments[1].label, "Operator");
+    EXPECT_EQ(comments[1].value, "");
+}
+
 TEST(CamsimTable, LoadsAFileAndNamesTheBadLine)
 {
     QTemporaryDir folder;
@@ -137,6 +170,36 @@ TEST(CamsimOptionsParsing, ReadsEveryOptionAndRejectsNonsense)
         EXPECT_FALSE(result.options) << wrong;
         EXPECT_EQ(result.exitCode, kCamsimUsageError) << wrong;
     }
+}
+
+TEST(CamsimOptionsParsing, HelpNamesTheProgramItWasStartedAs)
+{
+    const struct {
+        const char* startedAs;
+        const char* usage;
+    } cases[] = {{"/usr/bin/vexo-camsim", "Usage: vexo-camsim [options]"}, {"./camsim-copy", "Usage: camsim-copy [options]"}};
+    for (const auto& c : cases) {
+        const char* argv[] = {c.startedAs, "--help"};
+        const auto parsed = ParseCamsimOptions(2, const_cast<char**>(argv));
+        EXPECT_EQ(parsed.exitCode, 0);
+        EXPECT_EQ(parsed.message.rfind(c.usage, 0), 0u) << parsed.message.substr(0, 60);
+    }
+}
+
+// One line per event: the kind, then the fields by name; texts quoted so that a camera's control
+// characters stay escaped.
+TEST(CamsimLogLines, KindThenFieldsTextsQuoted)
+{
+    const struct {
+        QJsonObject record;
+        const char* line;
+    } cases[] = {
+        {{{"kind", "get"}, {"conn", 3}, {"path", ".a.b"}, {"result", 0}}, "get conn=3 path=\".a.b\" result=0"},
+        {{{"kind", "set"}, {"value", "bt \x1b[2J"}, {"header", true}}, "set header=true value=\"bt \\u001b[2J\""},
+        {{{"kind", "dnssd-withdrawn"}}, "dnssd-withdrawn"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CamsimLogLine(c.record).toStdString(), c.line);
 }
 
 TEST(CamsimNetBios, AnswersTheScanQueryAsTheScanReadsIt)

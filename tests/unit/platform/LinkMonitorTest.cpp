@@ -76,6 +76,7 @@ RtnetlinkMessage AddressMessage(std::uint16_t type, int index, const char* local
     ifaddrmsg info{};
     info.ifa_family = AF_INET;
     info.ifa_index = static_cast<std::uint32_t>(index);
+    info.ifa_prefixlen = 24;
     MessageBuilder builder(type, &info, sizeof info);
     in_addr peer{}, own{};
     inet_pton(AF_INET, "10.9.9.9", &peer);
@@ -105,12 +106,13 @@ TEST(RtnetlinkDecode, LinkMessageGivesIndexNameHardwareAddressAndKind)
     EXPECT_FALSE(DecodeLinkMessage(AddressMessage(RTM_NEWADDR, 7, "10.0.0.1", 0xFFFFFFFFu)));
 }
 
-TEST(RtnetlinkDecode, AddressMessageGivesTheOwnAddressAndWhetherItIsLeased)
+TEST(RtnetlinkDecode, AddressMessageGivesTheOwnAddressItsNetmaskAndWhetherItIsLeased)
 {
     const auto fixed = DecodeAddressMessage(AddressMessage(RTM_NEWADDR, 3, "10.77.5.1", 0xFFFFFFFFu));
     ASSERT_TRUE(fixed);
     EXPECT_EQ(fixed->index, 3u);
     EXPECT_EQ(fixed->address, "10.77.5.1");  // IFA_LOCAL, not the point-to-point peer
+    EXPECT_EQ(fixed->prefixLength, 24u);
     EXPECT_TRUE(fixed->permanent);
     const auto leased = DecodeAddressMessage(AddressMessage(RTM_NEWADDR, 3, "192.168.7.20", 86400));
     ASSERT_TRUE(leased);
@@ -275,6 +277,7 @@ TEST(ReadNetworkAdapters, ListsLoopbackWithItsFixedAddressAndIndexName)
     if (loopback->up) {
         ASSERT_FALSE(loopback->ipv4Addresses.empty());
         EXPECT_EQ(loopback->ipv4Addresses.front(), "127.0.0.1");
+        EXPECT_EQ(loopback->ipv4PrefixLengths, std::vector<std::uint8_t>{8});
         EXPECT_FALSE(loopback->dhcp);
     }
     EXPECT_TRUE(LinkMonitor::Open());

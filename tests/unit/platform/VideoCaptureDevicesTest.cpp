@@ -6,11 +6,105 @@
 #include "UmockdevFixture.h"
 #include "VideoDeviceMonitor.h"
 
+#include <linux/videodev2.h>
 #include <poll.h>
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
 namespace {
+
+// The device capabilities a UVC driver gives its two nodes: the union of both in capabilities,
+// each node's own in device_caps.
+constexpr std::uint32_t kUvcCaptureNode = V4L2_CAP_VIDEO_CAPTURE | V4L2_CAP_STREAMING | V4L2_CAP_EXT_PIX_FORMAT;
+constexpr std::uint32_t kUvcMetadataNode = V4L2_CAP_META_CAPTURE | V4L2_CAP_STREAMING | V4L2_CAP_EXT_PIX_FORMAT;
+
+TEST(IsVideoCaptureNode, TheNodesOwnCapabilitiesThenUdevsThenKept)
+{
+    struct Case {
+        const char* name;
+        const char* sysName;
+        std::optional<std::uint32_t> deviceCaps;
+        const char* udevCapabilities;
+        bool listed;
+    };
+    const Case cases[] = {
+        {"capture node", "video0", kUvcCaptureNode, "", true},
+        {"multi-planar capture", "video0", V4L2_CAP_VIDEO_CAPTURE_MPLANE | V4L2_CAP_STREAMING, "", true},
+        {"metadata node", "video1", kUvcMetadataNode, "", false},
+        {"output only", "video2", V4L2_CAP_VIDEO_OUTPUT, "", false},
+        {"the node's answer outweighs udev", "video1", kUvcMetadataNode, ":capture:", false},
+        {"unopened, udev says capture", "video0", std::nullopt, ":capture:", true},
+        {"unopened, udev says capture and more", "video0", std::nullopt, ":capture:video_output:", true},
+        {"unopened, udev metadata node", "video1", std::nullopt, ":", false},
+        {"unopened, no udev database: kept", "video1", std::nullopt, "", true},
+        {"not a video node", "radio0", std::nullopt, "", false},
+        {"not a video node, capture caps", "vbi0", V4L2_CAP_VIDEO_CAPTURE, "", false},
+    };
+    for (const Case& c : cases) {
+        VideoNodeFacts facts;
+        facts.sysName = c.sysName;
+        facts.deviceCaps = c.deviceCaps;
+        facts.udevCapabilities = c.udevCapabilities;
+        EXPECT_EQ(IsVideoCaptureNode(facts), c.listed) << c.name;
+    }
+}
+
+// Answers VIDIOC_QUERYCAP on one node of a test bed as a driver that reports per-node device
+// capabilities does; any other request is left to umockdev (refused).
+//
+// Threading: umockdev calls the handler on a thread of its own; the answer is fixed at birth.
+class QueryCapAnswer {
+public:
+    explicit QueryCapAnswer(std::uint32_t deviceCaps) : deviceCaps_(deviceCaps), handler_(umockdev_ioctl_base_new())
+    {
+        g_signal_connect(handler_, "handle-ioctl", G_CALLBACK(&QueryCapAnswer::Handle), this);
+    }
+    ~QueryCapAnswer() { g_object_unref(handler_); }
+    QueryCapAnswer(const QueryCapAnswer&) = delete;
+    QueryCapAnswer& operator=(const QueryCapAnswer&) = delete;
+
+    // Makes the node openable (an empty device file in the test bed, as umockdev makes for the
+    // devices of a recorded description) and answers its queries.
+    bool AttachTo(UMockdevTestbed* testbed, const std::string& devNode)
+    {
+        gchar* root = umockdev_testbed_get_root_dir(testbed);
+        const std::filesystem::path file = std::string(root) + devNode;
+        g_free(root);
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream{file};
+        GError* failure = nullptr;
+        const bool attached = umockdev_testbed_attach_ioctl(testbed, devNode.c_str(), handler_, &failure);
+        if (failure != nullptr)
+            g_error_free(failure);
+        return attached;
+    }
+
+private:
+    static gboolean Handle(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer data)
+    {
+        if (umockdev_ioctl_client_get_request(client) != VIDIOC_QUERYCAP)
+            return FALSE;
+        UMockdevIoctlData* argument =
+            umockdev_ioctl_data_resolve(umockdev_ioctl_client_get_arg(client), 0, sizeof(v4l2_capability), nullptr);
+        if (argument == nullptr)
+            return FALSE;
+        v4l2_capability capability{};
+        std::strcpy(reinterpret_cast<char*>(capability.driver), "uvcvideo");
+        capability.device_caps = static_cast<QueryCapAnswer*>(data)->deviceCaps_;
+        capability.capabilities = kUvcCaptureNode | kUvcMetadataNode | V4L2_CAP_DEVICE_CAPS;
+        umockdev_ioctl_data_update(argument, 0, reinterpret_cast<guint8*>(&capability), sizeof capability);
+        umockdev_ioctl_client_complete(client, 0, 0);
+        g_object_unref(argument);
+        return TRUE;
+    }
+
+    std::uint32_t deviceCaps_;
+    UMockdevIoctlBase* handler_;
+};
 
 TEST(UsbCaptureDevicePath, HasTheFixedShapeInLowerCase)
 {
@@ -32,7 +126,7 @@ TEST(UsbCaptureDevicePath, HasTheFixedShapeInLowerCase)
 
 TEST(CaptureDeviceFromFacts, NamesByProductStringElseCardName)
 {
-    VideoNodeFacts usb{"", "video0", "/dev/video0", "UVC Camera (7a3e:1004)", true, "7a3e", "1004", "0815", "VEXO USB Camera"};
+    VideoNodeFacts usb{"", "video0", "/dev/video0", "UVC Camera (7a3e:1004)", true, "7a3e", "1004", "0815", "VEXO USB Camera", "", {}};
     VideoCaptureDevice device = CaptureDeviceFromFacts(usb);
     EXPECT_EQ(device.friendlyName, "VEXO USB Camera");
     EXPECT_EQ(device.devicePath, "usb#vid_7a3e&pid_1004#0815#video0");
@@ -41,7 +135,7 @@ TEST(CaptureDeviceFromFacts, NamesByProductStringElseCardName)
     usb.usbProductName.clear();
     EXPECT_EQ(CaptureDeviceFromFacts(usb).friendlyName, "UVC Camera (7a3e:1004)");
 
-    const VideoNodeFacts platform{"", "video7", "", "vivid", false, "", "", "", ""};
+    const VideoNodeFacts platform{"", "video7", "", "vivid", false, "", "", "", "", "", {}};
     device = CaptureDeviceFromFacts(platform);
     EXPECT_EQ(device.friendlyName, "vivid");
     EXPECT_EQ(device.devicePath, "video7");
@@ -153,8 +247,51 @@ protected:
         return path;
     }
 
+    // One more video4linux node under the interface of the USB camera added as busName (a UVC
+    // camera's metadata node sits beside its capture node); udevCapabilities, when not empty,
+    // is the node's ID_V4L_CAPABILITIES as the udev database gives it.
+    std::string AddNodeBeside(const char* busName, const char* node, const char* cardName,
+                              const char* udevCapabilities)
+    {
+        const std::string interface = std::string("/sys/devices/") + busName + "/" + busName + ":1.0";
+        const std::string devNode = std::string("/dev/") + node;
+        gchar* video = *udevCapabilities != '\0'
+                           ? umockdev_testbed_add_device(testbed_, "video4linux", node, interface.c_str(), "name",
+                                                         cardName, nullptr, "DEVNAME", devNode.c_str(),
+                                                         "ID_V4L_CAPABILITIES", udevCapabilities, nullptr)
+                           : umockdev_testbed_add_device(testbed_, "video4linux", node, interface.c_str(), "name",
+                                                         cardName, nullptr, "DEVNAME", devNode.c_str(), nullptr);
+        std::string path = video != nullptr ? video : "";
+        g_free(video);
+        return path;
+    }
+
     std::vector<std::string> unitPaths_;
 };
+
+// A UVC camera on a current kernel has a capture node and a metadata node: one device, the
+// capture node. Nodes that cannot be asked are judged by udev, and kept where udev cannot tell.
+TEST_F(FakeSysfs, ListsOneDevicePerUvcCameraItsCaptureNode)
+{
+    ASSERT_FALSE(AddUsbCamera("1-1", "7a3e", "1004", "0815", "VEXO USB Camera", "video0", "VEXO").empty());
+    ASSERT_FALSE(AddNodeBeside("1-1", "video1", "VEXO", "").empty());
+    QueryCapAnswer captureNode(kUvcCaptureNode);
+    QueryCapAnswer metadataNode(kUvcMetadataNode);
+    ASSERT_TRUE(captureNode.AttachTo(testbed_, "/dev/video0"));
+    ASSERT_TRUE(metadataNode.AttachTo(testbed_, "/dev/video1"));
+    // Nodes that take no query: the udev database decides.
+    ASSERT_FALSE(AddUsbCamera("1-2", "046d", "0825", "", "", "video2", "C270 HD WEBCAM").empty());
+    ASSERT_FALSE(AddNodeBeside("1-2", "video3", "C270 HD WEBCAM", ":").empty());
+    ASSERT_FALSE(AddNodeBeside("1-2", "video5", "C270 HD WEBCAM", ":capture:").empty());
+    // Neither the node nor udev tells: listed, so that playing it tells why it fails.
+    ASSERT_FALSE(AddUsbCamera("1-3", "046d", "0826", "", "", "video4", "Unknown").empty());
+
+    std::vector<std::string> nodes;
+    for (const VideoCaptureDevice& device : ListVideoCaptureDevices())
+        nodes.push_back(device.node);
+    EXPECT_EQ(nodes, (std::vector<std::string>{"/dev/video0", "/dev/video2", "/dev/video4", "/dev/video5"}));
+    EXPECT_EQ(QueryVideoDeviceCaps("/dev/video1"), std::optional<std::uint32_t>(kUvcMetadataNode));
+}
 
 TEST_F(FakeSysfs, ListsUsbCamerasWithNamesAndPaths)
 {

@@ -5,17 +5,6 @@
 
 namespace {
 
-TEST(TestPatternDevices, ListIsNameEqualsPathSeparatedBySemicolons)
-{
-    const auto devices = ParseTestPatternDevices("VEXO USB Camera=usb#vid_7a3e&pid_1004#1#video9;;bad;=x;y=;Cam 2=p2");
-    ASSERT_EQ(devices.size(), 2u);
-    EXPECT_EQ(devices[0].friendlyName, "VEXO USB Camera");
-    EXPECT_EQ(devices[0].devicePath, "usb#vid_7a3e&pid_1004#1#video9");
-    EXPECT_TRUE(devices[0].testPattern);
-    EXPECT_EQ(devices[1].friendlyName, "Cam 2");
-    EXPECT_TRUE(ParseTestPatternDevices("").empty());
-}
-
 class ScriptedTopology : public ITopology {
 public:
     explicit ScriptedTopology(std::vector<std::uint32_t> types) : types(std::move(types)) {}
