@@ -75,18 +75,23 @@ std::string LaunchLine(const std::vector<std::size_t>& media)
     return line + ")";
 }
 
-// What the media share with the service. The RTSP server ends a media's pipeline on threads of
-// its own, after its client has gone, so a media's streaming threads may still run after the
-// service is destroyed: they hold this state with the service, never a pointer into it, and
-// once the service has closed it they make no frame and call nothing of the program's.
-class SceneState {
+// What the media and the clients share with the service. The RTSP server serves its clients and
+// ends a media's pipeline on threads of its own, also after the service is destroyed: those
+// threads hold this state with the service, never a pointer into it, and once the service has
+// closed it they make no frame and call nothing of the program's.
+class ServiceState {
 public:
-    explicit SceneState(std::function<int()> temperatureScale) : temperatureScale(std::move(temperatureScale)) {}
+    using PlayListener = std::function<void(const std::string& client, const std::string& url)>;
+
+    ServiceState(std::function<int()> temperatureScale, PlayListener onPlay)
+        : temperatureScale(std::move(temperatureScale)), onPlay(std::move(onPlay))
+    {
+    }
 
     std::atomic<std::uint64_t> framesMade{0};
     std::atomic<bool> paused{false};
 
-    // After this returns no temperature scale is asked for any more, and none is being asked.
+    // After this returns none of the options' functions is called any more, and none is running.
     void Close()
     {
         std::lock_guard lock(mutex);
@@ -103,16 +108,38 @@ public:
         std::lock_guard lock(mutex);
         return !closed && temperatureScale ? temperatureScale() : 0;
     }
+    bool TellsPlays() const { return static_cast<bool>(onPlay); }
+    void TellPlay(const std::string& client, const std::string& url) const
+    {
+        std::lock_guard lock(mutex);
+        if (!closed && onPlay)
+            onPlay(client, url);
+    }
 
 private:
-    mutable std::mutex mutex;  // guards closed and the calls of temperatureScale
+    mutable std::mutex mutex;  // guards closed and the calls of the functions below
     bool closed = false;
     const std::function<int()> temperatureScale;
+    const PlayListener onPlay;
 };
+
+// The state as user data of a signal or probe: one reference of its own, dropped with it.
+gpointer HoldState(const std::shared_ptr<ServiceState>& state)
+{
+    return new std::shared_ptr<ServiceState>(state);
+}
+void DropState(gpointer data, GClosure* = nullptr)
+{
+    delete static_cast<std::shared_ptr<ServiceState>*>(data);
+}
+const ServiceState& StateOf(gpointer data)
+{
+    return **static_cast<const std::shared_ptr<ServiceState>*>(data);
+}
 
 // Makes the scene at its frame rate on the media's streaming thread.
 struct SceneFeeder {
-    std::shared_ptr<SceneState> state;
+    std::shared_ptr<ServiceState> state;
     int width = 0;
     int height = 0;
     bool stillBlob = false;
@@ -174,7 +201,7 @@ GstPadProbeReturn RestampEncodedFrame(GstPad* pad, GstPadProbeInfo* info, gpoint
 // camera's temperature table is active.
 GstPadProbeReturn WriteTemperatures(GstPad*, GstPadProbeInfo* info, gpointer data)
 {
-    const int scale = (*static_cast<const std::shared_ptr<SceneState>*>(data))->TemperatureScale();
+    const int scale = StateOf(data).TemperatureScale();
     if (scale != 1 && scale != 2)
         return GST_PAD_PROBE_OK;
     const double perKelvin = scale == 1 ? 10.0 : 100.0;
@@ -238,14 +265,13 @@ struct CamsimVideoServer::Impl {
     GstRTSPServer* server = nullptr;
     guint sourceId = 0;
     std::thread thread;
-    std::shared_ptr<SceneState> scene;
+    std::shared_ptr<ServiceState> state;
     bool stillScene = false;
-    std::function<void(const std::string&, const std::string&)> onPlay;
 
     ~Impl()
     {
-        scene->Close();
-        scene->paused.store(false);  // a stalled scene lets its media stop
+        state->Close();
+        state->paused.store(false);  // a stalled scene lets its media stop
         if (loop) {
             g_main_loop_quit(loop);
             if (thread.joinable())
@@ -293,16 +319,18 @@ struct CamsimVideoServer::Impl {
     // Each client is told to onPlay when it plays: one call per PLAY request, none per frame.
     static void OnClientConnected(GstRTSPServer*, GstRTSPClient* client, gpointer self)
     {
-        if (static_cast<Impl*>(self)->onPlay)
-            g_signal_connect(client, "play-request", G_CALLBACK(&Impl::OnPlayRequest), self);
+        const std::shared_ptr<ServiceState>& state = static_cast<Impl*>(self)->state;
+        if (state->TellsPlays())
+            g_signal_connect_data(client, "play-request", G_CALLBACK(&Impl::OnPlayRequest), HoldState(state),
+                                  &DropState, GConnectFlags{});
     }
 
-    static void OnPlayRequest(GstRTSPClient* client, GstRTSPContext* context, gpointer self)
+    static void OnPlayRequest(GstRTSPClient* client, GstRTSPContext* context, gpointer state)
     {
         GstRTSPConnection* connection = gst_rtsp_client_get_connection(client);
         const gchar* address = connection ? gst_rtsp_connection_get_ip(connection) : nullptr;
         gchar* url = context && context->uri ? gst_rtsp_url_get_request_uri(context->uri) : nullptr;
-        static_cast<Impl*>(self)->onPlay(address ? address : "", url ? url : "");
+        StateOf(state).TellPlay(address ? address : "", url ? url : "");
         g_free(url);
     }
 
@@ -313,7 +341,7 @@ struct CamsimVideoServer::Impl {
         GstElement* element = gst_rtsp_media_get_element(media);
         if (GstElement* scene = gst_bin_get_by_name(GST_BIN(element), "scene")) {
             auto* feeder = new SceneFeeder;
-            feeder->state = impl->scene;
+            feeder->state = impl->state;
             feeder->width = kSceneWidth;
             feeder->height = kSceneHeight;
             feeder->stillBlob = impl->stillScene;
@@ -324,9 +352,8 @@ struct CamsimVideoServer::Impl {
         }
         if (GstElement* counts = gst_bin_get_by_name(GST_BIN(element), "thermalcounts")) {
             GstPad* source = gst_element_get_static_pad(counts, "src");
-            gst_pad_add_probe(source, GST_PAD_PROBE_TYPE_BUFFER, &WriteTemperatures,
-                              new std::shared_ptr<SceneState>(impl->scene),
-                              [](gpointer data) { delete static_cast<std::shared_ptr<SceneState>*>(data); });
+            gst_pad_add_probe(source, GST_PAD_PROBE_TYPE_BUFFER, &WriteTemperatures, HoldState(impl->state),
+                              [](gpointer data) { DropState(data); });
             gst_object_unref(source);
             gst_object_unref(counts);
         }
@@ -360,9 +387,8 @@ std::unique_ptr<CamsimVideoServer> CamsimVideoServer::Start(const VideoServerOpt
     }
     gst_init(nullptr, nullptr);
     auto impl = std::make_unique<Impl>();
-    impl->scene = std::make_shared<SceneState>(options.temperatureScale);
+    impl->state = std::make_shared<ServiceState>(options.temperatureScale, options.onPlay);
     impl->stillScene = options.stillScene;
-    impl->onPlay = options.onPlay;
     impl->context = g_main_context_new();
     impl->loop = g_main_loop_new(impl->context, FALSE);
     impl->server = gst_rtsp_server_new();
@@ -404,10 +430,10 @@ std::uint16_t CamsimVideoServer::Port() const
 
 std::uint64_t CamsimVideoServer::FramesMade() const
 {
-    return impl->scene->framesMade.load();
+    return impl->state->framesMade.load();
 }
 
 void CamsimVideoServer::SetStalled(bool stalled)
 {
-    impl->scene->paused.store(stalled);
+    impl->state->paused.store(stalled);
 }

@@ -1,6 +1,6 @@
 // The simulator's video service goes while clients still play and while its scene is stalled:
-// the RTSP server ends the media's pipelines on threads of its own, a moment later, and until
-// then their streaming threads make no frame, call none of the options' functions and read
+// the RTSP server ends the media's pipelines (and serves its clients) on threads of its own, also
+// a moment later; those threads make no frame, call none of the options' functions and read
 // nothing the service has freed. The address-sanitizer stage runs this test too (label parser):
 // a scene source that read the freed service was caught there a few times in a hundred ends.
 
@@ -75,18 +75,21 @@ TEST(CamsimVideoShutdown, MediaMakeNothingOnceTheServiceHasGone)
             // The IR raw stream asks for its temperature scale once a frame: counts frames that
             // are still being made.
             auto framesScaled = std::make_shared<std::atomic<int>>(0);
+            auto plays = std::make_shared<std::atomic<int>>(0);
             VideoServerOptions options;
             options.port = 0;
             options.temperatureScale = [framesScaled] {
                 ++*framesScaled;
                 return 0;
             };
+            options.onPlay = [plays](const std::string&, const std::string&) { ++*plays; };
             std::string error;
             std::unique_ptr<CamsimVideoServer> camera = CamsimVideoServer::Start(options, &error);
             ASSERT_TRUE(camera) << error;
             PlayingClient client(camera->Port(), c.path, c.protocols);
             ASSERT_TRUE(client.Made());
             ASSERT_TRUE(WaitUntil([&] { return camera->FramesMade() >= 15; }, 10s)) << "the camera sends nothing";
+            EXPECT_EQ(plays->load(), 1);
             if (c.stalled) {
                 camera->SetStalled(true);
                 std::this_thread::sleep_for(100ms);
@@ -94,10 +97,12 @@ TEST(CamsimVideoShutdown, MediaMakeNothingOnceTheServiceHasGone)
 
             camera.reset();
             const int scaledAtTheEnd = framesScaled->load();
+            const int playsAtTheEnd = plays->load();
             // A source left running would make its next frame, and touch the freed service,
             // within a frame period or two.
             std::this_thread::sleep_for(150ms);
             EXPECT_EQ(framesScaled->load(), scaledAtTheEnd) << "frames are made after the camera went";
+            EXPECT_EQ(plays->load(), playsAtTheEnd);
         }
     }
 }
