@@ -88,8 +88,9 @@ TEST(CamsimVideoShutdown, MediaMakeNothingOnceTheServiceHasGone)
             ASSERT_TRUE(camera) << error;
             PlayingClient client(camera->Port(), c.path, c.protocols);
             ASSERT_TRUE(client.Made());
-            ASSERT_TRUE(WaitUntil([&] { return camera->FramesMade() >= 15; }, 10s)) << "the camera sends nothing";
-            EXPECT_EQ(plays->load(), 1);
+            // (A description alone makes frames too: the server runs the media to learn its caps.)
+            ASSERT_TRUE(WaitUntil([&] { return plays->load() == 1 && camera->FramesMade() >= 15; }, 10s))
+                << "the camera sends nothing";
             if (c.stalled) {
                 camera->SetStalled(true);
                 std::this_thread::sleep_for(100ms);
