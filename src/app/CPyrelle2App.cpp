@@ -23,6 +23,7 @@ bool CPyrelle2App::InitInstance(std::vector<std::uint32_t> startupCameras, bool 
     MainFrameOptions options;
     options.startupCameras = std::move(startupCameras);
     options.startWorkers = startWorkers;
+    options.cameraStore = [] { return std::make_unique<QSettings>(); };
     mainWindow_ = std::make_unique<CMainFrame>(std::move(options));
     mainWindow_->SetAboutHandler([this] { OnAppAbout(); });
     mainWindow_->SetUseAreaSource([this] { return useArea; });

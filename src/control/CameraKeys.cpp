@@ -30,15 +30,24 @@ bool CameraKeys::HandleCameraKey(const KeyMessage& message)
     return message.keyDown ? OnKeyDown(*device, message, profile) : OnKeyUp(*device, message, profile);
 }
 
-bool CameraKeys::OnKeyDown(CDevice&, const KeyMessage& message, const ButtonProfile& profile)
+bool ActsOncePerPress(int virtualKey)
 {
+    return virtualKey == FocusKey::Auto || virtualKey == 'S' || virtualKey == 'F';
+}
+
+bool CameraKeys::OnKeyDown(CDevice& device, const KeyMessage& message, const ButtonProfile& profile)
+{
+    // A held F9 would start automatic focus again with every repeat, S store one more image,
+    // F freeze and release the picture in turn. The answer stays what the press answered.
+    if (message.autoRepeat && ActsOncePerPress(message.virtualKey))
+        return message.virtualKey == FocusKey::Auto && profile.newer;
     if (IsNavigationKey(message.virtualKey)) {
         const std::uint32_t now = tick_();
         // Unsigned difference: stays right when the counter wraps.
         if (message.autoRepeat && now - lastButtonTime <= kRepeatInterval)
             return false;
         if (const auto press = KeyDownPress(message.virtualKey, profile))
-            Send(*press);
+            Send(device, *press);
         // Taken after the write: repeats that queued up while a slow camera held the write are
         // then inside the interval and dropped, rather than each starting another write.
         lastButtonTime = tick_();
@@ -46,18 +55,18 @@ bool CameraKeys::OnKeyDown(CDevice&, const KeyMessage& message, const ButtonProf
     }
     if (message.virtualKey == FocusKey::Auto || message.virtualKey == FocusKey::Far
         || message.virtualKey == FocusKey::Near)
-        return OnFocusKeyDown(message, profile);
+        return OnFocusKeyDown(device, message, profile);
     if (const auto press = KeyDownPress(message.virtualKey, profile))
-        Send(*press);
+        Send(device, *press);
     return false;
 }
 
-bool CameraKeys::OnFocusKeyDown(const KeyMessage& message, const ButtonProfile& profile)
+bool CameraKeys::OnFocusKeyDown(CDevice& device, const KeyMessage& message, const ButtonProfile& profile)
 {
     if (message.virtualKey == FocusKey::Auto) {
         if (!profile.newer)
             return false;  // older cameras: the Auto focus command covers them
-        writer_.SetByteResource(CameraResource::FocusAutoNewer, 1);
+        Report(device, writer_.SetByteResource(CameraResource::FocusAutoNewer, 1));
         return true;
     }
     focusKeyPressedSinceCheck_ = true;
@@ -67,46 +76,60 @@ bool CameraKeys::OnFocusKeyDown(const KeyMessage& message, const ButtonProfile& 
         && message.time - focusWriteKeyTime_ < focusWriteDuration_)
         return true;
     const std::uint32_t start = tick_();
-    writer_.SetIntResource(FocusPath(profile.newer),
-                           message.virtualKey == FocusKey::Far ? kFocusFar : kFocusNear);
+    const int result = writer_.SetIntResource(FocusPath(profile.newer),
+                                              message.virtualKey == FocusKey::Far ? kFocusFar : kFocusNear);
     focusWriteDuration_ = tick_() - start;
     focusWriteKeyTime_ = message.time;
+    Report(device, result);
     return true;
 }
 
-bool CameraKeys::OnKeyUp(CDevice&, const KeyMessage& message, const ButtonProfile& profile)
+bool CameraKeys::OnKeyUp(CDevice& device, const KeyMessage& message, const ButtonProfile& profile)
 {
     if (IsNavigationKey(message.virtualKey)) {
         if (const auto release = KeyUpPress(message.virtualKey, profile))
-            Send(*release);
+            Send(device, *release);
         return false;
     }
     if (!focusKeyPressedSinceCheck_)
         return false;
     focusKeyPressedSinceCheck_ = false;
-    writer_.SetIntResource(FocusPath(profile.newer), kFocusStop);
+    Report(device, writer_.SetIntResource(FocusPath(profile.newer), kFocusStop));
     return true;
 }
 
-void CameraKeys::Send(const ButtonPress& press)
+void CameraKeys::Send(CDevice& device, const ButtonPress& press)
+{
+    if (press.kind != ButtonPress::Kind::None)
+        Report(device, Write(press));
+}
+
+int CameraKeys::Write(const ButtonPress& press)
 {
     switch (press.kind) {
     case ButtonPress::Kind::None:
-        return;
+        return 0;
     case ButtonPress::Kind::Button:
-        writer_.SetStringResource(CameraResource::Button, press.text);
-        return;
+        return writer_.SetStringResource(CameraResource::Button, press.text);
     case ButtonPress::Kind::Supervisor:
-        writer_.SetStringResource(CameraResource::Supervisor, press.text);
-        return;
+        return writer_.SetStringResource(CameraResource::Supervisor, press.text);
     case ButtonPress::Kind::StoreCommit:
-        writer_.SetByteResource(CameraResource::StoreCommit, 1);
-        return;
-    case ButtonPress::Kind::KeyFreeze:
-        writer_.SetByteResource(keyFreezeState ? CameraResource::LiveNewer : CameraResource::FreezeNewer, 1);
+        return writer_.SetByteResource(CameraResource::StoreCommit, 1);
+    case ButtonPress::Kind::KeyFreeze: {
+        const int result =
+            writer_.SetByteResource(keyFreezeState ? CameraResource::LiveNewer : CameraResource::FreezeNewer, 1);
         keyFreezeState = !keyFreezeState;
-        return;
+        return result;
     }
+    }
+    return 0;
+}
+
+void CameraKeys::Report(CDevice& device, int result)
+{
+    const std::optional<std::string> text = failureNotice_.OnResult(device, result);
+    if (text && failureListener_)
+        failureListener_(*text);
 }
 
 void CameraKeys::SaveImageInCamera()
@@ -115,5 +138,5 @@ void CameraKeys::SaveImageInCamera()
     if (device == nullptr)
         return;
     const ButtonProfile profile = ProfileOf(*device);
-    Send(SaveImagePress(profile));
+    Send(*device, SaveImagePress(profile));
 }

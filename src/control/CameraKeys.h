@@ -1,17 +1,24 @@
 #pragma once
 
 #include "CameraKeyTables.h"
+#include "KeyFailureNotice.h"
 #include "KeyMessage.h"
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 class CDevice;
 class ICameraWriter;
 
 // The PC keyboard as the buttons of the current camera, and "Save image in camera".
 //
-// User-interface thread only. Each write blocks for one resource exchange.
+// Keys that start an action in the camera (F9 automatic focus, S store image, F freeze) act
+// once per press: their auto-repeats are dropped, so that a held key does not run the action
+// again and again. When the camera refuses a key's write or does not answer it, the failure
+// listener hears it once per run of failures (KeyFailureNotice).
+//
+// Threading: user-interface thread only. Each write blocks for one resource exchange.
 class CameraKeys : public ICameraKeyHandler {
 public:
     // An auto-repeated navigation key is dropped until this many milliseconds have passed
@@ -28,14 +35,21 @@ public:
     bool HandleCameraKey(const KeyMessage& message) override;
     void SaveImageInCamera();
 
+    // Where a refused or unanswered key press is told (the window's status bar).
+    void SetFailureListener(std::function<void(const std::string&)> listener) { failureListener_ = std::move(listener); }
+    // A device was selected: its first failure is told, even after failures of the one before.
+    void OnDeviceSelected() { failureNotice_.Reset(); }
+
     std::uint32_t lastButtonTime = 0;
     bool keyFreezeState = false;
 
 private:
     bool OnKeyDown(CDevice& device, const KeyMessage& message, const ButtonProfile& profile);
     bool OnKeyUp(CDevice& device, const KeyMessage& message, const ButtonProfile& profile);
-    bool OnFocusKeyDown(const KeyMessage& message, const ButtonProfile& profile);
-    void Send(const ButtonPress& press);
+    bool OnFocusKeyDown(CDevice& device, const KeyMessage& message, const ButtonProfile& profile);
+    void Send(CDevice& device, const ButtonPress& press);
+    int Write(const ButtonPress& press);
+    void Report(CDevice& device, int result);
     static ButtonProfile ProfileOf(CDevice& device);
 
     ICameraWriter& writer_;
@@ -46,4 +60,9 @@ private:
     // while the write waited for the camera are stale once it returns.
     std::uint32_t focusWriteKeyTime_ = 0;
     std::uint32_t focusWriteDuration_ = 0;
+    KeyFailureNotice failureNotice_;
+    std::function<void(const std::string&)> failureListener_;
 };
+
+// F9, S and F: keys whose auto-repeats are dropped.
+bool ActsOncePerPress(int virtualKey);

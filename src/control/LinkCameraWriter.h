@@ -13,9 +13,9 @@ public:
     explicit LinkCameraWriter(DeviceLinkHost& frame) : frame_(frame) {}
 
     CDevice* currentDevice() const override;
-    void SetByteResource(const std::string& path, std::int8_t value) override;
-    void SetIntResource(const std::string& path, std::int32_t value) override;
-    void SetStringResource(const std::string& path, const std::string& text) override;
+    int SetByteResource(const std::string& path, std::int8_t value) override;
+    int SetIntResource(const std::string& path, std::int32_t value) override;
+    int SetStringResource(const std::string& path, const std::string& text) override;
 
     std::optional<std::int32_t> ReadIntResource(const std::string& path) override;
     bool WriteByteResource(const std::string& path, std::int8_t value) override;

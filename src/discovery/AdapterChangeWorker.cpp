@@ -22,7 +22,7 @@ void AdapterChangeWorker::Run(DeviceRefresh& refresh, AdapterChange change, cons
 {
     if (change == AdapterChange::Removal) {
         const bool removed = RemoveUnpluggedCameraAdapter(refresh.devices(), interfaceName);
-        qCDebug(lcDiscovery) << "camera adapter unplugged:" << interfaceName.c_str() << (removed ? "removed" : "not listed");
+        qCInfo(lcDiscovery) << "camera adapter unplugged:" << interfaceName.c_str() << (removed ? "removed" : "not listed");
         return;
     }
     const CameraAdapterServices& services = refresh.adapterServices();
@@ -30,12 +30,12 @@ void AdapterChangeWorker::Run(DeviceRefresh& refresh, AdapterChange change, cons
         return;
     const std::string address = WaitForCameraAddress(*services.table, interfaceName, pause);
     if (address.empty()) {
-        qCDebug(lcDiscovery) << "camera adapter" << interfaceName.c_str() << "got no address";
+        qCInfo(lcDiscovery) << "camera adapter" << interfaceName.c_str() << "got no address";
         return;
     }
     const std::uint32_t id = AddPluggedCameraAdapter(refresh.devices(), refresh.menu(), interfaceName, address,
                                                      services.readProduct, services.lookUpHostName);
-    qCDebug(lcDiscovery) << "camera adapter plugged in:" << interfaceName.c_str() << "camera at" << address.c_str()
+    qCInfo(lcDiscovery) << "camera adapter plugged in:" << interfaceName.c_str() << "camera at" << address.c_str()
                          << "id" << id;
 }
 

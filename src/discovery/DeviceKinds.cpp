@@ -1,5 +1,7 @@
 #include "DeviceKinds.h"
 
+#include <arpa/inet.h>
+
 #include <cctype>
 #include <cstdio>
 
@@ -15,6 +17,14 @@ std::string DottedAddress(std::uint32_t hostOrderAddress)
                   (hostOrderAddress >> 16) & 0xFFu, (hostOrderAddress >> 8) & 0xFFu,
                   hostOrderAddress & 0xFFu);
     return text;
+}
+
+std::optional<std::uint32_t> ParseDottedAddress(const std::string& text)
+{
+    in_addr parsed{};
+    if (inet_pton(AF_INET, text.c_str(), &parsed) != 1)
+        return std::nullopt;
+    return ntohl(parsed.s_addr);
 }
 
 std::optional<std::string> ApplyProductText(CDevice& device, const ProductTextReader& read,

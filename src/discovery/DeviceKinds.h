@@ -29,6 +29,8 @@ std::string WithParenthesis(const std::string& text, const std::string& inner);
 
 // Dotted-decimal text of an IPv4 address held in host byte order (first octet highest).
 std::string DottedAddress(std::uint32_t hostOrderAddress);
+// The reverse: the host-order value of a dotted IPv4 address; none for anything else.
+std::optional<std::uint32_t> ParseDottedAddress(const std::string& text);
 
 // Rule P: reads the product name and, only when it answered, the serial. description becomes
 // the name (plus " (serial)"); returns the product text, or none when the name did not answer

@@ -1,11 +1,18 @@
 #include "DeviceRefresh.h"
 
+#include "CameraIdentity.h"
 #include "CaptureDeviceRecords.h"
 #include "DeviceKinds.h"
 #include "DiscoveryLog.h"
 #include "IDevicesMenu.h"
 #include "IFrameServices.h"
 #include "IPlayback.h"
+#include "NetBiosNodeStatus.h"
+#include "RememberedCameras.h"
+
+#include <QSettings>
+
+#include <algorithm>
 
 #include <strings.h>
 
@@ -47,11 +54,17 @@ void DeviceRefresh::ScanNetworks()
         return;
     std::lock_guard pass(scanPass_);
     ScanSubnets(*probe_, adapters_, scanHits_);
+    std::size_t queries = 0;
+    for (const auto& adapter : adapters_)
+        queries += ProbeDestinations(*adapter).size();
+    std::size_t added = 0;
     for (const auto& hit : scanHits_)
-        AddScanHit(*hit);
+        added += AddScanHit(*hit) ? 1 : 0;
+    qCInfo(lcDiscovery, "subnet scan: %zu adapters, %zu queries, %zu answers, %zu new cameras", adapters_.size(),
+           queries, scanHits_.size(), added);
 }
 
-void DeviceRefresh::AddScanHit(const CCamera& hit)
+bool DeviceRefresh::AddScanHit(const CCamera& hit)
 {
     {
         std::lock_guard lock(devices_.deviceLock());
@@ -62,7 +75,7 @@ void DeviceRefresh::AddScanHit(const CCamera& hit)
             // Whatever announced it, a camera that answers the NetBIOS probe is of the older
             // generation.
             known->useFrameHeader = 0;
-            return;
+            return false;
         }
     }
     std::unique_ptr<CDevice> device = MakeScanHit(Trimmed(hit.name), hit.address);
@@ -73,6 +86,8 @@ void DeviceRefresh::AddScanHit(const CCamera& hit)
     const std::uint32_t id = device->menuId;
     devices_.Add(std::move(device));
     menu_->AppendEntry(id, label);
+    qCInfo(lcDiscovery, "subnet scan: new camera %s at %s", label.c_str(), hit.address.c_str());
+    return true;
 }
 
 void DeviceRefresh::OnDeviceListReady()
@@ -84,11 +99,63 @@ void DeviceRefresh::OnDeviceListReady()
             firstStartupCamera = id;
     }
     startupCameras_.clear();
+    // Kept cameras come after the cameras of this machine and are never played by themselves:
+    // one may be gone, and the camera at hand is the one the operator expects to see.
+    const std::vector<std::uint32_t> remembered = ListRememberedCameras();
+    const bool firstIsRemembered =
+        std::find(remembered.begin(), remembered.end(), DeviceList::kFirstMenuId) != remembered.end();
 
     if (firstStartupCamera != 0)
         SelectDevice(firstStartupCamera);
-    else if (!devices_.IsEmpty())
+    else if (!devices_.IsEmpty() && !firstIsRemembered)
         SelectDevice(DeviceList::kFirstMenuId);
+}
+
+std::vector<std::uint32_t> DeviceRefresh::ListRememberedCameras()
+{
+    std::vector<std::uint32_t> ids;
+    if (!openCameraStore_)
+        return ids;
+    const std::unique_ptr<QSettings> store = openCameraStore_();
+    for (const RememberedCamera& camera : ReadRememberedCameras(*store)) {
+        if (ListedIdOfAddress(camera.address) != 0)
+            continue;  // also given on the command line
+        ids.push_back(AddManualEntry(*ParseDottedAddress(camera.address)));
+        qCInfo(lcDiscovery, "listed camera added earlier: %s (id %u)", camera.address.c_str(), ids.back());
+    }
+    return ids;
+}
+
+std::uint32_t DeviceRefresh::ListedIdOfAddress(const std::string& address)
+{
+    std::lock_guard lock(devices_.deviceLock());
+    const CDevice* listed = devices_.Find([&address](const CDevice& device) {
+        return strcasecmp(device.address.get().c_str(), address.c_str()) == 0;
+    });
+    return listed != nullptr ? listed->menuId : 0;
+}
+
+std::uint32_t DeviceRefresh::AddCameraByAddress(std::uint32_t hostOrderAddress)
+{
+    const std::string address = DottedAddress(hostOrderAddress);
+    if (const std::uint32_t listed = ListedIdOfAddress(address); listed != 0) {
+        qCInfo(lcDiscovery, "added address %s is listed already (id %u): selected", address.c_str(), listed);
+        SelectDevice(listed);
+        return listed;
+    }
+    const std::uint32_t id = AddManualEntry(hostOrderAddress);
+    if (openCameraStore_) {
+        std::string identity;
+        {
+            std::lock_guard lock(devices_.deviceLock());
+            if (const CDevice* added = devices_.FindByMenuId(id))
+                identity = CameraIdentity(*added);
+        }
+        const std::unique_ptr<QSettings> store = openCameraStore_();
+        RememberCamera(*store, {identity, address});
+    }
+    qCInfo(lcDiscovery, "camera added by address: %s (id %u)", address.c_str(), id);
+    return id;
 }
 
 void DeviceRefresh::SelectDevice(std::uint32_t menuId)
@@ -120,10 +187,10 @@ void DeviceRefresh::OnDeviceChange(IVideoDeviceEvents::Change change, const std:
 {
     if (change == IVideoDeviceEvents::Change::Removal) {
         const bool listed = RemoveDepartedCaptureDevice(devices_, interfaceName);
-        qCDebug(lcDiscovery) << "capture device removed:" << interfaceName.c_str() << (listed ? "(listed)" : "");
+        qCInfo(lcDiscovery) << "capture device removed:" << interfaceName.c_str() << (listed ? "(listed)" : "");
         return;
     }
-    qCDebug(lcDiscovery) << "capture device arrived:" << interfaceName.c_str();
+    qCInfo(lcDiscovery) << "capture device arrived:" << interfaceName.c_str();
     // Only the maker's IEEE-1394 cameras are listed on arrival; the name is the one the device
     // list gives the path now (empty when it does not list it yet).
     if (interfaceName.find("1394#VEXO") == std::string::npos)

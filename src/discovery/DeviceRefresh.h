@@ -18,12 +18,14 @@
 class IDevicesMenu;
 class IFrameServices;
 class IPlayback;
+class QSettings;
 
 // Keeps the device list and the Devices menu in step with the cameras that exist, and turns a
 // choice in the menu into the current device.
 //
 // Threading: EnumerateDevices and ScanNetworks run on the worker threads; SelectDevice,
-// OnDeviceListReady and AddManualEntry on the user-interface thread. The workers keep this
+// OnDeviceListReady, AddManualEntry and AddCameraByAddress (and the camera store they open) on
+// the user-interface thread. The workers keep this
 // object alive through a shared pointer; the menu and frame services it is given stay safe to
 // call after the window is gone (they drop work for a window that no longer exists).
 class DeviceRefresh {
@@ -46,6 +48,10 @@ public:
     // Addresses given on the command line (host byte order); added as manual entries once the
     // enumeration pass has emptied the list, the first of them then selected.
     void SetStartupCameras(std::vector<std::uint32_t> addresses);
+    // Opens the store where cameras added by address are kept (see RememberedCameras); without
+    // one nothing is kept or listed again. Set once before the workers start.
+    using CameraStoreOpener = std::function<std::unique_ptr<QSettings>()>;
+    void SetCameraStore(CameraStoreOpener open) { openCameraStore_ = std::move(open); }
     // Set once before the workers start: the subnet probe and the product reads of new scan
     // hits (rule P), both used on the scan worker only.
     void SetScanServices(std::shared_ptr<ISubnetProbe> probe, ProductTextReader readProduct);
@@ -74,17 +80,26 @@ public:
     void OnDeviceChange(IVideoDeviceEvents::Change change, const std::string& interfaceName);
     // Appends a manual entry ("IR Camera (a.b.c.d)") and its menu entry; returns its menu id.
     std::uint32_t AddManualEntry(std::uint32_t hostOrderAddress);
+    // The operator's Add Device: a camera already listed at that address is selected (and
+    // played) instead of being listed twice; otherwise a manual entry is appended, not played,
+    // and kept in the camera store for the next start. Returns the menu id of either.
+    std::uint32_t AddCameraByAddress(std::uint32_t hostOrderAddress);
 
     static bool IsSelectableId(std::uint32_t id) { return id >= DeviceList::kFirstMenuId && id <= kLastSelectableId; }
 
 private:
-    void AddScanHit(const CCamera& hit);
+    // False when the hit's address is listed already.
+    bool AddScanHit(const CCamera& hit);
+    // Lists the kept cameras not listed yet, after everything else; returns their menu ids.
+    std::vector<std::uint32_t> ListRememberedCameras();
+    std::uint32_t ListedIdOfAddress(const std::string& address);
 
     std::shared_ptr<IDevicesMenu> menu_;
     std::shared_ptr<IFrameServices> frame_;
     DeviceList devices_;
     IPlayback* playback_ = nullptr;
     std::vector<std::uint32_t> startupCameras_;
+    CameraStoreOpener openCameraStore_;
     CaptureDeviceSource captureDevices_ = &ListVideoCaptureDevices;
     std::shared_ptr<ISubnetProbe> probe_;
     ProductTextReader readProduct_;

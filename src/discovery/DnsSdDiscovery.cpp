@@ -2,6 +2,7 @@
 
 #include "DeviceKinds.h"
 #include "DeviceList.h"
+#include "DiscoveryLog.h"
 #include "IDevicesMenu.h"
 
 #include <strings.h>
@@ -45,6 +46,8 @@ void DnsSdDiscovery::AddAnnounced(const BrowseResult& result)
     };
     if (devices_.Find(sameService) != nullptr)
         return;  // a repeat of an announcement already listed
+    qCInfo(lcDiscovery, "DNS-SD: service \"%s\" added on interface %u, resolving", result.serviceName.c_str(),
+           result.interfaceIndex);
     auto device = std::make_unique<CDevice>();
     device->interfaceIndex = result.interfaceIndex;
     device->name = result.serviceName;
@@ -66,6 +69,8 @@ void DnsSdDiscovery::RemoveGone(const BrowseResult& result)
             return;
         devices_.Remove(gone, /*stopPlaybackIfCurrent=*/false);
     }
+    qCInfo(lcDiscovery, "DNS-SD: service \"%s\" removed on interface %u", result.serviceName.c_str(),
+           result.interfaceIndex);
     // Its resolve request goes with it, so a service that keeps coming and going does not pile
     // up open requests.
     browser_->EndResolve(result);
@@ -73,6 +78,8 @@ void DnsSdDiscovery::RemoveGone(const BrowseResult& result)
 
 void DnsSdDiscovery::OnResolveReply(const ResolvedService& resolved)
 {
+    qCInfo(lcDiscovery, "DNS-SD: service \"%s\" resolved to %s (host %s)", resolved.serviceName.c_str(),
+           resolved.address.c_str(), resolved.hostTarget.c_str());
     std::lock_guard lock(devices_.deviceLock());
     devices_.ForEach([&](CDevice& device) {
         if (!SameName(device.name, resolved.serviceName))

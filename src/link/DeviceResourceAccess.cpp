@@ -26,15 +26,17 @@ ResourceValuePtr ReadThroughLocalChannel(DeviceLinkHost& frame, std::string_view
     return DecodeLocalValueAnswer(*block);
 }
 
-// A request too long for the block is not sent and counts as refused. A channel failure counts
-// as accepted: the driver gives no answer to judge by.
-bool WriteThroughLocalChannel(DeviceLinkHost& frame, const ResourceValue& value, std::string_view path)
+// A request too long for the block is not sent (kLinkBadAnswer). A channel failure counts as
+// accepted: the driver gives no answer to judge by. A refusal gives the camera's code.
+int WriteThroughLocalChannel(DeviceLinkHost& frame, const ResourceValue& value, std::string_view path)
 {
     auto block = BuildLocalWriteBlock(value, path);
     if (!block)
-        return false;
+        return kLinkBadAnswer;
     const int status = frame.LocalResourceExchange(block->length, block->bytes.data());
-    return status < 0 || !IsLocalRefusal(*block);
+    if (status < 0 || !IsLocalRefusal(*block))
+        return 0;
+    return block->bytes[kLocalMessageOffset + 1];
 }
 
 bool UsesLocalChannel(CDevice& device)
@@ -46,29 +48,28 @@ bool UsesLocalChannel(CDevice& device)
 }
 
 // A press while the channel is down (lost, or not up yet) fails and starts connecting again.
-bool SendTelnetButton(DeviceLinkHost& frame, const ResourceValue& value)
+int SendTelnetButton(DeviceLinkHost& frame, const ResourceValue& value)
 {
     CTelnetClient& client = frame.telnet();
     if (value.type != kResourceTypeText)
-        return false;
+        return kLinkBadAnswer;
     if (!client.connected) {
         TelnetConnect(frame);
-        return false;
+        return kLinkSocketFailure;
     }
-    return TelnetSend(client, "bt " + std::string(value.payload.text) + "\r\n");
+    return TelnetSend(client, "bt " + std::string(value.payload.text) + "\r\n") ? 0 : kLinkSocketFailure;
 }
 
 template <typename MakeValue>
-void WriteShortcut(DeviceLinkHost& frame, std::string_view path, MakeValue makeValue)
+int WriteShortcut(DeviceLinkHost& frame, std::string_view path, MakeValue makeValue)
 {
     CDevice* device = frame.currentDevice();
     if (!device)
-        return;
+        return 0;
     const ResourceValuePtr value(makeValue());
     if (device->isLocal)
-        WriteThroughLocalChannel(frame, *value, path);
-    else
-        SetDeviceResource(*value, frame, path);
+        return WriteThroughLocalChannel(frame, *value, path);
+    return WriteDeviceResource(*value, frame, path);
 }
 
 }  // namespace
@@ -108,40 +109,46 @@ ResourceValuePtr GetDeviceResource(CDevice* device, DeviceLinkHost& frame, std::
 bool SetDeviceResource(const ResourceValue& value, DeviceLinkHost& frame, std::string_view path, int* outcome,
                        LinkFailure* failure)
 {
+    if (frame.currentDevice() == nullptr)
+        return false;
+    const int result = WriteDeviceResource(value, frame, path, failure);
+    if (outcome)
+        *outcome = result;
+    return result == 0;
+}
+
+int WriteDeviceResource(const ResourceValue& value, DeviceLinkHost& frame, std::string_view path, LinkFailure* failure)
+{
     CDevice* device = frame.currentDevice();
     if (!device)
-        return false;
+        return kLinkGeneralFailure;
     if (UsesLocalChannel(*device))
         return WriteThroughLocalChannel(frame, value, path);
     if (device->telnetButtons && IsButtonPath(path))
         return SendTelnetButton(frame, value);
 
     const int result = NetworkResourceSet(value, device->address, HeaderLengthOf(*device), path, failure);
-    if (outcome)
-        *outcome = result;
-    if (result == 0)
-        return true;
     if (result == kCameraButtonRefused && device->useFrameHeader == 1 && IsButtonPath(path)) {
         // The press that met the refusal is not repeated; the next one goes over telnet.
         device->telnetButtons = true;
         TelnetConnect(frame);
     }
-    return false;
+    return result;
 }
 
-void SetByteResource(DeviceLinkHost& frame, std::string_view path, std::int8_t byte)
+int SetByteResource(DeviceLinkHost& frame, std::string_view path, std::int8_t byte)
 {
-    WriteShortcut(frame, path, [&] { return MakeByteValue(byte); });
+    return WriteShortcut(frame, path, [&] { return MakeByteValue(byte); });
 }
 
-void SetIntResource(DeviceLinkHost& frame, std::string_view path, std::int32_t integer)
+int SetIntResource(DeviceLinkHost& frame, std::string_view path, std::int32_t integer)
 {
-    WriteShortcut(frame, path, [&] { return MakeIntValue(integer); });
+    return WriteShortcut(frame, path, [&] { return MakeIntValue(integer); });
 }
 
-void SetStringResource(DeviceLinkHost& frame, std::string_view path, std::string_view text)
+int SetStringResource(DeviceLinkHost& frame, std::string_view path, std::string_view text)
 {
-    WriteShortcut(frame, path, [&] { return MakeStringValue(text); });
+    return WriteShortcut(frame, path, [&] { return MakeStringValue(text); });
 }
 
 void SetWideStringResource(DeviceLinkHost& frame, std::string_view path, std::string_view text)

@@ -18,17 +18,22 @@ enum class LinkFailure;
 ResourceValuePtr GetDeviceResource(CDevice* device, DeviceLinkHost& frame, std::string_view path);
 
 // Writes one resource of frame.currentDevice(). True when the camera accepted it (a local camera:
-// when it did not refuse it). The value stays the caller's. When given, `outcome` and `failure`
-// receive how a network write ended (0, the camera's code or a negative link result, and why);
-// they are left as they are for a local camera and a telnet button.
+// when it did not refuse it). The value stays the caller's. When given, `outcome` receives the
+// result as WriteDeviceResource gives it, and `failure` why a network write failed (left as it
+// is for a local camera and a telnet button).
 bool SetDeviceResource(const ResourceValue& value, DeviceLinkHost& frame, std::string_view path,
                        int* outcome = nullptr, LinkFailure* failure = nullptr);
+// The same write with the link's result: 0 accepted, 1..255 the camera's refusal code, negative
+// when the camera did not answer (or could not be reached).
+int WriteDeviceResource(const ResourceValue& value, DeviceLinkHost& frame, std::string_view path,
+                        LinkFailure* failure = nullptr);
 
-// Write shortcuts for the current device; failures are silent. The first three send to a local
-// camera through its capture driver even when its address is known.
-void SetByteResource(DeviceLinkHost& frame, std::string_view path, std::int8_t value);
-void SetIntResource(DeviceLinkHost& frame, std::string_view path, std::int32_t value);
-void SetStringResource(DeviceLinkHost& frame, std::string_view path, std::string_view text);
+// Write shortcuts for the current device. They show nothing; the result (as WriteDeviceResource,
+// 0 with no current device) is for callers that tell the operator. The first three send to a
+// local camera through its capture driver even when its address is known.
+int SetByteResource(DeviceLinkHost& frame, std::string_view path, std::int8_t value);
+int SetIntResource(DeviceLinkHost& frame, std::string_view path, std::int32_t value);
+int SetStringResource(DeviceLinkHost& frame, std::string_view path, std::string_view text);
 // The text is converted to UTF-16 and cut to 260 code units of whole characters.
 void SetWideStringResource(DeviceLinkHost& frame, std::string_view path, std::string_view text);
 

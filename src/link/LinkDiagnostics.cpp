@@ -4,6 +4,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 void SetLinkDebug(bool enabled)
@@ -30,4 +31,9 @@ void LinkDiagnostic(const char* format, ...)
     while (!text.empty() && text.back() == '\n')
         text.pop_back();
     qCDebug(lcLink, "%s", text.c_str());
+}
+
+void LinkErrnoDiagnostic(const char* call, int error)
+{
+    LinkDiagnostic("%s: h_errno = %d (%s)\n", call, error, error != 0 ? std::strerror(error) : "no system error");
 }

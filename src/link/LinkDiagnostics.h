@@ -9,3 +9,7 @@ void SetLinkDebug(bool enabled);
 bool LinkDebugEnabled();
 
 void LinkDiagnostic(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// The socket failure line "<call>: h_errno = <number>" with the error's name appended, for
+// example "recv: h_errno = 104 (Connection reset by peer)"; "(no system error)" for 0.
+void LinkErrnoDiagnostic(const char* call, int error);

@@ -136,7 +136,7 @@ int AcceptExchange(int connection, int headerLength, const ResourceBytes& reques
 {
     LogWireBytes("send", request, headerLength);
     if (const LinkFailure sending = SendWithin(connection, request); sending != LinkFailure::None) {
-        LinkDiagnostic("send: h_errno = %d\n", errno);
+        LinkErrnoDiagnostic("send", errno);
         Tell(failure, sending);
         return kLinkSocketFailure;
     }
@@ -159,7 +159,7 @@ int ResourceConnect(const std::string& host, LinkFailure* failure)
     if (!socket.IsValid())
         return kLinkSocketFailure;
     if (!SetSocketNonBlocking(socket.Get(), true)) {
-        LinkDiagnostic("ioctlsocket: h_errno = %d\n", errno);
+        LinkErrnoDiagnostic("ioctlsocket", errno);
         return kLinkSocketFailure;
     }
     const auto address = AddressOf(host);
@@ -177,7 +177,7 @@ int ResourceConnect(const std::string& host, LinkFailure* failure)
         return kLinkSocketFailure;
     }
     if (!SetSocketNonBlocking(socket.Get(), false)) {
-        LinkDiagnostic("ioctlsocket: h_errno = %d\n", errno);
+        LinkErrnoDiagnostic("ioctlsocket", errno);
         return kLinkSocketFailure;
     }
     Tell(failure, LinkFailure::None);
@@ -210,7 +210,7 @@ int ResourceGet(int headerLength, int connection, std::string_view path, Resourc
     const LinkFailure receiving = ReceiveAnswer(connection, headerLength, answer);
     LogWireBytes("received", answer, headerLength);
     if (receiving == LinkFailure::NoAnswer || receiving == LinkFailure::Reset) {
-        LinkDiagnostic("recv: h_errno = %d\n", errno);
+        LinkErrnoDiagnostic("recv", errno);
         Tell(failure, receiving);
         return kLinkSocketFailure;
     }

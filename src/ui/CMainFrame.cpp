@@ -29,8 +29,11 @@
 #include "DiscoveryWorkers.h"
 #include "FormatBar.h"
 #include "FrameServices.h"
+#include "HoverPrompts.h"
 #include "KeyPreFilter.h"
 #include "LockIndicators.h"
+#include "MenuBarRelease.h"
+#include "MessageStatusBar.h"
 #include "StringTable.h"
 #include "ToolIcons.h"
 #include "UiLog.h"
@@ -90,6 +93,7 @@ CMainFrame::CMainFrame(Options options)
         });
     cameraWriter_ = std::make_unique<LinkCameraWriter>(*link_);
     cameraKeys_ = std::make_unique<CameraKeys>(*cameraWriter_);
+    cameraKeys_->SetFailureListener([services = frameServices_](const std::string& text) { services->SetStatusText(text); });
     cameraCommands_ = std::make_unique<CameraCommands>(*cameraWriter_);
     keyHandler_ = cameraKeys_.get();
     if (options.networkDiscovery) {
@@ -111,6 +115,7 @@ CMainFrame::CMainFrame(Options options)
     UseCaptureDevices(options);
     refresh_->SetPlayback(this);
     refresh_->SetStartupCameras(std::move(options.startupCameras));
+    refresh_->SetCameraStore(std::move(options.cameraStore));
     HandCurrentRemovalToUiThread(refresh_->devices(), frameServices_,
                                  {[this] { playback_->StopAfterRemoval(); },
                                   [this](bool playbackStopped) { OnCurrentDeviceRemoved(playbackStopped); }});
@@ -146,6 +151,8 @@ CMainFrame::CMainFrame(Options options)
 
     keyFilter_ = new KeyPreFilter(this, this, [this] { return currentDevice() != nullptr; });
     qApp->installEventFilter(keyFilter_);
+    new MenuBarRelease(menuBar(), view_, [this] { return currentDevice() != nullptr; });
+    new HoverPrompts(this);
     StartPlaybackTicks();
     new ControlPlaces(this);
 }
@@ -336,6 +343,7 @@ void CMainFrame::CreateFormatBar()
 
 void CMainFrame::CreateStatusBar()
 {
+    setStatusBar(new MessageStatusBar(this));
     QStatusBar* bar = statusBar();
     bar->setObjectName(QStringLiteral("statusBar"));
     bar->setProperty("controlId", kStatusBarId);
@@ -533,7 +541,7 @@ void CMainFrame::OnAddDevice()
     CAddDeviceDlg dialog(this);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    refresh_->AddManualEntry(dialog.address());
+    refresh_->AddCameraByAddress(dialog.address());
 }
 
 void CMainFrame::OnFullScreen()
@@ -544,11 +552,13 @@ void CMainFrame::OnFullScreen()
 
 void CMainFrame::OnDeviceListReady()
 {
+    cameraKeys_->OnDeviceSelected();
     refresh_->OnDeviceListReady();
 }
 
 void CMainFrame::SelectDevice(std::uint32_t menuId)
 {
+    cameraKeys_->OnDeviceSelected();
     refresh_->SelectDevice(menuId);
 }
 

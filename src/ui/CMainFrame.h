@@ -28,6 +28,7 @@ class QLabel;
 class QMenu;
 class QToolBar;
 class CDevice;
+class QSettings;
 class CChildView;
 class CVMR_Capture;
 class CaptureCommands;
@@ -46,6 +47,9 @@ class LinkCameraWriter;
 struct MainFrameOptions {
     // Manual entries added after the enumeration pass, the first one then selected.
     std::vector<std::uint32_t> startupCameras;
+    // Opens the store that keeps cameras added by address for the next start; none keeps
+    // nothing (tests of the bare window leave the user's settings alone).
+    std::function<std::unique_ptr<QSettings>()> cameraStore;
     // Start the discovery workers (tests of the bare window may leave them off).
     bool startWorkers = true;
     // Probe and browse the machine's networks (subnet scan, DNS-SD). Tests that run in the

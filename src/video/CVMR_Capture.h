@@ -128,7 +128,13 @@ public:
     bool AddCompressor();
     // Records the running network graph's stream as it arrives into filePath (Matroska);
     // false when there is nothing to record or the file cannot be made.
+    // Raw video (the 16-bit thermal picture) is kept with the facts to read it again: those set
+    // with SetRecordingFacts, the thermal view's temperature scale of each frame, and the moment
+    // the recording began.
     bool StartNetworkRecording(const std::string& filePath);
+    // The camera (product, serial, address) and thermal parameters network recordings keep;
+    // changes reach a running recording with its next frame. Any thread.
+    void SetRecordingFacts(const RecordingFacts& facts) { recordingFacts->Set(facts); }
     // True once the network recording holds its first frame (the camera's next key frame).
     bool NetworkRecordingHasBegun() const;
     // Ends the network recording (its file complete) while playing goes on.
@@ -178,6 +184,7 @@ public:
     GstElementRef rendererSink;             // the video sink element "Video Renderer"
     CVideoRenderer* renderer = nullptr;     // its renderer; lives as long as rendererSink
     std::shared_ptr<ThermalView> thermal = std::make_shared<ThermalView>();
+    std::shared_ptr<SharedRecordingFacts> recordingFacts = std::make_shared<SharedRecordingFacts>();
     std::unique_ptr<IVideoSource> source;
     GstElementRef decoder;
     std::int32_t videoWidth = 0;

@@ -11,6 +11,7 @@
 
 #include <QImage>
 
+#include <chrono>
 #include <cstring>
 
 namespace {
@@ -212,7 +213,16 @@ bool CVMR_Capture::StartNetworkRecording(const std::string& filePath)
 {
     if (!networkTee || networkRecording || (graphState != Running && graphState != Paused))
         return false;
-    networkRecording = NetworkRecording::Start(graph.get(), networkTee.get(), networkCoding, filePath);
+    const std::int64_t startUtcMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                        std::chrono::system_clock::now().time_since_epoch())
+                                        .count();
+    auto facts = [shared = recordingFacts, view = thermal, startUtcMs] {
+        RecordingFacts now = shared->Get();
+        now.scale = view->Scale();
+        now.startUtcMs = startUtcMs;
+        return now;
+    };
+    networkRecording = NetworkRecording::Start(graph.get(), networkTee.get(), networkCoding, filePath, facts);
     if (!networkRecording)
         return false;
     GuardFileBranch(networkRecording->MakeGuard());

@@ -2,6 +2,8 @@
 
 #include "RunningTime.h"
 
+#include <gst/app/gstappsrc.h>
+
 #include <filesystem>
 
 namespace {
@@ -49,13 +51,60 @@ GstPadProbeReturn NetworkRecording::StampUnstamped(GstPad* pad, GstPadProbeInfo*
     return GST_PAD_PROBE_OK;
 }
 
+// Puts the facts in force ahead of each frame on the facts track, stamped with the frame's
+// running time less a millisecond (the file's time unit), so that the muxer writes them first
+// and a reader holds a frame's facts before the frame itself.
+GstPadProbeReturn NetworkRecording::WriteFacts(GstPad* pad, GstPadProbeInfo* info, gpointer self)
+{
+    auto* recording = static_cast<NetworkRecording*>(self);
+    GstBuffer* frame = GST_PAD_PROBE_INFO_BUFFER(info);
+    // An unstamped frame gets the moment it arrived (StampUnstamped), so its facts do too.
+    guint64 runningTime = GST_CLOCK_TIME_NONE;
+    if (GstEvent* segmentEvent = gst_pad_get_sticky_event(pad, GST_EVENT_SEGMENT, 0)) {
+        const GstSegment* segment = nullptr;
+        gst_event_parse_segment(segmentEvent, &segment);
+        if (GST_BUFFER_PTS_IS_VALID(frame))
+            runningTime = gst_segment_to_running_time(segment, GST_FORMAT_TIME, GST_BUFFER_PTS(frame));
+        gst_event_unref(segmentEvent);
+    }
+    if (runningTime == GST_CLOCK_TIME_NONE)
+        runningTime = RunningTimeNow(GST_PAD_PARENT(pad)).value_or(GST_CLOCK_TIME_NONE);
+    if (runningTime == GST_CLOCK_TIME_NONE)
+        return GST_PAD_PROBE_OK;
+    const std::string text = RecordingFactsText(recording->facts());
+    GstBuffer* block = gst_buffer_new_memdup(text.data(), text.size());
+    GST_BUFFER_PTS(block) = runningTime >= GST_MSECOND ? runningTime - GST_MSECOND : 0;
+    GST_BUFFER_DURATION(block) = GST_MSECOND;
+    gst_app_src_push_buffer(GST_APP_SRC(recording->factsSource.get()), block);
+    return GST_PAD_PROBE_OK;
+}
+
+bool NetworkRecording::AddFactsTrack(GstElement* muxer)
+{
+    factsSource = MakeElement("appsrc");
+    if (!factsSource || !gst_bin_add(GST_BIN(pipeline.get()), factsSource.get()))
+        return false;
+    GstCaps* caps = gst_caps_new_simple("text/x-raw", "format", G_TYPE_STRING, "utf8", nullptr);
+    g_object_set(factsSource.get(), "caps", caps, "format", GST_FORMAT_TIME, "is-live", TRUE, "block", FALSE,
+                 "max-bytes", guint64{0}, nullptr);
+    gst_caps_unref(caps);
+    GstPadRef factsPad = Adopt(gst_element_get_static_pad(factsSource.get(), "src"));
+    GstPadRef muxerPad = Adopt(gst_element_request_pad_simple(muxer, "subtitle_%u"));
+    if (!muxerPad || gst_pad_link(factsPad.get(), muxerPad.get()) != GST_PAD_LINK_OK)
+        return false;
+    GstTagList* tags = gst_tag_list_new(GST_TAG_TITLE, kRecordingFactsTrackName, nullptr);
+    gst_pad_send_event(muxerPad.get(), gst_event_new_tag(tags));
+    return gst_element_sync_state_with_parent(factsSource.get());
+}
+
 std::unique_ptr<NetworkRecording> NetworkRecording::Start(GstElement* pipeline, GstElement* tee, Coding coding,
-                                                          const std::string& path)
+                                                          const std::string& path, FactsSource facts)
 {
     std::unique_ptr<NetworkRecording> recording(new NetworkRecording);
     recording->pipeline = AddRef(pipeline);
     recording->tee = AddRef(tee);
     recording->path = path;
+    recording->facts = coding == Coding::Raw ? std::move(facts) : nullptr;
     for (const char* factory : CodingChain(coding)) {
         GstElementRef element = MakeElement(factory);
         if (!element || !gst_bin_add(GST_BIN(pipeline), element.get()))
@@ -78,6 +127,13 @@ std::unique_ptr<NetworkRecording> NetworkRecording::Start(GstElement* pipeline, 
     gst_pad_add_probe(queueSink.get(), GST_PAD_PROBE_TYPE_BUFFER, &GateToKeyFrame,
                       new std::shared_ptr<std::atomic<bool>>(recording->begun),
                       [](gpointer data) { delete static_cast<std::shared_ptr<std::atomic<bool>>*>(data); });
+    // The facts enter before the queue: the muxer interleaves by time and waits for the next
+    // block of each track, so a frame's facts must never wait behind the frame itself.
+    if (recording->facts) {
+        if (!recording->AddFactsTrack(muxer))
+            return nullptr;
+        gst_pad_add_probe(queueSink.get(), GST_PAD_PROBE_TYPE_BUFFER, &WriteFacts, recording.get(), nullptr);
+    }
     GstPadRef queueSource = Adopt(gst_element_get_static_pad(queue, "src"));
     gst_pad_add_probe(queueSource.get(), GST_PAD_PROBE_TYPE_BUFFER, &StampUnstamped, nullptr, nullptr);
     // Downstream first, so that nothing reaches an element not yet running.
@@ -141,7 +197,14 @@ bool NetworkRecording::DrainBranch(GstPad* entry, int timeoutMs)
         gst_element_set_locked_state(element->get(), TRUE);
         gst_element_set_state(element->get(), GST_STATE_PLAYING);
     }
+    if (factsSource) {
+        gst_element_set_locked_state(factsSource.get(), TRUE);
+        gst_element_set_state(factsSource.get(), GST_STATE_PLAYING);
+    }
     gst_pad_send_event(entry, gst_event_new_eos());
+    // After the video's end: the last frame's facts are already queued ahead of it.
+    if (factsSource)
+        gst_app_src_end_of_stream(GST_APP_SRC(factsSource.get()));
     return fileEnd->Wait(timeoutMs);
 }
 
@@ -154,6 +217,11 @@ void NetworkRecording::RemoveBranch()
         gst_bin_remove(GST_BIN(pipeline.get()), element->get());
     }
     branch.clear();
+    if (factsSource) {
+        gst_element_set_state(factsSource.get(), GST_STATE_NULL);
+        gst_bin_remove(GST_BIN(pipeline.get()), factsSource.get());
+        factsSource.reset();
+    }
     if (teePad) {
         gst_element_release_request_pad(tee.get(), teePad.get());
         teePad.reset();

@@ -3,8 +3,10 @@
 #include "EndOfStreamLatch.h"
 #include "FileBranchGuard.h"
 #include "GstRef.h"
+#include "RecordingFacts.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,11 +21,16 @@
 // close at least every second and every write goes straight to the file, so a recording killed
 // at any moment plays up to about its last second.
 //
+// Raw video carries, beside it, a text track of the facts needed to read its counts again
+// (temperature scale, camera, thermal parameters, start time; see RecordingFacts.h): one block
+// per frame, a millisecond ahead of it, so a file cut at any moment keeps them.
+//
 // A recording that ends before its first frame leaves no file: a header without a stream is no
 // recording, and players take it for a broken one.
 //
 // Threading: made and stopped on the user-interface thread; buffers flow on the graph's
-// streaming thread (the key-frame gate runs there).
+// streaming thread (the key-frame gate runs there, and so does the facts source, which must be
+// safe to call there).
 class NetworkRecording {
 public:
     enum class Coding { H264, Mpeg4, Raw };
@@ -31,10 +38,12 @@ public:
     // (no file is left), or cut short where it stood (a branch that failed, or an end that did
     // not reach the file in time; the file plays up to its last cluster).
     enum class Ending { Complete, NoPicture, CutShort };
+    // The facts in force for the frame passing now; called on the streaming thread.
+    using FactsSource = std::function<RecordingFacts()>;
 
     // None when an element is missing or the branch cannot be linked.
     static std::unique_ptr<NetworkRecording> Start(GstElement* pipeline, GstElement* tee, Coding coding,
-                                                   const std::string& path);
+                                                   const std::string& path, FactsSource facts = nullptr);
     ~NetworkRecording();
     NetworkRecording(const NetworkRecording&) = delete;
     NetworkRecording& operator=(const NetworkRecording&) = delete;
@@ -58,6 +67,9 @@ private:
     NetworkRecording() = default;
     static GstPadProbeReturn GateToKeyFrame(GstPad*, GstPadProbeInfo* info, gpointer begun);
     static GstPadProbeReturn StampUnstamped(GstPad* pad, GstPadProbeInfo* info, gpointer);
+    static GstPadProbeReturn WriteFacts(GstPad* pad, GstPadProbeInfo* info, gpointer self);
+    // The text track of the facts, fed by WriteFacts; false when it cannot be made.
+    bool AddFactsTrack(GstElement* muxer);
     // Sends the end of stream down the branch, taken off the tee, and waits for it at the writer.
     bool DrainBranch(GstPad* entry, int timeoutMs);
     void RemoveBranch();
@@ -67,6 +79,8 @@ private:
     GstElementRef tee;
     GstPadRef teePad;
     std::vector<GstElementRef> branch;  // upstream first
+    GstElementRef factsSource;          // appsrc of the facts track (raw video only)
+    FactsSource facts;
     std::unique_ptr<EndOfStreamLatch> fileEnd;
     std::string path;
     bool stopped = false;

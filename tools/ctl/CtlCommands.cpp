@@ -8,6 +8,7 @@ int RunDiscover(const std::vector<std::string>& arguments);
 int RunSnapshot(const std::vector<std::string>& arguments);
 int RunRecord(const std::vector<std::string>& arguments);
 int RunMeasure(const std::vector<std::string>& arguments);
+int RunExport(const std::vector<std::string>& arguments);
 #endif
 
 const std::vector<CtlCommand>& CtlCommands()
@@ -72,6 +73,20 @@ const std::vector<CtlCommand>& CtlCommands()
          "answer for reads \"below range\". --seconds or --frames: how long (default: until\n"
          "interrupted). --json: one JSON object per frame, with its time, for scripts.",
          RunMeasure},
+        {"export",
+         "FILE --to DIR --format tiff16|tiff-float|csv|png16 [--frames A-B|--time S-E]\n"
+         "        [--emissivity E] [--reflected T] [--spot X,Y] [--spot-mean X,Y] [--box X,Y,W,H] [--line X1,Y1,X2,Y2]",
+         "Writes frames of a recording of a camera's IR raw stream (as the player and vexo-ctl record\n"
+         "it) into DIR, one file per frame named frame-NNNNNN.EXT after its number: tiff16 the 16-bit\n"
+         "counts with the temperature scale, time, camera and emissivity in the TIFF's description,\n"
+         "date, make and model; tiff-float 32-bit degrees Celsius after the emissivity correction;\n"
+         "csv one temperature matrix (degrees Celsius); png16 the player's 16-bit snapshot. --frames:\n"
+         "frame numbers from 0, both included; --time: seconds from the first frame (default: all).\n"
+         "--emissivity and --reflected replace the parameters recorded. With regions (as for\n"
+         "measure), DIR gets one regions.csv instead: each region's minimum, maximum and average on\n"
+         "every frame. A recording cut short is read up to its last whole frame; a recording made\n"
+         "without its temperature scale gives signal counts. No partial file is ever left.",
+         RunExport},
 #endif
     };
     return commands;

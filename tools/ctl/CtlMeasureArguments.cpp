@@ -129,7 +129,8 @@ bool Apply(MeasureArguments& arguments, const std::string& option, const std::st
 
 }  // namespace
 
-std::optional<MeasureArguments> ParseMeasureArguments(const std::vector<std::string>& words, std::string& error)
+std::optional<MeasureArguments> ParseMeasureArguments(const std::vector<std::string>& words, std::string& error,
+                                                      bool regionsRequired)
 {
     MeasureArguments arguments;
     for (const std::string& word : words) {
@@ -161,7 +162,7 @@ std::optional<MeasureArguments> ParseMeasureArguments(const std::vector<std::str
         error = positional.empty() ? "the camera's address is missing" : "one address only, not \"" + positional[1] + "\"";
         return std::nullopt;
     }
-    if (arguments.regions.empty()) {
+    if (arguments.regions.empty() && regionsRequired) {
         error = "no region to measure: give --spot, --spot-mean, --box or --line";
         return std::nullopt;
     }

@@ -24,5 +24,7 @@ struct MeasureArguments {
     bool help = false;             // --help: nothing else matters
 };
 
-// The arguments, or (error set) none on a bad command line.
-std::optional<MeasureArguments> ParseMeasureArguments(const std::vector<std::string>& words, std::string& error);
+// The arguments, or (error set) none on a bad command line. Without regionsRequired a command line
+// without regions is accepted (vexo-ctl export: regions are optional there).
+std::optional<MeasureArguments> ParseMeasureArguments(const std::vector<std::string>& words, std::string& error,
+                                                      bool regionsRequired = true);

@@ -44,18 +44,18 @@ class CheckedWriter : public ICameraWriter {
 public:
     explicit CheckedWriter(DeviceLinkHost& camera) : camera_(camera) {}
     CDevice* currentDevice() const override { return camera_.currentDevice(); }
-    void SetByteResource(const std::string& path, std::int8_t value) override { Write(MakeByteValue(value), path); }
-    void SetIntResource(const std::string& path, std::int32_t value) override { Write(MakeIntValue(value), path); }
-    void SetStringResource(const std::string& path, const std::string& text) override
+    int SetByteResource(const std::string& path, std::int8_t value) override { return Write(MakeByteValue(value), path); }
+    int SetIntResource(const std::string& path, std::int32_t value) override { return Write(MakeIntValue(value), path); }
+    int SetStringResource(const std::string& path, const std::string& text) override
     {
-        Write(MakeStringValue(text), path);
+        return Write(MakeStringValue(text), path);
     }
 
     int Writes() const { return writes_; }
     int Status() const { return status_; }
 
 private:
-    void Write(ResourceValue* made, const std::string& path)
+    int Write(ResourceValue* made, const std::string& path)
     {
         const ResourceValuePtr value(made);
         ++writes_;
@@ -64,6 +64,7 @@ private:
         LinkFailure failure = LinkFailure::Refused;
         if (!SetDeviceResource(*value, camera_, path, &result, &failure) && status_ == 0)
             status_ = ReportLinkFailure(camera_.currentDevice()->address, result, failure, path, "write of " + path);
+        return result;
     }
 
     DeviceLinkHost& camera_;

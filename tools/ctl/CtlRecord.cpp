@@ -3,6 +3,8 @@
 #include "CtlCommand.h"
 #include "CtlCommandLine.h"
 #include "CtlVideoSession.h"
+#include "NetworkResourceExchange.h"
+#include "ResourceValue.h"
 
 #include <csignal>
 #include <cstdio>
@@ -14,6 +16,27 @@ volatile std::sig_atomic_t interrupted = 0;
 void OnInterrupt(int)
 {
     interrupted = 1;
+}
+
+// A text resource of the camera; empty when it does not answer with a text.
+std::string CameraText(const std::string& address, const char* path)
+{
+    ResourceValuePtr value;
+    if (NetworkResourceGet(address, 0, path, value) != 0 || !value || value->type != kResourceTypeText ||
+        !value->payload.text)
+        return {};
+    return value->payload.text;
+}
+
+// What the recording keeps to be read again: the camera and its temperature scale.
+void DescribeCamera(CVMR_Capture& capture, const std::string& address)
+{
+    capture.Thermal().SetScale(CameraTemperatureScale(address));
+    RecordingFacts facts;
+    facts.address = address;
+    facts.productName = CameraText(address, ".version.product.name");
+    facts.serial = CameraText(address, ".version.product.serial");
+    capture.SetRecordingFacts(facts);
 }
 
 }  // namespace
@@ -47,6 +70,7 @@ int RunRecord(const std::vector<std::string>& arguments)
     if (!session.PlayUntilFirstPicture(options))
         return kCtlLocalFailure;
     CVMR_Capture& capture = session.capture();
+    DescribeCamera(capture, options.address);
     if (!capture.StartNetworkRecording(path)) {
         std::fprintf(stderr, "vexo-ctl: %s: the recording cannot be made\n", path.c_str());
         return kCtlLocalFailure;

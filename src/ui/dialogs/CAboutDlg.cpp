@@ -20,6 +20,12 @@ const char* const CAboutDlg::kKeyboardTexts[5] = {
     "Setup button = F3 Archive button = F4\nMode button = F5 DC/IR button = F6\nZoom button = F7",
 };
 
+const char* const CAboutDlg::kFocusKeysText =
+    "Focus keys for every camera:\nF9 = Auto focus (newer cameras; older ones: the Auto focus button)\n"
+    "F11 = Focus far, F12 = Focus near, while the key is held";
+
+const char* const CAboutDlg::kCopyrightText = "Copyright \u00a9 2026 VEXO Systems";
+
 CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("About VEXO IR Camera Player"));
@@ -28,12 +34,18 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
     icon->setPixmap(ToolIcons::Application().pixmap(32, 32));
     layout->addWidget(icon, 0, 0, Qt::AlignTop);
     layout->addWidget(new QLabel(QStringLiteral("VEXO IR Camera Player Version 2.1.4"), this), 0, 1);
-    int row = 1;
+    auto* copyright = new QLabel(QString::fromUtf8(kCopyrightText), this);
+    copyright->setObjectName(QStringLiteral("copyrightText"));
+    layout->addWidget(copyright, 1, 1);
+    int row = 2;
     for (const char* text : kKeyboardTexts) {
         auto* label = new QLabel(QString::fromUtf8(text), this);
-        label->setObjectName(QStringLiteral("keyboardText%1").arg(row));
+        label->setObjectName(QStringLiteral("keyboardText%1").arg(row - 1));
         layout->addWidget(label, row++, 1);
     }
+    auto* focusKeys = new QLabel(QString::fromUtf8(kFocusKeysText), this);
+    focusKeys->setObjectName(QStringLiteral("focusKeysText"));
+    layout->addWidget(focusKeys, row++, 1);
     auto* buttons = new QDialogButtonBox(this);
     QPushButton* ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
     ok->setDefault(true);

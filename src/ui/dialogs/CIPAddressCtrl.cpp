@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QTimer>
+#include <QToolTip>
 #include <QValidator>
 
 namespace {
@@ -51,6 +52,7 @@ CIPAddressCtrl::CIPAddressCtrl(QWidget* parent) : QWidget(parent)
         if (i > 0)
             setTabOrder(fields_[i - 1], field);
         connect(field, &QLineEdit::textEdited, this, [this, i](const QString& text) { OnTextEdited(i, text); });
+        connect(field, &QLineEdit::inputRejected, this, [this, i] { ExplainRejection(i); });
     }
     setFocusProxy(fields_[0]);
 }
@@ -85,6 +87,13 @@ void CIPAddressCtrl::setAddress(std::uint32_t hostOrderAddress)
 {
     for (int i = 0; i < 4; ++i)
         fields_[i]->setText(QString::number((hostOrderAddress >> (24 - 8 * i)) & 0xFFu));
+}
+
+void CIPAddressCtrl::ExplainRejection(int index)
+{
+    // Said at the field, as line edits say what they refuse; the field keeps what it held.
+    QLineEdit* field = fields_[index];
+    QToolTip::showText(field->mapToGlobal(QPoint(0, field->height())), QString::fromUtf8(kRangeHint), field);
 }
 
 int CIPAddressCtrl::IndexOf(QObject* watched) const

@@ -14,12 +14,16 @@ class QLineEdit;
 // the next field (a dot right after a third digit moved on is taken as that same step);
 // Backspace takes back what was typed last, also the step to the next field; the arrow keys
 // walk across the dots; a digit typed over
-// a lone 0 replaces it; a whole address pasted into any field fills the fields from there.
+// a lone 0 replaces it; a whole address pasted into any field fills the fields from there. A key
+// a field refuses (a fourth digit, a value above 255, a letter) leaves the field as it was and
+// shows kRangeHint as a tool tip at the field.
 //
 // Threading: user-interface thread only.
 class CIPAddressCtrl : public QWidget {
     Q_OBJECT
 public:
+    static constexpr const char* kRangeHint = "Each part of the address is a number from 0 to 255";
+
     explicit CIPAddressCtrl(QWidget* parent = nullptr);
 
     // The address in host byte order (first field in the most significant byte).
@@ -39,6 +43,7 @@ private:
     bool OnKeyPress(int index, int key);
     void MoveTo(int index, bool atEnd);
     void OnTextEdited(int index, const QString& text);
+    void ExplainRejection(int index);
     // Puts the octets of an address text into the fields from index on; false when the text is
     // no address.
     bool Spread(int index, const QString& text);

@@ -51,7 +51,7 @@ harness_camsim "$cam1" "$work/cam1.out" --address 10.77.5.2 --header --video --l
 harness_xvfb
 
 ip netns exec "$pns" env HOME="$work" XDG_CONFIG_HOME="$work/config" DISPLAY="$DISPLAY" \
-  QT_LOGGING_RULES="vexo.devices.debug=true;vexo.discovery.debug=true;vexo.ui.debug=true;$harness_places_rule" \
+  QT_LOGGING_RULES="vexo.devices.debug=true;vexo.discovery.info=true;vexo.ui.debug=true;$harness_places_rule" \
   "$player" >"$work/player.log" 2>&1 &
 harness_pids+=($!)
 window=$(harness_wait_window "VEXO IR Camera Player version 2.1.4") || { cat "$work/player.log" >&2; exit 1; }

@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QLineEdit>
 #include <QTest>
+#include <QToolTip>
 
 namespace {
 
@@ -45,6 +46,7 @@ private slots:
     void typedAddressIsTheAddressTaken_data();
     void typedAddressIsTheAddressTaken();
     void pastedTextParsing();
+    void refusedKeyIsExplainedAtTheField();
 };
 
 void AddressEntryTest::typedAddressIsTheAddressTaken_data()
@@ -91,6 +93,21 @@ void AddressEntryTest::pastedTextParsing()
     QCOMPARE(CIPAddressCtrl::ParseOctets("7.8"), (std::optional<std::vector<int>>{{7, 8}}));
     for (const char* bad : {"1.2.3.4.5", "1..2", "256.1.1.1", "1.2.3.a", "1234.1.1.1", ""})
         QVERIFY2(!CIPAddressCtrl::ParseOctets(bad), bad);
+}
+
+// A key the field refuses leaves it as it was, and says why where the operator looks.
+void AddressEntryTest::refusedKeyIsExplainedAtTheField()
+{
+    CAddDeviceDlg dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    QTRY_VERIFY(QApplication::focusWidget() == dialog.addressControl()->field(0));
+    Type("30");
+    QVERIFY(!QToolTip::isVisible());
+    Type("0");
+    QCOMPARE(dialog.addressControl()->field(0)->text(), QStringLiteral("30"));
+    QTRY_VERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), QString::fromUtf8(CIPAddressCtrl::kRangeHint));
 }
 
 QTEST_MAIN(AddressEntryTest)

@@ -1,3 +1,4 @@
+#include "CAboutDlg.h"
 #include "CCaptureDlg.h"
 #include "CDlgGetPath.h"
 #include "CImageDescription.h"
@@ -20,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -153,6 +155,7 @@ private slots:
     void refusedCommentsAreReportedAndTheDialogReopens();
     void refusedDescriptionIsReportedAndTheDialogReopens();
     void nothingIsWrittenToACameraSelectedMeanwhile();
+    void aboutNamesTheFocusKeysAndTheCopyright();
 
 private:
     QTemporaryDir config_;
@@ -496,6 +499,20 @@ void DialogsTest::nothingIsWrittenToACameraSelectedMeanwhile()
     QVERIFY(script.done());
     QCOMPARE(messages, QStringList{"The camera is no longer selected: nothing was written."});
     QVERIFY(texts.writes.isEmpty());
+}
+
+// The About button's tip promises a copyright; the focus keys work on every camera and belong
+// beside the families' keyboard texts.
+void DialogsTest::aboutNamesTheFocusKeysAndTheCopyright()
+{
+    CAboutDlg about;
+    QStringList texts;
+    for (const QLabel* label : about.findChildren<QLabel*>())
+        texts << label->text();
+    const QString all = texts.join(QLatin1Char('\n'));
+    for (const char* key : {"F9 = Auto focus", "F11 = Focus far", "F12 = Focus near"})
+        QVERIFY2(all.contains(QString::fromUtf8(key)), key);
+    QVERIFY(!texts.filter(QRegularExpression(QStringLiteral("^Copyright \u00a9 \\d{4} \\S"))).isEmpty());
 }
 
 QTEST_MAIN(DialogsTest)

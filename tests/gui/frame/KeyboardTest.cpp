@@ -11,8 +11,11 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QAction>
+#include <QMenu>
+#include <QMenuBar>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTest>
 #include <QWindow>
 
@@ -30,17 +33,22 @@ class FocusWriter : public ICameraWriter {
 public:
     FocusWriter() { device.useFrameHeader = 1; }
     CDevice* currentDevice() const override { return const_cast<CDevice*>(&device); }
-    void SetByteResource(const std::string& path, std::int8_t value) override { Record(path, value); }
-    void SetIntResource(const std::string& path, std::int32_t value) override { Record(path, value); }
-    void SetStringResource(const std::string& path, const std::string& text) override
+    int SetByteResource(const std::string& path, std::int8_t value) override { return Record(path, value); }
+    int SetIntResource(const std::string& path, std::int32_t value) override { return Record(path, value); }
+    int SetStringResource(const std::string& path, const std::string& text) override
     {
         writes << QString::fromStdString(path + "=" + text);
+        return 0;
     }
     CDevice device;
     QStringList writes;
 
 private:
-    void Record(const std::string& path, int value) { writes << QString::fromStdString(path + "=" + std::to_string(value)); }
+    int Record(const std::string& path, int value)
+    {
+        writes << QString::fromStdString(path + "=" + std::to_string(value));
+        return 0;
+    }
 };
 
 // Answers nothing as handled and records the keys offered, as "down F11", "up F11", "repeat Up".
@@ -67,6 +75,13 @@ void HoldKey(QWindow* window, Qt::Key key, int repeats)
     QTest::simulateEvent(window, false, key, Qt::NoModifier, QString(), false);
 }
 
+// A camera current, not played: an entry added by address, 127.0.1.2, where nothing listens.
+bool MakeCameraCurrent(CMainFrame& frame)
+{
+    DeviceList& devices = frame.refresh().devices();
+    return devices.SetCurrentDevice(devices.FindByMenuId(frame.refresh().AddManualEntry(0x7F000102)));
+}
+
 }  // namespace
 
 class KeyboardTest : public QObject {
@@ -78,6 +93,8 @@ private slots:
     void tabWithCameraCurrentLeavesFocusInView();
     void openListTakesItsKeysWithoutPressingButtons();
     void cameraKeysAreNoShortcutsWhileACameraIsCurrent();
+    void menuClosedWithEscapeLeavesTheKeysToTheCamera();
+    void keysNobodyAnswersAreSaidOnce();
 };
 
 void KeyboardTest::heldFocusKeyStartsOnceAndStopsOnce()
@@ -250,6 +267,57 @@ void KeyboardTest::cameraKeysAreNoShortcutsWhileACameraIsCurrent()
     QVERIFY(devices.SetCurrentDevice(nullptr));
     QTest::keyClick(frame.windowHandle(), Qt::Key_F5);
     QCOMPARE(f5Commands.size(), 1);
+}
+
+// Esc closes a menu and leaves the menu bar in keyboard navigation; while a camera is current
+// the keys that follow are the camera's alone: no menu opens again, none is walked to.
+void KeyboardTest::menuClosedWithEscapeLeavesTheKeysToTheCamera()
+{
+    CMainFrame frame(NoWorkers());
+    RecordingKeys keys;
+    frame.SetCameraKeyHandler(&keys);
+    QVERIFY(MakeCameraCurrent(frame));
+    frame.show();
+    QVERIFY(QTest::qWaitForWindowActive(&frame));
+
+    for (QMenu* menu : {frame.devicesPopup(), frame.menuBar()->findChild<QMenu*>()}) {
+        frame.menuBar()->setActiveAction(menu->menuAction());
+        QTRY_VERIFY(menu->isVisible());
+        QTest::keyClick(menu, Qt::Key_Escape);
+        QTRY_VERIFY(!menu->isVisible());
+        frame.activateWindow();  // as the window manager does once the menu is gone
+        QTRY_COMPARE(QApplication::focusWidget(), frame.view());
+        keys.offered.clear();
+        for (Qt::Key key : {Qt::Key_Up, Qt::Key_Left, Qt::Key_Right, Qt::Key_Down, Qt::Key_Return}) {
+            QTest::keyClick(QApplication::focusWidget(), key);
+            QTest::qWait(20);
+            for (const QMenu* any : frame.menuBar()->findChildren<QMenu*>())
+                QVERIFY2(!any->isVisible(), qPrintable(any->title()));
+            QVERIFY(frame.menuBar()->activeAction() == nullptr);
+        }
+        QCOMPARE(keys.offered.filter(QRegularExpression("^down ")).size(), 5);
+    }
+}
+
+// The window's own keys against a camera address where nothing listens (127.0.1.2): the status
+// bar says so at the first press, and the presses that follow do not say it again.
+void KeyboardTest::keysNobodyAnswersAreSaidOnce()
+{
+    MainFrameOptions options = NoWorkers();
+    options.networkDiscovery = false;
+    CMainFrame frame(options);
+    QVERIFY(MakeCameraCurrent(frame));
+    frame.show();
+    QVERIFY(QTest::qWaitForWindowActive(&frame));
+    QStatusBar* bar = frame.statusBar();
+
+    QTest::keyClick(frame.windowHandle(), Qt::Key_Up);
+    QTRY_VERIFY2(bar->currentMessage().endsWith(QStringLiteral("(127.0.1.2) does not answer the keys")),
+                 qPrintable(bar->currentMessage()));
+    bar->showMessage(QStringLiteral("something else"));
+    QTest::keyClick(frame.windowHandle(), Qt::Key_Down);
+    QTest::qWait(100);
+    QCOMPARE(bar->currentMessage(), QStringLiteral("something else"));
 }
 
 QTEST_MAIN(KeyboardTest)

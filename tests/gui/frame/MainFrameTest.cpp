@@ -240,21 +240,23 @@ void MainFrameTest::addDeviceUntouchedDialogAndCancel()
 
 void MainFrameTest::addDeviceSameAddressTwice()
 {
+    MessageBoxCloser closer;  // nothing answers at the address: playback may say so
     CMainFrame frame(NoWorkers());
     for (int i = 0; i < 2; ++i) {
         ClickInNextDialog(QStringLiteral("OK"), [](QDialog& dialog) {
             auto* control = dialog.findChild<CIPAddressCtrl*>();
-            // The second field left empty counts as 0.
-            QTest::keyClicks(control->field(0), "10");
-            QTest::keyClicks(control->field(2), "0");
+            // The third field left empty counts as 0.
+            QTest::keyClicks(control->field(0), "127");
             QTest::keyClicks(control->field(3), "2");
         });
         frame.OnCmdMsg(CommandId::AddDevice);
     }
     QCoreApplication::processEvents();
-    const QList<QAction*> entries = frame.devicesPopup()->actions();
-    QCOMPARE(MenuTexts(frame.devicesPopup()), (QStringList{"-", "IR Camera (10.0.0.2)", "IR Camera (10.0.0.2)"}));
-    QVERIFY(entries[1]->property("commandId") != entries[2]->property("commandId"));
+    // The second time the camera listed at that address is chosen instead.
+    QCOMPARE(MenuTexts(frame.devicesPopup()), (QStringList{"-", "IR Camera (127.0.0.2)"}));
+    QVERIFY(frame.currentDevice() != nullptr);
+    QCOMPARE(QString::fromStdString(frame.currentDevice()->address), QStringLiteral("127.0.0.2"));
+    QVERIFY(frame.devicesPopup()->actions()[1]->isChecked());
 }
 
 void MainFrameTest::handledKeysNeverReachShortcuts()

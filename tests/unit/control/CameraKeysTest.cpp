@@ -196,16 +196,19 @@ TEST_F(CameraKeysFixture, AutoRepeatOfNavigationKeysIsThrottled)
 // A camera that never answers: every write blocks for the link's 3 s before it gives up.
 class MuteCameraWriter : public RecordingWriter {
 public:
+    static constexpr int kNoAnswer = -1;
     explicit MuteCameraWriter(std::uint32_t& clock) : clock_(clock) {}
-    void SetStringResource(const std::string& path, const std::string& text) override
+    int SetStringResource(const std::string& path, const std::string& text) override
     {
         RecordingWriter::SetStringResource(path, text);
         clock_ += 3000;
+        return kNoAnswer;
     }
-    void SetIntResource(const std::string& path, std::int32_t value) override
+    int SetIntResource(const std::string& path, std::int32_t value) override
     {
         RecordingWriter::SetIntResource(path, value);
         clock_ += 3000;
+        return kNoAnswer;
     }
 
 private:
@@ -289,6 +292,79 @@ TEST_F(CameraKeysFixture, FreezeKeyAlternatesOnNewerCameras)
     Press('F');
     EXPECT_EQ(writer.writes, Writes{".image.state.freeze.set=1"});
     EXPECT_TRUE(keys.keyFreezeState);
+}
+
+// F9, S and F start an action in the camera: held, they act once; F11 still writes per repeat.
+TEST_F(CameraKeysFixture, HeldActionKeysActOncePerPress)
+{
+    struct Case {
+        Camera camera;
+        int key;
+        Writes once;
+        bool handled;
+    };
+    const Case cases[] = {
+        {kPlainNewer, F(9), {".system.focus.autofull=1"}, true},
+        {kPlainNewer, 'S', {".services.store.commit=1"}, false},
+        {kPlainNewer, 'F', {".image.state.freeze.set=1"}, false},
+        {kOlder, 'S', {Btn("t")}, false},
+        {kOlder, 'F', {Btn("s")}, false},
+        {kSupervisorLarge, 'S', {Sup("bt f9")}, false},
+    };
+    for (const Case& c : cases) {
+        Use(c.camera);
+        keys.keyFreezeState = false;
+        EXPECT_EQ(keys.HandleCameraKey(Down(c.key)), c.handled) << c.camera.name << " " << c.key;
+        for (int i = 0; i < 36; ++i) {
+            now += 30;
+            EXPECT_EQ(keys.HandleCameraKey(Down(c.key, true)), c.handled) << c.camera.name << " " << c.key;
+        }
+        keys.HandleCameraKey(Up(c.key));
+        EXPECT_EQ(writer.writes, c.once) << c.camera.name << " " << c.key;
+        EXPECT_TRUE(keys.keyFreezeState == (c.key == 'F' && c.camera.useFrameHeader == 1)) << "toggled once";
+    }
+}
+
+// A refused or unanswered key press is told once per run of failures on the current device.
+TEST_F(CameraKeysFixture, FailedKeyPressesAreToldOncePerRun)
+{
+    std::vector<std::string> told;
+    keys.SetFailureListener([&told](const std::string& text) { told.push_back(text); });
+    Use(kPlainNewer);
+    device.address = "10.77.0.2";
+    const auto pressWith = [&](int result) {
+        writer.result = result;
+        Press(VirtualKey::Up);
+    };
+
+    pressWith(-1);
+    pressWith(-1);
+    pressWith(160);  // still the same run
+    EXPECT_EQ(told, (std::vector<std::string>{"IR Camera (10.0.0.2) does not answer the keys"}));
+
+    pressWith(0);  // accepted: the run ends
+    pressWith(160);
+    EXPECT_EQ(told.back(), "IR Camera (10.0.0.2) refused the key (code 160)");
+    EXPECT_EQ(told.size(), 2u);
+
+    keys.OnDeviceSelected();  // chosen again: told again
+    pressWith(160);
+    EXPECT_EQ(told.size(), 3u);
+
+    CDevice other;
+    Configure(other, kOlder);
+    other.description = "";
+    other.address = "10.77.0.9";
+    writer.device = &other;
+    pressWith(-1);  // another device: told at once
+    EXPECT_EQ(told.back(), "10.77.0.9 does not answer the keys");
+
+    writer.result = -1;
+    writer.device = &device;
+    keys.HandleCameraKey(Down(F(11)));
+    keys.HandleCameraKey(Up(F(11)));
+    keys.SaveImageInCamera();
+    EXPECT_EQ(told.size(), 5u) << "focus and save writes count like the buttons";
 }
 
 TEST_F(CameraKeysFixture, SaveImageInCameraPerProfile)

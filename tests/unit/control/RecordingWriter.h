@@ -11,21 +11,30 @@
 class RecordingWriter : public ICameraWriter {
 public:
     CDevice* currentDevice() const override { return device; }
-    void SetByteResource(const std::string& path, std::int8_t value) override
+    int SetByteResource(const std::string& path, std::int8_t value) override
     {
-        writes.push_back(path + "=" + std::to_string(value));
+        return Record(path + "=" + std::to_string(value));
     }
-    void SetIntResource(const std::string& path, std::int32_t value) override
+    int SetIntResource(const std::string& path, std::int32_t value) override
     {
-        writes.push_back(path + "=" + std::to_string(value));
+        return Record(path + "=" + std::to_string(value));
     }
-    void SetStringResource(const std::string& path, const std::string& text) override
+    int SetStringResource(const std::string& path, const std::string& text) override
     {
-        writes.push_back(path + "=\"" + text + "\"");
+        return Record(path + "=\"" + text + "\"");
     }
 
     CDevice* device = nullptr;
     std::vector<std::string> writes;
+    // The link result every write answers (0: accepted).
+    int result = 0;
+
+private:
+    int Record(std::string write)
+    {
+        writes.push_back(std::move(write));
+        return result;
+    }
 };
 
 // A camera of each button profile.

@@ -1,7 +1,12 @@
+#include "CapturedLog.h"
 #include "DeviceRefresh.h"
 #include "FakeDevicesMenu.h"
 #include "FakeFrameServices.h"
 #include "FakePlayback.h"
+#include "FakeSubnetProbe.h"
+
+#include <QSettings>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -174,6 +179,111 @@ TEST_F(DeviceRefreshFixture, UnplugOfTheCurrentDeviceStopsPlaybackAndClearsIt)
 
     refresh.OnDeviceChange(Change::Removal, "usb#vid_046d&pid_0825##video0");  // never listed
     EXPECT_EQ(refresh.devices().Count(), 1u);
+}
+
+TEST_F(DeviceRefreshFixture, EachScanPassIsOneInfoLineWithItsCounts)
+{
+    auto probe = std::make_shared<FakeSubnetProbe>();
+    probe->AddAdapter("eth0", "10.77.0.1");
+    probe->AddAdapter("eth1", "10.78.5.1");
+    probe->table.back().ipv4PrefixLengths = {24};  // 10.78.255.255 and 10.78.5.255
+    probe->answers["10.77.0.2"] = {{"10.77.0.9", "INFRARED       "}, {"10.77.0.2", "CAM2"}};
+    refresh.SetScanServices(probe, {});
+    refresh.AddManualEntry(0x0A4D0002);  // listed already: answers, but is no new camera
+
+    CapturedLog log;
+    refresh.ScanNetworks();
+    const std::vector<std::string> lines = log.lines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "vexo.discovery: subnet scan: 2 adapters, 3 queries, 2 answers, 1 new cameras");
+    EXPECT_EQ(lines.size(), 2u) << "and one line per new camera";
+}
+
+// Runs of the program sharing one settings file: what one run added by address, the next lists
+// again.
+struct RememberedCameraFixture : ::testing::Test {
+    QTemporaryDir folder;
+    DeviceRefresh::CameraStoreOpener store = [this] {
+        return std::make_unique<QSettings>(folder.filePath("player.ini"), QSettings::IniFormat);
+    };
+    using Entries = std::vector<std::pair<std::uint32_t, std::string>>;
+
+    // One start: the enumeration pass over the given local cameras and its ready message.
+    struct Run {
+        std::shared_ptr<FakeDevicesMenu> menu = std::make_shared<FakeDevicesMenu>();
+        std::shared_ptr<FakeFrameServices> frame = std::make_shared<FakeFrameServices>();
+        DeviceRefresh refresh{menu, frame};
+        FakePlayback playback;
+
+        Run(const DeviceRefresh::CameraStoreOpener& store, std::vector<VideoCaptureDevice> present,
+            std::vector<std::uint32_t> startupCameras = {})
+        {
+            refresh.SetPlayback(&playback);
+            refresh.SetCaptureDeviceSource([present] { return present; });
+            refresh.SetCameraStore(store);
+            refresh.SetStartupCameras(std::move(startupCameras));
+            refresh.EnumerateDevices();
+            frame->RunPosted();
+        }
+        Entries MenuEntries()
+        {
+            Entries entries;
+            for (const auto& entry : menu->entries())
+                if (entry.id != 0)
+                    entries.emplace_back(entry.id, entry.label);
+            return entries;
+        }
+    };
+};
+
+const std::vector<VideoCaptureDevice> kFirewireCamera = {
+    {"VEXO KR910", kFirewirePath, "/dev/fw1", CaptureBus::Iidc1394, 0x005c2e01000004d2}};
+
+TEST_F(RememberedCameraFixture, AddedAddressIsListedAfterTheLocalCamerasAtTheNextStartAndNotPlayed)
+{
+    {
+        Run first(store, {});
+        first.refresh.AddCameraByAddress(0x0A4D0009);
+        EXPECT_EQ(first.MenuEntries(), (Entries{{32788, "IR Camera (10.77.0.9)"}}));
+        EXPECT_TRUE(first.playback.calls.empty()) << "an added camera waits to be chosen";
+    }
+    Run second(store, kFirewireCamera);
+    EXPECT_EQ(second.MenuEntries(), (Entries{{32788, "VEXO KR910 (1234)"}, {32789, "IR Camera (10.77.0.9)"}}));
+    ASSERT_NE(second.refresh.devices().currentDevice(), nullptr);
+    EXPECT_EQ(second.refresh.devices().currentDevice()->menuId, 32788u) << "the local camera plays";
+    EXPECT_EQ(second.playback.calls, (std::vector<std::string>{"stop", "play"}));
+
+    Run alone(store, {});  // no local camera: listed, still not played
+    EXPECT_EQ(alone.MenuEntries(), (Entries{{32788, "IR Camera (10.77.0.9)"}}));
+    EXPECT_EQ(alone.refresh.devices().currentDevice(), nullptr);
+    EXPECT_TRUE(alone.playback.calls.empty());
+}
+
+TEST_F(RememberedCameraFixture, AddressAlreadyListedIsSelectedNotAddedAgain)
+{
+    Run run(store, {});
+    const auto first = run.refresh.AddCameraByAddress(0x0A4D0009);
+    run.refresh.AddCameraByAddress(0x0A4D0002);
+    EXPECT_EQ(run.refresh.AddCameraByAddress(0x0A4D0009), first);
+    EXPECT_EQ(run.refresh.devices().Count(), 2u);
+    ASSERT_NE(run.refresh.devices().currentDevice(), nullptr);
+    EXPECT_EQ(run.refresh.devices().currentDevice()->menuId, first);
+    EXPECT_EQ(run.playback.calls, (std::vector<std::string>{"stop", "play"}));
+
+    Run next(store, {});
+    EXPECT_EQ(next.MenuEntries(), (Entries{{32788, "IR Camera (10.77.0.9)"}, {32789, "IR Camera (10.77.0.2)"}}));
+}
+
+TEST_F(RememberedCameraFixture, StartupCameraAlsoKeptIsListedOnceAndSelected)
+{
+    {
+        Run first(store, {});
+        first.refresh.AddCameraByAddress(0x0A4D0009);
+    }
+    Run run(store, {}, {0x0A4D0009});
+    EXPECT_EQ(run.MenuEntries(), (Entries{{32788, "IR Camera (10.77.0.9)"}}));
+    ASSERT_NE(run.refresh.devices().currentDevice(), nullptr);
+    EXPECT_EQ(run.refresh.devices().currentDevice()->address, "10.77.0.9");
 }
 
 TEST(SelectableIds, CoverEveryIdHandedOutBelowTheStandardCommands)

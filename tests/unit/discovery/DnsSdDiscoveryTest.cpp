@@ -3,6 +3,8 @@
 #include "DnsSdDiscovery.h"
 #include "FakeDevicesMenu.h"
 
+#include "CapturedLog.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -139,6 +141,19 @@ TEST_F(DnsSdFixture, GoodbyeOfTheCurrentDeviceClearsItWithoutStoppingPlayback)
     discovery.OnBrowseReply(Reply("Cam", 2));
     discovery.OnResolveReply({"Cam", "cam.local.", "10.77.0.21"});
     EXPECT_EQ(Labels(), (std::vector<std::string>{"32788 Cam (10.77.0.21)"}));
+}
+
+TEST_F(DnsSdFixture, EachBrowseEventIsOneInfoLine)
+{
+    CapturedLog log;
+    discovery.OnBrowseReply(Reply("Cam A", 2));
+    discovery.OnBrowseReply(Reply("Cam A", 2));  // a repeat changes nothing and says nothing
+    discovery.OnResolveReply({"Cam A", "cam-a.local.", "10.77.0.2"});
+    discovery.OnBrowseReply(Reply("Cam A", 2, false));
+    EXPECT_EQ(log.lines(), (std::vector<std::string>{
+                               R"(vexo.discovery: DNS-SD: service "Cam A" added on interface 2, resolving)",
+                               R"(vexo.discovery: DNS-SD: service "Cam A" resolved to 10.77.0.2 (host cam-a.local.))",
+                               R"(vexo.discovery: DNS-SD: service "Cam A" removed on interface 2)"}));
 }
 
 TEST_F(DnsSdFixture, BrowseLoopPollsUntilRunningIsCleared)

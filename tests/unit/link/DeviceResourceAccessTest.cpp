@@ -140,6 +140,34 @@ TEST_F(DeviceResourceAccess, ShortcutsWriteALocalCameraThroughItsDriverEvenWithA
     EXPECT_TRUE(lookups.empty());
 }
 
+// What the shortcuts tell their callers (the camera keys say failures in the status bar).
+TEST_F(DeviceResourceAccess, ShortcutsReturnTheCamerasAnswer)
+{
+    struct Case {
+        const char* what;
+        std::int32_t status;
+        std::vector<std::uint8_t> answer;
+        int result;
+    };
+    const Case cases[] = {
+        {"accepted", 0, {0x12, 0x00}, 0},
+        {"refused with code 160", 0, {0xFF, 0xA0}, 160},
+        {"channel failure counts as accepted", kLinkGeneralFailure, {}, 0},
+    };
+    device.localChannelOnly = true;
+    for (const Case& c : cases) {
+        host.status = c.status;
+        host.answer = c.answer;
+        EXPECT_EQ(SetStringResource(host, ".gui.button", "u"), c.result) << c.what;
+    }
+    device.localChannelOnly = false;
+    device.isLocal = false;
+    device.address = kDeadAddress;
+    EXPECT_LT(SetByteResource(host, ".services.store.commit", 1), 0) << "nobody answers";
+    host.device = nullptr;
+    EXPECT_EQ(SetIntResource(host, ".system.focus.speed", 50), 0) << "no device: nothing to say";
+}
+
 TEST_F(DeviceResourceAccess, WideShortcutFollowsTheDeviceRules)
 {
     device.localChannelOnly = true;

@@ -1,0 +1,150 @@
+// Replay and export speed of a recording of counts: a 640 x 480, 30 Hz IR raw recording of a
+// synthetic thermal scene (gradient, a moving warm blob, sensor noise of a few counts) made with
+// the recording's own chain (FFV1 in Matroska), then read back frame after frame with the thermal
+// view's work on each frame (histogram, gain range, extremes), and exported in each format.
+// Prints the figures; the goal is replay at 8x real time or faster. Not part of the test suite.
+//
+// Usage: bench_video_replay [SECONDS] (default 20 s of recording).
+#include "RecordingExport.h"
+#include "RecordingReader.h"
+#include "ThermalMapping.h"
+
+#include <gst/app/gstappsrc.h>
+#include <gst/gst.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <random>
+
+namespace {
+
+constexpr int kWidth = 640;
+constexpr int kHeight = 480;
+constexpr int kRate = 30;
+
+double Seconds(std::chrono::steady_clock::duration duration)
+{
+    return std::chrono::duration<double>(duration).count();
+}
+
+// One frame of the scene in steps of 0.01 K (about 15 to 40 degrees Celsius).
+void DrawFrame(std::vector<std::uint16_t>& counts, int number, std::mt19937& noise)
+{
+    std::uniform_int_distribution<int> jitter(-4, 4);
+    const double blobX = kWidth / 2 + 150 * std::cos(number / 30.0);
+    const double blobY = kHeight / 2 + 100 * std::sin(number / 30.0);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const double distance = std::hypot(x - blobX, y - blobY);
+            const double kelvin = 288.15 + 5.0 * y / kHeight + 20.0 * std::exp(-distance * distance / 1800.0);
+            counts[static_cast<std::size_t>(y) * kWidth + x] = static_cast<std::uint16_t>(kelvin * 100 + jitter(noise));
+        }
+}
+
+bool MakeRecording(const std::string& path, int frames)
+{
+    const std::string line = "appsrc name=scene format=time caps=video/x-raw,format=GRAY16_LE,width=640,height=480,"
+                             "framerate=30/1 ! avenc_ffv1 ! matroskamux ! filesink location=" + path;
+    GstElement* pipeline = gst_parse_launch(line.c_str(), nullptr);
+    if (!pipeline)
+        return false;
+    GstElement* scene = gst_bin_get_by_name(GST_BIN(pipeline), "scene");
+    gst_element_set_state(pipeline, GST_STATE_PLAYING);
+    std::vector<std::uint16_t> counts(static_cast<std::size_t>(kWidth) * kHeight);
+    std::mt19937 noise(7);
+    for (int i = 0; i < frames; ++i) {
+        DrawFrame(counts, i, noise);
+        GstBuffer* buffer = gst_buffer_new_memdup(counts.data(), counts.size() * 2);
+        GST_BUFFER_PTS(buffer) = gst_util_uint64_scale(i, GST_SECOND, kRate);
+        GST_BUFFER_DURATION(buffer) = GST_SECOND / kRate;
+        gst_app_src_push_buffer(GST_APP_SRC(scene), buffer);
+    }
+    gst_app_src_end_of_stream(GST_APP_SRC(scene));
+    GstBus* bus = gst_element_get_bus(pipeline);
+    GstMessage* end = gst_bus_timed_pop_filtered(bus, 600 * GST_SECOND,
+                                                 static_cast<GstMessageType>(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
+    const bool made = end && GST_MESSAGE_TYPE(end) == GST_MESSAGE_EOS;
+    if (end)
+        gst_message_unref(end);
+    gst_object_unref(bus);
+    gst_object_unref(scene);
+    gst_element_set_state(pipeline, GST_STATE_NULL);
+    gst_object_unref(pipeline);
+    return made;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    gst_init(&argc, &argv);
+    const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("vexo-replay-bench-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string path = (folder / "scene.mkv").string();
+    if (!MakeRecording(path, seconds * kRate)) {
+        std::fprintf(stderr, "the recording cannot be made\n");
+        return 1;
+    }
+    const double rawMb = static_cast<double>(seconds) * kRate * kWidth * kHeight * 2 / 1e6;
+    std::printf("recording: %d s of 640x480 at 30 Hz, %.1f MB (raw counts %.1f MB, %.0f%%)\n", seconds,
+                std::filesystem::file_size(path) / 1e6, rawMb, 100.0 * std::filesystem::file_size(path) / 1e6 / rawMb);
+
+    auto start = std::chrono::steady_clock::now();
+    RecordingReader::Opened opened = RecordingReader::Open(path);
+    if (!opened.reader) {
+        std::fprintf(stderr, "%s\n", opened.message.c_str());
+        return 1;
+    }
+    const double openSeconds = Seconds(std::chrono::steady_clock::now() - start);
+    RecordingReader& reader = *opened.reader;
+    std::printf("open (one pass without decoding): %.3f s for %d frames\n", openSeconds, reader.FrameCount());
+
+    CountHistogram histogram(65536);
+    std::uint64_t sink = 0;
+    int frames = 0;
+    start = std::chrono::steady_clock::now();
+    while (const std::optional<RecordedFrame> frame = reader.Next()) {
+        FillHistogram(histogram, frame->counts.data(), frame->width, frame->height, frame->width * 2);
+        const GainRange range = PercentileRange(histogram);
+        if (const auto extremes = FindExtremes(frame->counts.data(), frame->width, frame->height, frame->width * 2))
+            sink += extremes->hottest.count;
+        sink += static_cast<std::uint64_t>(range.high);
+        ++frames;
+    }
+    const double replaySeconds = Seconds(std::chrono::steady_clock::now() - start);
+    std::printf("replay with the thermal view's work: %d frames in %.2f s = %.1f frames/s = %.1fx real time "
+                "(goal 8x) [%llu]\n",
+                frames, replaySeconds, frames / replaySeconds, frames / replaySeconds / kRate,
+                static_cast<unsigned long long>(sink % 10));
+
+    const int exported = std::min(30, reader.FrameCount());
+    for (ExportFormat format : {ExportFormat::Tiff16, ExportFormat::TiffFloat, ExportFormat::Csv, ExportFormat::Png16}) {
+        double writing = 0;
+        for (int index = 0; index < exported; ++index) {
+            const std::optional<RecordedFrame> frame = reader.Frame(index);
+            if (!frame)
+                return 1;
+            const auto begin = std::chrono::steady_clock::now();
+            const std::string problem = ExportFrame(*frame, format, {0.95, 293.15},
+                                                    (folder / ExportFileName(index, format)).string());
+            writing += Seconds(std::chrono::steady_clock::now() - begin);
+            if (!problem.empty()) {
+                std::fprintf(stderr, "%s\n", problem.c_str());
+                return 1;
+            }
+        }
+        std::printf("export %-10s %.1f ms per frame (writing only, %d frames)\n",
+                    format == ExportFormat::Tiff16      ? "tiff16"
+                    : format == ExportFormat::TiffFloat ? "tiff-float"
+                    : format == ExportFormat::Csv       ? "csv"
+                                                        : "png16",
+                    1000 * writing / exported, exported);
+    }
+    std::filesystem::remove_all(folder);
+    return 0;
+}

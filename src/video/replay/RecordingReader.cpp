@@ -1,0 +1,360 @@
+#include "RecordingReader.h"
+
+#include <gst/app/gstappsink.h>
+#include <gst/base/gsttypefindhelper.h>
+#include <gst/video/video.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <mutex>
+
+namespace {
+
+constexpr GstClockTime kScanLimit = 300 * GST_SECOND;
+constexpr GstClockTime kFrameWait = 10 * GST_SECOND;
+constexpr std::size_t kTypeProbeBytes = 4096;
+
+bool IsVideoPad(GstPad* pad)
+{
+    return g_str_has_prefix(GST_PAD_NAME(pad), "video");
+}
+
+bool IsFactsPad(GstPad* pad)
+{
+    return g_str_has_prefix(GST_PAD_NAME(pad), "subtitle");
+}
+
+// What the demuxing pass collects on the streaming thread.
+struct ScanResult {
+    std::mutex mutex;
+    std::vector<std::int64_t> frameTimes;
+    std::vector<std::pair<std::int64_t, RecordingFacts>> facts;  // changes only
+    std::string videoKind;  // the video track's media type ("video/x-ffv")
+};
+
+GstFlowReturn KeepFrameTime(GstAppSink* sink, gpointer data)
+{
+    auto* scan = static_cast<ScanResult*>(data);
+    GstSampleRef sample(gst_app_sink_pull_sample(sink));
+    GstBuffer* buffer = sample ? gst_sample_get_buffer(sample.get()) : nullptr;
+    if (buffer && GST_BUFFER_PTS_IS_VALID(buffer)) {
+        std::lock_guard lock(scan->mutex);
+        scan->frameTimes.push_back(static_cast<std::int64_t>(GST_BUFFER_PTS(buffer)));
+    }
+    return GST_FLOW_OK;
+}
+
+GstFlowReturn KeepFacts(GstAppSink* sink, gpointer data)
+{
+    auto* scan = static_cast<ScanResult*>(data);
+    GstSampleRef sample(gst_app_sink_pull_sample(sink));
+    GstBuffer* buffer = sample ? gst_sample_get_buffer(sample.get()) : nullptr;
+    GstMapInfo map;
+    if (!buffer || !GST_BUFFER_PTS_IS_VALID(buffer) || !gst_buffer_map(buffer, &map, GST_MAP_READ))
+        return GST_FLOW_OK;
+    std::optional<RecordingFacts> facts =
+        ParseRecordingFacts(std::string_view(reinterpret_cast<const char*>(map.data), map.size));
+    gst_buffer_unmap(buffer, &map);
+    std::lock_guard lock(scan->mutex);
+    if (facts && (scan->facts.empty() || !(scan->facts.back().second == *facts)))
+        scan->facts.emplace_back(static_cast<std::int64_t>(GST_BUFFER_PTS(buffer)), std::move(*facts));
+    return GST_FLOW_OK;
+}
+
+// A sink for a demuxed pad that takes everything as fast as it comes.
+GstElementRef FastSink(const char* factory)
+{
+    GstElementRef sink = MakeElement(factory);
+    if (sink)
+        g_object_set(sink.get(), "sync", FALSE, "async", FALSE, nullptr);
+    return sink;
+}
+
+void LinkToNew(GstElement* pipeline, GstPad* pad, GstElementRef element)
+{
+    if (!element || !gst_bin_add(GST_BIN(pipeline), element.get()))
+        return;
+    GstPadRef sinkPad = Adopt(gst_element_get_static_pad(element.get(), "sink"));
+    gst_pad_link(pad, sinkPad.get());
+    gst_element_sync_state_with_parent(element.get());
+}
+
+void OnScanPad(GstElement* demuxer, GstPad* pad, gpointer data)
+{
+    auto* scan = static_cast<ScanResult*>(data);
+    GstElement* pipeline = GST_ELEMENT(gst_element_get_parent(demuxer));
+    GstAppSinkCallbacks callbacks{};
+    GstElementRef sink;
+    if (IsVideoPad(pad) || IsFactsPad(pad)) {
+        if (IsVideoPad(pad)) {
+            GstCapsRef caps(gst_pad_get_current_caps(pad));
+            std::lock_guard lock(scan->mutex);
+            if (caps && gst_caps_get_size(caps.get()) > 0 && scan->videoKind.empty())
+                scan->videoKind = gst_structure_get_name(gst_caps_get_structure(caps.get(), 0));
+        }
+        sink = FastSink("appsink");
+        callbacks.new_sample = IsVideoPad(pad) ? &KeepFrameTime : &KeepFacts;
+        if (sink)
+            gst_app_sink_set_callbacks(GST_APP_SINK(sink.get()), &callbacks, scan, nullptr);
+    } else {
+        sink = FastSink("fakesink");
+    }
+    LinkToNew(pipeline, pad, std::move(sink));
+    gst_object_unref(pipeline);
+}
+
+void OnDecodePad(GstElement* demuxer, GstPad* pad, gpointer data)
+{
+    GstElement* pipeline = GST_ELEMENT(gst_element_get_parent(demuxer));
+    if (IsVideoPad(pad)) {
+        GstPadRef decoderInput = Adopt(gst_element_get_static_pad(static_cast<GstElement*>(data), "sink"));
+        if (!gst_pad_is_linked(decoderInput.get()))
+            gst_pad_link(pad, decoderInput.get());
+    } else
+        LinkToNew(pipeline, pad, FastSink("fakesink"));
+    gst_object_unref(pipeline);
+}
+
+// filesrc ! matroskademux, the demuxer's pads handled by onPad.
+GstElementRef DemuxPipeline(const std::string& path, GCallback onPad, gpointer data)
+{
+    GstElementRef pipeline = Adopt(gst_pipeline_new(nullptr));
+    gst_object_ref_sink(pipeline.get());
+    GstElementRef source = MakeElement("filesrc");
+    GstElementRef demuxer = MakeElement("matroskademux");
+    if (!source || !demuxer || !gst_bin_add(GST_BIN(pipeline.get()), source.get()) ||
+        !gst_bin_add(GST_BIN(pipeline.get()), demuxer.get()) || !gst_element_link(source.get(), demuxer.get()))
+        return nullptr;
+    g_object_set(source.get(), "location", path.c_str(), nullptr);
+    g_signal_connect(demuxer.get(), "pad-added", onPad, data);
+    return pipeline;
+}
+
+// Waits for the end of the pipeline's stream; the error's text when it ends in one.
+std::optional<std::string> RunToEnd(GstElement* pipeline)
+{
+    GstBusRef bus = Adopt(gst_element_get_bus(pipeline));
+    gst_element_set_state(pipeline, GST_STATE_PLAYING);
+    GstMessage* message = gst_bus_timed_pop_filtered(
+        bus.get(), kScanLimit, static_cast<GstMessageType>(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
+    std::optional<std::string> error;
+    if (!message) {
+        error = "reading it took too long";
+    } else if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) {
+        GError* gerror = nullptr;
+        gst_message_parse_error(message, &gerror, nullptr);
+        error = gerror ? gerror->message : "unknown error";
+        g_clear_error(&gerror);
+    }
+    if (message)
+        gst_message_unref(message);
+    gst_element_set_state(pipeline, GST_STATE_NULL);
+    return error;
+}
+
+// The media type the start of the file shows ("video/x-matroska"); empty when none is known.
+std::string FileKind(const std::string& path, bool& readable)
+{
+    std::ifstream file(path, std::ios::binary);
+    readable = file.good();
+    std::vector<char> start(kTypeProbeBytes);
+    file.read(start.data(), static_cast<std::streamsize>(start.size()));
+    const auto got = static_cast<gsize>(file.gcount());
+    if (got == 0)
+        return {};
+    GstCapsRef caps(gst_type_find_helper_for_data(nullptr, reinterpret_cast<const guint8*>(start.data()), got, nullptr));
+    if (!caps || gst_caps_get_size(caps.get()) == 0)
+        return {};
+    return gst_structure_get_name(gst_caps_get_structure(caps.get(), 0));
+}
+
+std::string KindName(const std::string& kind)
+{
+    if (kind == "video/x-h264")
+        return "H.264 video";
+    if (kind == "video/mpeg")
+        return "MPEG-4 video";
+    if (kind == "video/x-raw")
+        return "uncompressed video";
+    return kind;
+}
+
+}  // namespace
+
+std::optional<std::int64_t> RecordedFrame::CaptureUtcMs() const
+{
+    if (!facts || facts->startUtcMs <= 0)
+        return std::nullopt;
+    return facts->startUtcMs + timeNs / 1'000'000;
+}
+
+std::string RecordingProblemText(RecordingProblem problem, const std::string& path, const std::string& detail)
+{
+    const std::string more = detail.empty() ? "" : " (" + detail + ")";
+    switch (problem) {
+    case RecordingProblem::None: return path + ": a recording of counts";
+    case RecordingProblem::CannotRead: return path + ": cannot be read" + more;
+    case RecordingProblem::NotRecording: return path + ": not a Matroska recording" + more;
+    case RecordingProblem::NoFrames: return path + ": holds no whole frame of video" + more;
+    case RecordingProblem::OtherFormat:
+        return path + ": holds " + detail + ", not the 16-bit counts of an IR raw recording";
+    }
+    return path;
+}
+
+RecordingReader::Opened RecordingReader::Open(const std::string& path)
+{
+    gst_init(nullptr, nullptr);
+    Opened opened;
+    auto fail = [&](RecordingProblem problem, const std::string& detail) {
+        opened.problem = problem;
+        opened.message = RecordingProblemText(problem, path, detail);
+        opened.reader.reset();
+        return std::move(opened);
+    };
+    bool readable = false;
+    const std::string kind = FileKind(path, readable);
+    if (!readable)
+        return fail(RecordingProblem::CannotRead, std::strerror(errno));
+    if (kind != "video/x-matroska")
+        return fail(RecordingProblem::NotRecording, kind.empty() ? "" : "the file is " + kind);
+
+    ScanResult scan;
+    GstElementRef pipeline = DemuxPipeline(path, G_CALLBACK(&OnScanPad), &scan);
+    if (!pipeline)
+        return fail(RecordingProblem::CannotRead, "GStreamer's Matroska demuxer is missing");
+    const std::optional<std::string> error = RunToEnd(pipeline.get());
+    pipeline.reset();
+    // A Matroska file read to its end without a video track is no recording; one that breaks off
+    // before its first whole frame is a recording cut off (or broken) at its start.
+    if (scan.videoKind.empty() && !error)
+        return fail(RecordingProblem::NotRecording, "no video track");
+    if (scan.frameTimes.empty())
+        return fail(RecordingProblem::NoFrames, "the file breaks off before its first frame");
+    if (scan.videoKind != "video/x-ffv")
+        return fail(RecordingProblem::OtherFormat, KindName(scan.videoKind));
+
+    std::unique_ptr<RecordingReader> reader(new RecordingReader);
+    reader->path = path;
+    reader->frameTimes = std::move(scan.frameTimes);
+    std::sort(reader->frameTimes.begin(), reader->frameTimes.end());
+    reader->frameTimes.erase(std::unique(reader->frameTimes.begin(), reader->frameTimes.end()),
+                             reader->frameTimes.end());
+    reader->firstTimeNs = reader->frameTimes.front();
+    reader->factsByTime = std::move(scan.facts);
+    reader->readToTheEnd = !error.has_value();
+    std::string decodeError;
+    if (!reader->StartDecoding(decodeError))
+        return fail(RecordingProblem::CannotRead, decodeError);
+    // The first frame tells what the video holds.
+    const std::optional<RecordedFrame> first = reader->Frame(0);
+    if (!first)
+        return fail(RecordingProblem::NoFrames, "its first frame cannot be decoded");
+    if (first->counts.empty())
+        return fail(RecordingProblem::OtherFormat, "colour video");
+    reader->lastIndex = -1;  // the first step reads the first frame again
+    opened.reader = std::move(reader);
+    return opened;
+}
+
+bool RecordingReader::StartDecoding(std::string& error)
+{
+    GstElementRef decoder = MakeElement("avdec_ffv1");
+    frameSink = MakeElement("appsink");
+    if (!decoder || !frameSink) {
+        error = "GStreamer's FFV1 decoder (gstreamer1.0-libav) is missing";
+        return false;
+    }
+    pipeline = DemuxPipeline(path, G_CALLBACK(&OnDecodePad), decoder.get());
+    if (!pipeline || !gst_bin_add(GST_BIN(pipeline.get()), decoder.get()) ||
+        !gst_bin_add(GST_BIN(pipeline.get()), frameSink.get()) || !gst_element_link(decoder.get(), frameSink.get())) {
+        error = "the decoding pipeline cannot be built";
+        return false;
+    }
+    g_object_set(frameSink.get(), "sync", FALSE, "max-buffers", 4u, nullptr);
+    if (gst_element_set_state(pipeline.get(), GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE ||
+        gst_element_get_state(pipeline.get(), nullptr, nullptr, kFrameWait) == GST_STATE_CHANGE_FAILURE ||
+        gst_element_set_state(pipeline.get(), GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
+        error = "the decoding pipeline does not start";
+        return false;
+    }
+    return true;
+}
+
+RecordingReader::~RecordingReader()
+{
+    if (pipeline)
+        gst_element_set_state(pipeline.get(), GST_STATE_NULL);
+}
+
+int RecordingReader::FrameAtTime(std::int64_t timeNs) const
+{
+    const auto after = std::upper_bound(frameTimes.begin(), frameTimes.end(), firstTimeNs + timeNs);
+    return after == frameTimes.begin() ? 0 : static_cast<int>(after - frameTimes.begin()) - 1;
+}
+
+std::optional<RecordingFacts> RecordingReader::FactsAt(std::int64_t fileTimeNs) const
+{
+    const auto after = std::upper_bound(factsByTime.begin(), factsByTime.end(), fileTimeNs,
+                                        [](std::int64_t time, const auto& entry) { return time < entry.first; });
+    if (after == factsByTime.begin())
+        return std::nullopt;
+    return std::prev(after)->second;
+}
+
+std::optional<RecordedFrame> RecordingReader::Frame(int index)
+{
+    if (index < 0 || index >= FrameCount())
+        return std::nullopt;
+    if (index != lastIndex + 1 || lastIndex < 0) {
+        const auto seekFlags = static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE);
+        if (!gst_element_seek_simple(pipeline.get(), GST_FORMAT_TIME, seekFlags, frameTimes[index]))
+            return std::nullopt;
+    }
+    // Frames before the one wanted (the seek lands on it; a step may find one the file repeats).
+    while (std::optional<RecordedFrame> frame = PullFrame()) {
+        if (frame->index >= index) {
+            lastIndex = frame->index;
+            return frame;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<RecordedFrame> RecordingReader::Next()
+{
+    return Frame(lastIndex + 1);
+}
+
+std::optional<RecordedFrame> RecordingReader::PullFrame()
+{
+    GstSampleRef sample(gst_app_sink_try_pull_sample(GST_APP_SINK(frameSink.get()), kFrameWait));
+    if (!sample)
+        return std::nullopt;
+    GstBuffer* buffer = gst_sample_get_buffer(sample.get());
+    GstVideoInfo info;
+    if (!buffer || !GST_BUFFER_PTS_IS_VALID(buffer) || !gst_video_info_from_caps(&info, gst_sample_get_caps(sample.get())))
+        return std::nullopt;
+    RecordedFrame frame;
+    const auto fileTime = static_cast<std::int64_t>(GST_BUFFER_PTS(buffer));
+    const auto at = std::lower_bound(frameTimes.begin(), frameTimes.end(), fileTime);
+    frame.index = static_cast<int>(at - frameTimes.begin());
+    frame.timeNs = fileTime - firstTimeNs;
+    frame.facts = FactsAt(fileTime);
+    if (GST_VIDEO_INFO_FORMAT(&info) != GST_VIDEO_FORMAT_GRAY16_LE)
+        return frame;  // no counts: another kind of video
+    GstVideoFrame mapped;
+    if (!gst_video_frame_map(&mapped, &info, buffer, GST_MAP_READ))
+        return std::nullopt;
+    frame.width = GST_VIDEO_FRAME_WIDTH(&mapped);
+    frame.height = GST_VIDEO_FRAME_HEIGHT(&mapped);
+    frame.counts.resize(static_cast<std::size_t>(frame.width) * frame.height);
+    const int stride = GST_VIDEO_FRAME_PLANE_STRIDE(&mapped, 0);
+    const auto* pixels = static_cast<const std::uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&mapped, 0));
+    for (int y = 0; y < frame.height; ++y)
+        std::memcpy(&frame.counts[static_cast<std::size_t>(y) * frame.width], pixels + static_cast<std::ptrdiff_t>(y) * stride,
+                    static_cast<std::size_t>(frame.width) * sizeof(std::uint16_t));
+    gst_video_frame_unmap(&mapped);
+    return frame;
+}

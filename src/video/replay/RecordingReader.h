@@ -1,0 +1,91 @@
+#pragma once
+
+#include "CountPlane.h"
+#include "GstRef.h"
+#include "RecordingFacts.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+// One frame of a recording read back: its 16-bit counts (rows packed), its number in the file
+// (from 0), its time from the recording's first frame, and the facts recorded with it (none in a
+// recording made before the facts were kept: its counts are then a plain signal).
+struct RecordedFrame {
+    int index = 0;
+    std::int64_t timeNs = 0;
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint16_t> counts;
+    std::optional<RecordingFacts> facts;
+
+    CountPlane Plane() const { return PackedPlane(counts.data(), width, height); }
+    TemperatureScale Scale() const { return facts ? facts->scale : TemperatureScale::Signal; }
+    // The wall-clock capture time in milliseconds since 1970 (UTC); none when not recorded.
+    std::optional<std::int64_t> CaptureUtcMs() const;
+};
+
+// Why a file cannot be read as a recording of counts.
+enum class RecordingProblem {
+    None,
+    CannotRead,    // the file is not there or cannot be opened
+    NotRecording,  // not a Matroska file, or one whose start is broken
+    NoFrames,      // a Matroska file without one whole frame of video
+    OtherFormat,   // video of another kind (H.264, MPEG-4, 4:2:2): no counts to measure
+};
+
+// Reads a recording of a camera's IR raw stream (Matroska, FFV1, 16-bit grey): every frame's
+// counts and time, and the facts recorded beside them (see RecordingFacts.h). Opening reads the
+// file once without decoding (demuxing only) to learn each frame's time and the facts; frames are
+// then decoded on demand: one by number (a seek) or the next one (a step, the fast way through a
+// file). A file cut short (a crash, or still being written) opens up to its last whole frame.
+//
+// Threading: one thread at a time; GStreamer's own threads stay inside.
+class RecordingReader {
+public:
+    struct Opened {
+        std::unique_ptr<RecordingReader> reader;  // none on a problem
+        RecordingProblem problem = RecordingProblem::None;
+        std::string message;  // what the problem is, in a sentence naming the file
+    };
+    static Opened Open(const std::string& path);
+    ~RecordingReader();
+    RecordingReader(const RecordingReader&) = delete;
+    RecordingReader& operator=(const RecordingReader&) = delete;
+
+    int FrameCount() const { return static_cast<int>(frameTimes.size()); }
+    // Each frame's time from the first frame, in order.
+    const std::vector<std::int64_t>& FrameTimes() const { return frameTimes; }
+    // False when the demuxer stopped on an error before the file's end (a frame cut in two at
+    // the end of a file cut short, or damage): the frames before it are read.
+    bool ReadToTheEnd() const { return readToTheEnd; }
+    // True when the file carries facts (a recording made before carries none).
+    bool HasFacts() const { return !factsByTime.empty(); }
+    // The frame at or just before timeNs from the first frame (0 before the first).
+    int FrameAtTime(std::int64_t timeNs) const;
+
+    // Frame number index (a seek, then a decode); none outside the file or on a decoding failure.
+    std::optional<RecordedFrame> Frame(int index);
+    // The frame after the one read last (the first frame at first); none after the last.
+    std::optional<RecordedFrame> Next();
+
+private:
+    RecordingReader() = default;
+    bool StartDecoding(std::string& error);
+    std::optional<RecordedFrame> PullFrame();
+    std::optional<RecordingFacts> FactsAt(std::int64_t fileTimeNs) const;
+
+    std::string path;
+    std::vector<std::int64_t> frameTimes;  // file times (as the demuxer stamps them), then made relative
+    std::int64_t firstTimeNs = 0;
+    std::vector<std::pair<std::int64_t, RecordingFacts>> factsByTime;  // file times; changes only
+    bool readToTheEnd = false;
+    GstElementRef pipeline;
+    GstElementRef frameSink;
+    int lastIndex = -1;
+};
+
+// The sentence of a problem with the file at path, for messages.
+std::string RecordingProblemText(RecordingProblem problem, const std::string& path, const std::string& detail);
