@@ -78,8 +78,19 @@ void PlaybackController::PlaySelectedDevice()
         PlayNetwork(*device);
 }
 
+void PlaybackController::BeginBuild(std::int32_t formatIndex)
+{
+    // The graph that was watched goes now; tries of a lost stream must not start a build of
+    // their own while this one runs (its message boxes let the window's timers run).
+    watch_.Idle();
+    box_.reset();
+    requestedFormat_ = formatIndex;
+    startFailed_ = false;
+}
+
 void PlaybackController::PlayLocal(const CDevice& device)
 {
+    BeginBuild(-1);
     d_.toolBar.SetButtonState(CommandId::StartCapture, ButtonState::Enabled);
     d_.toolBar.SetButtonState(CommandId::StopCapture, ButtonState::Hidden);
     StopRunningGraph();
@@ -93,6 +104,7 @@ void PlaybackController::PlayLocal(const CDevice& device)
 
 void PlaybackController::PlayNetwork(const CDevice& device)
 {
+    BeginBuild(-1);
     // Network cameras record their stream as it arrives.
     d_.toolBar.SetButtonState(CommandId::StartCapture, ButtonState::Enabled);
     d_.toolBar.SetButtonState(CommandId::StopCapture, ButtonState::Hidden);
@@ -108,11 +120,18 @@ void PlaybackController::PlayNetwork(const CDevice& device)
 
 void PlaybackController::ApplyOverlayIfWanted()
 {
-    box_.reset();
     if (!d_.useArea())
         return;
     box_ = d_.readMeasurementBox();
     if (box_)
+        d_.capture.ShowAreaOverlay(d_.view, *box_);
+}
+
+void PlaybackController::ReapplyOverlay()
+{
+    // The box belongs to the network camera it was read from; a local camera never shows it.
+    const CDevice* device = d_.camera.currentDevice();
+    if (box_ && device != nullptr && !device->isLocal)
         d_.capture.ShowAreaOverlay(d_.view, *box_);
 }
 
@@ -133,7 +152,9 @@ void PlaybackController::RefillFormatBox()
 
 void PlaybackController::OnPlay()
 {
-    if (d_.camera.currentDevice() == nullptr || !stopped_)
+    // A camera that does not play (it failed to start, or its stream was lost) is played again
+    // at once, as after Stop.
+    if (d_.camera.currentDevice() == nullptr || (!stopped_ && !watch_.IsLost()))
         return;
     PlaySelectedDevice();
     stopped_ = false;
@@ -180,6 +201,7 @@ void PlaybackController::OnFormatSelected()
     const CDevice* device = d_.camera.currentDevice();
     if (device == nullptr)
         return;
+    BeginBuild(index);
     if (device->isLocal) {
         d_.capture.BuildPreviewGraph(device->devicePath, d_.view, index);
         FitWindowToVideo();
@@ -199,10 +221,32 @@ void PlaybackController::OnComboCloseUp()
 
 void PlaybackController::WatchIfRunning()
 {
-    if (d_.capture.state() == CVMR_Capture::Running)
+    if (d_.capture.state() == CVMR_Capture::Running) {
         watch_.Playing(Now(), d_.capture.GetFrameRate());
-    else
+        if (saidNoPicture_)
+            SayResumed();
+        return;
+    }
+    if (d_.camera.currentDevice() == nullptr) {
         watch_.Idle();
+        return;
+    }
+    // The build said why in its message box; the camera is tried again as a lost stream is.
+    watch_.StartFailed(Now());
+    startFailed_ = true;
+    SayNoPicture("No picture: " + FailureReason() + "; trying the camera again");
+}
+
+void PlaybackController::SayNoPicture(const std::string& text)
+{
+    saidNoPicture_ = true;
+    d_.frame.SetStatusText(text);
+}
+
+void PlaybackController::SayResumed()
+{
+    saidNoPicture_ = false;
+    d_.frame.SetStatusText("Stream resumed");
 }
 
 void PlaybackController::OnGraphEvent(const GraphEvent& event)
@@ -227,8 +271,7 @@ void PlaybackController::OnVideoSize()
 {
     // The first frame tells the size the guess before it may have missed: the overlay and the
     // window follow the frames.
-    if (box_)
-        d_.capture.ShowAreaOverlay(d_.view, *box_);
+    ReapplyOverlay();
     FitWindowToVideo();
 }
 
@@ -241,9 +284,8 @@ void PlaybackController::OnTick(std::int64_t nowMs)
         return;
     case StreamWatch::Action::ReportLost: {
         const std::string& cause = d_.capture.LastGraphError();  // the graph's error, when one ended it
-        d_.frame.SetStatusText("Stream lost: " +
-                               (cause.empty() ? "no picture for " + Seconds(watch_.SilenceMs()) : cause) +
-                               "; trying the camera again");
+        SayNoPicture("Stream lost: " + (cause.empty() ? "no picture for " + Seconds(watch_.SilenceMs()) : cause) +
+                     "; trying the camera again");
         if (listener_)
             listener_->OnStreamLost();
         return;
@@ -306,19 +348,20 @@ void PlaybackController::OnCameraAnswer(const std::string& address, bool answere
 bool PlaybackController::RebuildQuietly()
 {
     const CDevice* device = d_.camera.currentDevice();
-    const std::int32_t format = d_.capture.selectedFormat;
     d_.capture.SetMessagesQuiet(true);
     if (device->isLocal)
-        d_.capture.BuildPreviewGraph(device->devicePath, d_.view, format);
+        d_.capture.BuildPreviewGraph(device->devicePath, d_.view, requestedFormat_);
     else
-        d_.capture.BuildNetworkGraph(device->address, d_.view, d_.useMulticast(), format);
+        d_.capture.BuildNetworkGraph(device->address, d_.view, d_.useMulticast(), requestedFormat_);
     d_.capture.SetMessagesQuiet(false);
     if (d_.capture.state() != CVMR_Capture::Running)
         return false;
-    if (box_)
-        d_.capture.ShowAreaOverlay(d_.view, *box_);
+    if (startFailed_)
+        CompleteStart(*device);
+    else
+        ReapplyOverlay();
     watch_.Playing(Now(), d_.capture.GetFrameRate());
-    d_.frame.SetStatusText("Stream resumed");
+    SayResumed();
     if (listener_)
         listener_->OnStreamResumed();
     return true;
@@ -327,7 +370,22 @@ bool PlaybackController::RebuildQuietly()
 void PlaybackController::ReportStillLost(std::int64_t nowMs)
 {
     watch_.RetryFailed(nowMs);
-    const std::string reason = d_.capture.LastMessage().empty() ? "the camera does not answer"
-                                                                : d_.capture.LastMessage();
-    d_.frame.SetStatusText("Stream lost: " + reason + "; trying the camera again");
+    SayNoPicture("Stream lost: " + FailureReason() + "; trying the camera again");
+}
+
+void PlaybackController::CompleteStart(const CDevice& device)
+{
+    // The build that failed left the bars and the box of a camera that did not answer: they
+    // follow the graph that plays now, as after a build that played at once.
+    startFailed_ = false;
+    RefillFormatBox();
+    d_.frameRates.FillFrameRateBox();
+    if (!device.isLocal)
+        ApplyOverlayIfWanted();
+    FitWindowToVideo();
+}
+
+std::string PlaybackController::FailureReason() const
+{
+    return d_.capture.LastMessage().empty() ? "the camera does not answer" : d_.capture.LastMessage();
 }

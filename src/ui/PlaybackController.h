@@ -28,7 +28,9 @@ class IViewSizer;
 // serves Play, Stop and the change of video format. It also hears the graph's events: errors and
 // warnings go to the status bar, the window is fitted again to the size the first frame has,
 // and a stream that stops (no frames, or the camera ended its session) is said in the status
-// bar and tried again with a growing pause until it plays, without any message box.
+// bar and tried again with a growing pause until it plays, without any message box. A camera
+// that does not start playing (it does not answer, or its graph does not run) is tried again
+// the same way after the build's own message; Play plays it again at once.
 //
 // Threading: user-interface thread only; the graph builds and the camera reads block it. Before
 // a network camera is built again, a worker thread asks it for its stream description, so that a
@@ -83,11 +85,17 @@ public:
     bool IsStreamLost() const { return watch_.IsLost(); }
 
 private:
+    // Before every build the operator asked for (formatIndex -1: the source's default): forgets
+    // the graph that goes and its box, and keeps the format for the tries after a loss.
+    void BeginBuild(std::int32_t formatIndex);
     void PlayLocal(const CDevice& device);
     void PlayNetwork(const CDevice& device);
     void RefillFormatBox();
     void StopRunningGraph();
+    // Reads the measurement box of the network camera just built and shows it (usearea on).
     void ApplyOverlayIfWanted();
+    // Shows the box read at the last build again on a new renderer or size (network only).
+    void ReapplyOverlay();
     // Sizes the window so the view shows the video at ScaleForView of its size.
     void FitWindowToVideo();
     void OnGraphEvent(const GraphEvent& event);
@@ -100,11 +108,22 @@ private:
     // Builds the current device's graph again without message boxes; true when it plays.
     bool RebuildQuietly();
     void ReportStillLost(std::int64_t nowMs);
+    // Why the last build did not play, for the status bar.
+    std::string FailureReason() const;
+    // The status bar says that the camera does not play (and why), or that it plays again.
+    void SayNoPicture(const std::string& text);
+    void SayResumed();
+    // After a try brought up a camera whose build had failed: the format bar, the frame rates,
+    // the box and the window follow the graph that plays.
+    void CompleteStart(const CDevice& device);
     static std::int64_t Now();
 
     Dependencies d_;
     bool stopped_ = true;
-    std::optional<MeasurementBox> box_;
+    std::optional<MeasurementBox> box_;  // of the network camera built last; none for a local one
+    std::int32_t requestedFormat_ = -1;  // the format the operator asked for last (-1: default)
+    bool startFailed_ = false;    // the operator's last build did not play and no try has since
+    bool saidNoPicture_ = false;  // the status bar says the camera does not play
     StreamWatch watch_;
     IStreamListener* listener_ = nullptr;
     std::thread probe_;

@@ -5,16 +5,14 @@
 #include "CommandIds.h"
 #include "FrameRateControl.h"
 #include "ICameraResources.h"
+#include "UiLog.h"
 
 #include <QAction>
 #include <QActionGroup>
 #include <QLabel>
-#include <QLoggingCategory>
 #include <QMenu>
 #include <QSettings>
 #include <QStatusBar>
-
-Q_LOGGING_CATEGORY(lcThermal, "vexo.video.thermal")
 
 namespace {
 

@@ -140,8 +140,15 @@ void CVMR_Capture::ShowCaptureAccessProblem(const GraphEvent& event)
     const auto* capture = dynamic_cast<const CCaptureSource*>(source.get());
     if (capture == nullptr)
         return;
-    if (const CaptureAccessProblem problem = CaptureAccessProblemOfGraphError(event); problem != CaptureAccessProblem::None)
-        Show(CaptureAccessMessage(problem, capture->Device().friendlyName, capture->Device().node));
+    const CaptureAccessProblem problem = CaptureAccessProblemOfGraphError(event);
+    if (problem == CaptureAccessProblem::None)
+        return;
+    const std::string text = CaptureAccessMessage(problem, capture->Device().friendlyName, capture->Device().node);
+    // A graph built quietly (a try the operator did not ask for) keeps its problems quiet too.
+    if (graphQuiet)
+        lastMessage = text;
+    else
+        Show(text);
 }
 
 void CVMR_Capture::OnFrameSize(std::int32_t width, std::int32_t height)

@@ -72,7 +72,8 @@ public:
     void SetRtspPort(std::uint16_t port) { rtspPort = port; }
     std::uint16_t RtspPort() const { return rtspPort; }
     // Quiet: the builds keep their failure texts (LastMessage) instead of showing message boxes,
-    // for tries the operator did not ask for.
+    // for tries the operator did not ask for; a graph built quietly also keeps the access
+    // problems of its device that it meets later.
     void SetMessagesQuiet(bool quiet) { messagesQuiet = quiet; }
     const std::string& LastMessage() const { return lastMessage; }
     // GStreamer's reason for the error that stopped the graph built last; empty while none has.
@@ -232,6 +233,7 @@ private:
     std::uint16_t rtspPort;
     State graphState = NoGraph;
     bool messagesQuiet = false;
+    bool graphQuiet = false;  // the graph was built while messages were quiet
     std::string lastMessage;
     std::string lastGraphError;
     bool receivesMulticast = false;  // the network graph built last asked for multicast only

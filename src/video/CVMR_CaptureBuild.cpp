@@ -57,6 +57,7 @@ void CVMR_Capture::StartBuild()
     lastMessage.clear();
     lastGraphError.clear();
     receivesMulticast = false;
+    graphQuiet = messagesQuiet;
     graph = MakeElement("pipeline", "graph");
     graphToken = std::make_shared<int>(0);
     busWatch = std::make_unique<GraphBusWatch>(graph.get(), frame,

@@ -70,6 +70,8 @@ public:
     VideoResult GetNativeVideoSize(std::int32_t& width, std::int32_t& height) const;
     // Blends image over every following frame at dest (video-relative) with opacity alpha.
     void SetAlphaBitmap(const QImage& image, const RelativeRect& dest, float alpha);
+    // True once an image is blended over the frames (SetAlphaBitmap).
+    bool HasOverlay();
     // Called with every frame just shown (measurements), on the thread that showed it: the
     // streaming thread when a video surface shows the frames, else the user-interface thread.
     // The image wraps the frame's own memory and is valid during the call only.
@@ -129,7 +131,6 @@ private:
     bool PresentOn(IVideoSurface& surface, GstSample* sample);
     void DrawSample(QPainter& painter, const QRect& target, GstSample* sample);
     void DrawFrame(QPainter& painter, const QRect& target, const QImage& image);
-    bool HasOverlay();
     void TellPaintObserver(const QImage& image);
     void TellFrameSize(std::int32_t width, std::int32_t height);
     void RequestRepaint();

@@ -27,6 +27,14 @@ void StreamWatch::Ended()
         phase = Phase::Ending;
 }
 
+void StreamWatch::StartFailed(std::int64_t nowMs)
+{
+    phase = Phase::Lost;
+    silenceMs = 0;
+    tries = 0;
+    nextTryAtMs = nowMs + RetryDelayMs(0);
+}
+
 void StreamWatch::Idle()
 {
     phase = Phase::Idle;

@@ -5,8 +5,9 @@
 // Tells when a playing stream is lost and when to try the camera again: frames that stop for
 // longer than three frame periods (at least kLeastSilenceMs; the first frame gets
 // kFirstFrameGraceMs) or a graph that ended make the stream lost; tries then follow with a
-// growing pause (1, 2, 4, 8, then every 15 seconds) until one plays again. A paused or stopped
-// graph is not watched: the caller says Idle.
+// growing pause (1, 2, 4, 8, then every 15 seconds) until one plays again. A graph that did not
+// start playing at all (the camera did not answer) is tried again the same way. A paused or
+// stopped graph is not watched: the caller says Idle.
 //
 // Threading: a plain value, used on the user-interface thread; times are steady milliseconds.
 class StreamWatch {
@@ -20,6 +21,8 @@ public:
     void Playing(std::int64_t nowMs, double frameRate);
     // The graph ended (an error, or the camera ended its session).
     void Ended();
+    // A graph built at nowMs did not start playing: tries follow as for a lost stream.
+    void StartFailed(std::int64_t nowMs);
     // Nothing to watch: stopped, paused, or no camera.
     void Idle();
     // A try did not bring the stream back.

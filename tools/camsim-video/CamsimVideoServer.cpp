@@ -75,10 +75,71 @@ std::string LaunchLine(const std::vector<std::size_t>& media)
     return line + ")";
 }
 
+// What the media and the clients share with the service. The RTSP server serves its clients and
+// ends a media's pipeline on threads of its own, also after the service is destroyed: those
+// threads hold this state with the service, never a pointer into it, and once the service has
+// closed it they make no frame and call nothing of the program's.
+class ServiceState {
+public:
+    using PlayListener = std::function<void(const std::string& client, const std::string& url)>;
+
+    ServiceState(std::function<int()> temperatureScale, PlayListener onPlay)
+        : temperatureScale(std::move(temperatureScale)), onPlay(std::move(onPlay))
+    {
+    }
+
+    std::atomic<std::uint64_t> framesMade{0};
+    std::atomic<bool> paused{false};
+
+    // After this returns none of the options' functions is called any more, and none is running.
+    void Close()
+    {
+        std::lock_guard lock(mutex);
+        closed = true;
+    }
+    bool Closed() const
+    {
+        std::lock_guard lock(mutex);
+        return closed;
+    }
+    // The scale the IR raw stream is written in (0 once closed).
+    int TemperatureScale() const
+    {
+        std::lock_guard lock(mutex);
+        return !closed && temperatureScale ? temperatureScale() : 0;
+    }
+    bool TellsPlays() const { return static_cast<bool>(onPlay); }
+    void TellPlay(const std::string& client, const std::string& url) const
+    {
+        std::lock_guard lock(mutex);
+        if (!closed && onPlay)
+            onPlay(client, url);
+    }
+
+private:
+    mutable std::mutex mutex;  // guards closed and the calls of the functions below
+    bool closed = false;
+    const std::function<int()> temperatureScale;
+    const PlayListener onPlay;
+};
+
+// The state as user data of a signal or probe: one reference of its own, dropped with it.
+gpointer HoldState(const std::shared_ptr<ServiceState>& state)
+{
+    return new std::shared_ptr<ServiceState>(state);
+}
+void DropState(gpointer data, GClosure* = nullptr)
+{
+    delete static_cast<std::shared_ptr<ServiceState>*>(data);
+}
+const ServiceState& StateOf(gpointer data)
+{
+    return **static_cast<const std::shared_ptr<ServiceState>*>(data);
+}
+
 // Makes the scene at its frame rate on the media's streaming thread.
 struct SceneFeeder {
-    std::atomic<std::uint64_t>* framesMade = nullptr;
-    const std::atomic<bool>* paused = nullptr;
+    std::shared_ptr<ServiceState> state;
     int width = 0;
     int height = 0;
     bool stillBlob = false;
@@ -103,8 +164,11 @@ void OnNeedData(GstAppSrc* source, guint, gpointer data)
     const auto due = feeder->nextDue;
     feeder->nextDue += period;
     // A stalled sensor: the stream stays open and carries nothing until it goes on.
-    while (feeder->paused->load())
+    while (feeder->state->paused.load())
         std::this_thread::sleep_for(period);
+    // The service has gone: its media wait for the server to end them.
+    if (feeder->state->Closed())
+        return;
 
     GstBuffer* buffer = gst_buffer_new_allocate(nullptr, static_cast<gsize>(feeder->width) * feeder->height, nullptr);
     GstMapInfo map;
@@ -113,7 +177,7 @@ void OnNeedData(GstAppSrc* source, guint, gpointer data)
                               thermal_scene::SteadyMilliseconds(due), feeder->stillBlob);
         gst_buffer_unmap(buffer, &map);
     }
-    feeder->framesMade->fetch_add(1);
+    feeder->state->framesMade.fetch_add(1);
     gst_app_src_push_buffer(source, buffer);
 }
 
@@ -137,8 +201,7 @@ GstPadProbeReturn RestampEncodedFrame(GstPad* pad, GstPadProbeInfo* info, gpoint
 // camera's temperature table is active.
 GstPadProbeReturn WriteTemperatures(GstPad*, GstPadProbeInfo* info, gpointer data)
 {
-    const auto* scaleOf = static_cast<const std::function<int()>*>(data);
-    const int scale = *scaleOf ? (*scaleOf)() : 0;
+    const int scale = StateOf(data).TemperatureScale();
     if (scale != 1 && scale != 2)
         return GST_PAD_PROBE_OK;
     const double perKelvin = scale == 1 ? 10.0 : 100.0;
@@ -202,15 +265,13 @@ struct CamsimVideoServer::Impl {
     GstRTSPServer* server = nullptr;
     guint sourceId = 0;
     std::thread thread;
-    std::atomic<std::uint64_t> framesMade{0};
-    std::atomic<bool> paused{false};
-    std::function<int()> temperatureScale;
+    std::shared_ptr<ServiceState> state;
     bool stillScene = false;
-    std::function<void(const std::string&, const std::string&)> onPlay;
 
     ~Impl()
     {
-        paused.store(false);  // a stalled scene lets its media stop
+        state->Close();
+        state->paused.store(false);  // a stalled scene lets its media stop
         if (loop) {
             g_main_loop_quit(loop);
             if (thread.joinable())
@@ -258,16 +319,18 @@ struct CamsimVideoServer::Impl {
     // Each client is told to onPlay when it plays: one call per PLAY request, none per frame.
     static void OnClientConnected(GstRTSPServer*, GstRTSPClient* client, gpointer self)
     {
-        if (static_cast<Impl*>(self)->onPlay)
-            g_signal_connect(client, "play-request", G_CALLBACK(&Impl::OnPlayRequest), self);
+        const std::shared_ptr<ServiceState>& state = static_cast<Impl*>(self)->state;
+        if (state->TellsPlays())
+            g_signal_connect_data(client, "play-request", G_CALLBACK(&Impl::OnPlayRequest), HoldState(state),
+                                  &DropState, GConnectFlags{});
     }
 
-    static void OnPlayRequest(GstRTSPClient* client, GstRTSPContext* context, gpointer self)
+    static void OnPlayRequest(GstRTSPClient* client, GstRTSPContext* context, gpointer state)
     {
         GstRTSPConnection* connection = gst_rtsp_client_get_connection(client);
         const gchar* address = connection ? gst_rtsp_connection_get_ip(connection) : nullptr;
         gchar* url = context && context->uri ? gst_rtsp_url_get_request_uri(context->uri) : nullptr;
-        static_cast<Impl*>(self)->onPlay(address ? address : "", url ? url : "");
+        StateOf(state).TellPlay(address ? address : "", url ? url : "");
         g_free(url);
     }
 
@@ -278,8 +341,7 @@ struct CamsimVideoServer::Impl {
         GstElement* element = gst_rtsp_media_get_element(media);
         if (GstElement* scene = gst_bin_get_by_name(GST_BIN(element), "scene")) {
             auto* feeder = new SceneFeeder;
-            feeder->framesMade = &impl->framesMade;
-            feeder->paused = &impl->paused;
+            feeder->state = impl->state;
             feeder->width = kSceneWidth;
             feeder->height = kSceneHeight;
             feeder->stillBlob = impl->stillScene;
@@ -290,7 +352,8 @@ struct CamsimVideoServer::Impl {
         }
         if (GstElement* counts = gst_bin_get_by_name(GST_BIN(element), "thermalcounts")) {
             GstPad* source = gst_element_get_static_pad(counts, "src");
-            gst_pad_add_probe(source, GST_PAD_PROBE_TYPE_BUFFER, &WriteTemperatures, &impl->temperatureScale, nullptr);
+            gst_pad_add_probe(source, GST_PAD_PROBE_TYPE_BUFFER, &WriteTemperatures, HoldState(impl->state),
+                              [](gpointer data) { DropState(data); });
             gst_object_unref(source);
             gst_object_unref(counts);
         }
@@ -324,9 +387,8 @@ std::unique_ptr<CamsimVideoServer> CamsimVideoServer::Start(const VideoServerOpt
     }
     gst_init(nullptr, nullptr);
     auto impl = std::make_unique<Impl>();
-    impl->temperatureScale = options.temperatureScale;
+    impl->state = std::make_shared<ServiceState>(options.temperatureScale, options.onPlay);
     impl->stillScene = options.stillScene;
-    impl->onPlay = options.onPlay;
     impl->context = g_main_context_new();
     impl->loop = g_main_loop_new(impl->context, FALSE);
     impl->server = gst_rtsp_server_new();
@@ -368,10 +430,10 @@ std::uint16_t CamsimVideoServer::Port() const
 
 std::uint64_t CamsimVideoServer::FramesMade() const
 {
-    return impl->framesMade.load();
+    return impl->state->framesMade.load();
 }
 
 void CamsimVideoServer::SetStalled(bool stalled)
 {
-    impl->paused.store(stalled);
+    impl->state->paused.store(stalled);
 }

@@ -30,8 +30,9 @@ struct VideoServerOptions {
     // Describe each medium's size and rates in the session description, as the maker's cameras
     // do; false: only what any RTSP camera says (no size).
     bool describeStreams = true;
-    // Told on the service's thread when a client asks a stream to play (RTSP PLAY): the client's
-    // address and the URL it plays. None: nobody is told.
+    // Told on a thread of the RTSP service when a client asks a stream to play (RTSP PLAY): the
+    // client's address and the URL it plays; never once the server is destroyed. None: nobody
+    // is told.
     std::function<void(const std::string& client, const std::string& url)> onPlay;
     // What the IR raw stream's counts are, asked for every frame: 0 the plain signal (the
     // scene's luminance times 257), 1 kelvin in steps of 0.1 K, 2 in steps of 0.01 K (see
@@ -43,7 +44,8 @@ struct VideoServerOptions {
 
 // Threading: the RTSP service runs its own GLib main loop on a thread started by Start; the
 // scene is made on the media pipeline's streaming thread. Destruction stops the service and
-// joins the thread.
+// joins the thread; media the RTSP server has not ended yet make no more frames and never reach
+// this object or the options' functions again (see ServiceState).
 class CamsimVideoServer {
 public:
     // None (and error filled) when the service cannot listen.

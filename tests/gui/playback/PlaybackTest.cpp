@@ -12,10 +12,13 @@
 #include "PlaybackController.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMessageBox>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 
+#include <csignal>
 #include <thread>
 
 namespace {
@@ -61,6 +64,28 @@ struct Window {
     }
 };
 
+// Stops the simulator's process (a camera that hangs) and lets it go on, at the latest when the
+// scope ends.
+class CameraHang {
+public:
+    explicit CameraHang(const CamsimProcess& camera) : pid(camera.Pid()) {}
+    ~CameraHang() { Continue(); }
+    void Stop()
+    {
+        stopped = ::kill(pid, SIGSTOP) == 0;
+    }
+    void Continue()
+    {
+        if (stopped)
+            ::kill(pid, SIGCONT);
+        stopped = false;
+    }
+
+private:
+    pid_t pid;
+    bool stopped = false;
+};
+
 QStringList LoggedSets(const CamsimProcess& camera)
 {
     QStringList sets;
@@ -83,6 +108,8 @@ private slots:
     void temperatureFormatWritesReachTheCamera();
     void olderCameraFrameRatesGoToTheStreamResource();
     void stopEndsTheVideoOfARemovedCurrentDevice();
+    void cameraThatHungDuringABuildPlaysAgainByItself();
+    void playAfterAFailedPlayPlays();
 };
 
 void PlaybackTest::scaleForView()
@@ -217,6 +244,80 @@ void PlaybackTest::stopEndsTheVideoOfARemovedCurrentDevice()
     window.frame->OnStop();
     QCOMPARE(capture.state(), std::int32_t{CVMR_Capture::NoGraph});
     QVERIFY(window.frame->IsStopped());
+}
+
+// The camera hangs while Play or a format change builds its graph: the build fails with its one
+// message box, and once the camera goes on the picture comes back without the operator, in the
+// format last asked for, and without further boxes.
+void PlaybackTest::cameraThatHungDuringABuildPlaysAgainByItself()
+{
+    const struct {
+        const char* name;
+        bool playFirst;            // the camera plays before it hangs, then a format is chosen
+        std::int32_t format;       // the format playing in the end
+    } cases[] = {{"Play", false, 0}, {"format change", true, 2}};
+    for (const auto& c : cases) {
+        qInfo("case: %s", c.name);
+        CamsimProcess camera({"--header", "--rtsp-port", std::to_string(kRtspPort)});
+        QVERIFY2(camera.Ready(), camera.Errors().c_str());
+        Window window;
+        CVMR_Capture& capture = window.frame->capture();
+        CameraHang hang(camera);
+        if (c.playFirst) {
+            window.Select(camera.Address());
+            QTRY_VERIFY_WITH_TIMEOUT(capture.FramesArrived() > 3, 10000);
+        }
+        hang.Stop();
+        if (c.playFirst)
+            window.Choose(FormatBox::VideoFormat, "Video (320 x 240)");
+        else
+            window.Select(camera.Address());
+        QCOMPARE(window.closer.texts, QStringList{"Failed to scan RTSP source"});
+        QCOMPARE(capture.state(), std::int32_t{CVMR_Capture::NoGraph});
+        QVERIFY2(window.frame->statusBar()->currentMessage().startsWith("No picture: Failed to scan RTSP source"),
+                 qPrintable(window.frame->statusBar()->currentMessage()));
+        hang.Continue();
+        QElapsedTimer sinceContinued;
+        sinceContinued.start();
+
+        QTRY_COMPARE_WITH_TIMEOUT(capture.state(), std::int32_t{CVMR_Capture::Running}, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(capture.FramesArrived() > 3, 10000);
+        qInfo("picture back %lld ms after the camera went on", static_cast<long long>(sinceContinued.elapsed()));
+        QCOMPARE(capture.selectedFormat, c.format);
+        QCOMPARE(window.frame->statusBar()->currentMessage(), QStringLiteral("Stream resumed"));
+        // The bar shows what plays, also where the failed build had nothing to fill it with.
+        QCOMPARE(window.Entries(FormatBox::VideoFormat).size(), 4);
+        const int shown = window.bar().SelectedIndex(FormatBox::VideoFormat);
+        QVERIFY(shown >= 0);
+        QCOMPARE(window.bar().ItemData(FormatBox::VideoFormat, shown), c.format);
+        QCOMPARE(window.Entries(FormatBox::FrameRate).first(), QStringLiteral("30.0 Hz"));
+        QCOMPARE(window.closer.texts.size(), 1);
+        QVERIFY(!window.frame->IsStopped());
+    }
+}
+
+// Play after a Play that failed (the camera hung meanwhile) builds the camera again at once.
+void PlaybackTest::playAfterAFailedPlayPlays()
+{
+    CamsimProcess camera({"--header", "--rtsp-port", std::to_string(kRtspPort)});
+    QVERIFY2(camera.Ready(), camera.Errors().c_str());
+    Window window;
+    CVMR_Capture& capture = window.frame->capture();
+    {
+        CameraHang hang(camera);
+        hang.Stop();
+        window.Select(camera.Address());
+    }
+    QCOMPARE(capture.state(), std::int32_t{CVMR_Capture::NoGraph});
+    QVERIFY(!window.frame->IsStopped());
+    window.frame->OnPlay();  // before any try of its own: Play does it
+    QCOMPARE(capture.state(), std::int32_t{CVMR_Capture::Running});
+    QTRY_VERIFY_WITH_TIMEOUT(window.frame->view()->FramesPainted() > 3, 10000);
+    QCOMPARE(window.closer.texts, QStringList{"Failed to scan RTSP source"});
+    QCOMPARE(window.frame->statusBar()->currentMessage(), QStringLiteral("Stream resumed"));
+
+    window.frame->OnPlay();  // playing: nothing happens
+    QCOMPARE(capture.state(), std::int32_t{CVMR_Capture::Running});
 }
 
 QTEST_MAIN(PlaybackTest)

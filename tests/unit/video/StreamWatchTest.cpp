@@ -52,21 +52,35 @@ TEST(StreamWatch, EndedGraphIsLostAtTheNextTick)
     EXPECT_EQ(watch.Tick(20, 5), Action::ReportLost);
 }
 
+// A stream that went silent and a graph that never started playing are tried alike.
 TEST(StreamWatch, TriesFollowAGrowingPauseUntilPlayingAgain)
 {
-    StreamWatch watch;
-    watch.Playing(0, 30);
-    ASSERT_EQ(watch.Tick(6000, 0), Action::ReportLost);
-    std::int64_t now = 6000;
-    for (const std::int64_t pause : {1000, 2000, 4000, 8000, 15000, 15000}) {
-        EXPECT_EQ(watch.Tick(now + pause - 1, 0), Action::None) << pause;
-        now += pause;
-        ASSERT_EQ(watch.Tick(now, 0), Action::Retry) << pause;
-        watch.RetryFailed(now);
+    const struct {
+        const char* name;
+        void (*loseAt6s)(StreamWatch&);
+    } cases[] = {
+        {"silent", [](StreamWatch& watch) {
+             watch.Playing(0, 30);
+             ASSERT_EQ(watch.Tick(6000, 0), Action::ReportLost);
+         }},
+        {"never started", [](StreamWatch& watch) { watch.StartFailed(6000); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StreamWatch watch;
+        c.loseAt6s(watch);
+        EXPECT_TRUE(watch.IsLost());
+        std::int64_t now = 6000;
+        for (const std::int64_t pause : {1000, 2000, 4000, 8000, 15000, 15000}) {
+            EXPECT_EQ(watch.Tick(now + pause - 1, 0), Action::None) << pause;
+            now += pause;
+            ASSERT_EQ(watch.Tick(now, 0), Action::Retry) << pause;
+            watch.RetryFailed(now);
+        }
+        watch.Playing(now, 30);
+        EXPECT_FALSE(watch.IsLost());
+        EXPECT_EQ(watch.Tick(now + 100, 1), Action::None);
     }
-    watch.Playing(now, 30);
-    EXPECT_FALSE(watch.IsLost());
-    EXPECT_EQ(watch.Tick(now + 100, 1), Action::None);
 }
 
 TEST(StreamWatch, IdleWatchesNothing)
