@@ -55,8 +55,9 @@ TEST(ControlLog, OneLinePerKeyWriteWithItsOutcome)
     ASSERT_EQ(lines.size(), host.requests.size()) << "one line per write";
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0], R"x(vexo.control: camera "VEXO KR910": .gui.button = 1 (local channel) -> accepted)x");
+    // A local camera's refusal carries its code, as a network camera's does.
     EXPECT_EQ(lines[1],
-              R"x(vexo.control: camera "VEXO KR910": .gui.button = 1 (local channel) -> not taken by the local channel)x");
+              R"x(vexo.control: camera "VEXO KR910": .gui.button = 1 (local channel) -> refused with code 1)x");
 }
 
 }  // namespace
