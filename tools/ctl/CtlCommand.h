@@ -2,6 +2,7 @@
 
 #include "LinkResult.h"
 
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,10 @@ struct CtlCommand {
 };
 
 const std::vector<CtlCommand>& CtlCommands();
+
+// Prints the usage of the subcommand `name`: on standard output with its description (asked
+// for), on standard error the usage line alone (after a refused command line). Returns status.
+int PrintCommandUsage(std::string_view name, FILE* to, int status);
 
 // Exit statuses shared by the subcommands.
 inline constexpr int kCtlCameraError = 1;   // the camera answered an error code

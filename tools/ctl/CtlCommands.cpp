@@ -91,3 +91,13 @@ const std::vector<CtlCommand>& CtlCommands()
     };
     return commands;
 }
+
+int PrintCommandUsage(std::string_view name, FILE* to, int status)
+{
+    for (const CtlCommand& command : CtlCommands())
+        if (name == command.name)
+            std::fprintf(to, "usage: vexo-ctl %s %s\n%s", command.name, command.usage, to == stdout ? command.help : "");
+    if (to == stdout)
+        std::fputc('\n', to);
+    return status;
+}

@@ -12,16 +12,6 @@
 
 namespace {
 
-int PrintUsage(FILE* to, int status)
-{
-    for (const CtlCommand& command : CtlCommands())
-        if (std::string(command.name) == "export")
-            std::fprintf(to, "usage: vexo-ctl export %s\n%s", command.usage, to == stdout ? command.help : "");
-    if (to == stdout)
-        std::fputc('\n', to);
-    return status;
-}
-
 // The frames the command line asks for, inside the recording; none (and why) when none is.
 std::optional<std::pair<int, int>> FramesWanted(const ExportArguments& arguments, const RecordingReader& reader,
                                                 std::string& error)
@@ -94,10 +84,10 @@ int RunExport(const std::vector<std::string>& words)
     std::string error;
     const std::optional<ExportArguments> arguments = ParseExportArguments(words, error);
     if (arguments && arguments->help)
-        return PrintUsage(stdout, 0);
+        return PrintCommandUsage("export", stdout, 0);
     if (!arguments) {
         std::fprintf(stderr, "vexo-ctl: export: %s\n", error.c_str());
-        return PrintUsage(stderr, kCtlUsageError);
+        return PrintCommandUsage("export", stderr, kCtlUsageError);
     }
     RecordingReader::Opened opened = RecordingReader::Open(arguments->file);
     if (!opened.reader) {

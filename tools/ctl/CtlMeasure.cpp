@@ -40,16 +40,6 @@ private:
     std::deque<MeasuredFrame> frames;
 };
 
-int PrintUsage(FILE* to, int status)
-{
-    for (const CtlCommand& command : CtlCommands())
-        if (std::string(command.name) == "measure")
-            std::fprintf(to, "usage: vexo-ctl measure %s\n%s", command.usage, to == stdout ? command.help : "");
-    if (to == stdout)
-        std::fputc('\n', to);
-    return status;
-}
-
 }  // namespace
 
 int RunMeasure(const std::vector<std::string>& words)
@@ -59,10 +49,10 @@ int RunMeasure(const std::vector<std::string>& words)
     const auto rest = TakeVideoOptions(words, options, error);
     const auto arguments = rest ? ParseMeasureArguments(*rest, error) : std::nullopt;
     if (arguments && arguments->help)
-        return PrintUsage(stdout, 0);
+        return PrintCommandUsage("measure", stdout, 0);
     if (!arguments) {
         std::fprintf(stderr, "vexo-ctl: measure: %s\n", error.c_str());
-        return PrintUsage(stderr, kCtlUsageError);
+        return PrintCommandUsage("measure", stderr, kCtlUsageError);
     }
     options.address = arguments->address;
     if (options.format.empty()) {
