@@ -111,6 +111,15 @@ void FrameRateControl::OnFrameRateSelected()
     }
 }
 
+void FrameRateControl::ShowTemperatureFormat(int entry)
+{
+    const int format = bar_.SelectedIndex(FormatBox::VideoFormat);
+    const std::string name = format >= 0 ? bar_.ItemText(FormatBox::VideoFormat, format) : std::string();
+    bar_.EnableBox(kTemperatureBox, name.find("IR") != std::string::npos);
+    if (entry >= 0 && entry < bar_.ItemCount(kTemperatureBox))
+        bar_.SelectIndex(kTemperatureBox, entry);
+}
+
 void FrameRateControl::OnTemperatureFormatSelected()
 {
     const int index = bar_.SelectedIndex(kTemperatureBox);

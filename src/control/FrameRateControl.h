@@ -30,6 +30,12 @@ public:
     void FillFrameRateBox();
     void OnFrameRateSelected();
     void OnTemperatureFormatSelected();
+    // Box 1013 after the camera's temperature table was read (at each playback start and after
+    // a choice): usable while the format played is an IR one, showing the table the camera
+    // really has. entry: 0 the plain signal, 1 steps of 0.1 K, 2 steps of 0.01 K (the box's
+    // order). The camera keeps its table across a restart or a Stop and Play in the default
+    // format, so the box follows the camera rather than the last choice.
+    void ShowTemperatureFormat(int entry);
 
 private:
     void AddGraphRates(std::int32_t current, int* lastMatch);

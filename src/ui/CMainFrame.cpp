@@ -107,6 +107,8 @@ CMainFrame::CMainFrame(Options options)
     CreateCaptureCommands();
     thermal_ = new ThermalControls(this, *viewMenu_, *statusBar(), *capture_, *view_, *cameraWriter_,
                                    [this] { return currentDevice() != nullptr; });
+    connect(thermal_, &ThermalControls::scaleRead, this,
+            [this](TemperatureScale scale) { frameRates_->ShowTemperatureFormat(static_cast<int>(scale)); });
     for (QAction* action : thermal_->Actions()) {
         const std::uint32_t id = action->property("commandId").toUInt();
         actions_[id] = action;

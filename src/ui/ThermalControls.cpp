@@ -129,6 +129,7 @@ void ThermalControls::ReadScale()
     }
     capture_.Thermal().SetScale(scale);
     ShowPointer(pointer_);
+    emit scaleRead(scale);
 }
 
 void ThermalControls::ShowPointer(std::optional<QPoint> at)

@@ -56,6 +56,11 @@ public:
     void Choose(std::uint32_t id);
 
     QLabel* PointerPane() const { return pointerPane_; }
+signals:
+    // The camera's scale was read (playing began, or a temperature format was chosen).
+    void scaleRead(TemperatureScale scale);
+
+public:
     QLabel* FiguresPane() const { return figuresPane_; }
 
 private:

@@ -225,7 +225,8 @@ bool CVMR_Capture::StartNetworkRecording(const std::string& filePath)
         now.startUtcMs = startUtcMs;
         return now;
     };
-    networkRecording = NetworkRecording::Start(graph.get(), networkTee.get(), networkCoding, filePath, facts);
+    networkRecording =
+        NetworkRecording::Start(graph.get(), networkTee.get(), networkCoding, filePath, GetFrameRate(), facts);
     if (!networkRecording)
         return false;
     GuardFileBranch(networkRecording->MakeGuard());

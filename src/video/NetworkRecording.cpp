@@ -51,6 +51,30 @@ GstPadProbeReturn NetworkRecording::StampUnstamped(GstPad* pad, GstPadProbeInfo*
     return GST_PAD_PROBE_OK;
 }
 
+// Depayloaded streams say 0/1 frames per second, and the file would tell players so: the caps
+// reaching the muxer get the stream's rate when they carry none of their own.
+GstPadProbeReturn NetworkRecording::StampFrameRate(GstPad*, GstPadProbeInfo* info, gpointer self)
+{
+    auto* recording = static_cast<NetworkRecording*>(self);
+    GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
+    if (GST_EVENT_TYPE(event) != GST_EVENT_CAPS || recording->rateNumerator <= 0)
+        return GST_PAD_PROBE_OK;
+    GstCaps* caps = nullptr;
+    gst_event_parse_caps(event, &caps);
+    const GstStructure* structure = gst_caps_get_size(caps) > 0 ? gst_caps_get_structure(caps, 0) : nullptr;
+    int numerator = 0;
+    int denominator = 1;
+    if (!structure || (gst_structure_get_fraction(structure, "framerate", &numerator, &denominator) && numerator > 0))
+        return GST_PAD_PROBE_OK;
+    GstCaps* stamped = gst_caps_copy(caps);
+    gst_caps_set_simple(stamped, "framerate", GST_TYPE_FRACTION, recording->rateNumerator,
+                        recording->rateDenominator, nullptr);
+    gst_event_unref(event);
+    GST_PAD_PROBE_INFO_DATA(info) = gst_event_new_caps(stamped);
+    gst_caps_unref(stamped);
+    return GST_PAD_PROBE_OK;
+}
+
 // Puts the facts in force ahead of each frame on the facts track, stamped with the frame's
 // running time less a millisecond (the file's time unit), so that the muxer writes them first
 // and a reader holds a frame's facts before the frame itself.
@@ -98,12 +122,15 @@ bool NetworkRecording::AddFactsTrack(GstElement* muxer)
 }
 
 std::unique_ptr<NetworkRecording> NetworkRecording::Start(GstElement* pipeline, GstElement* tee, Coding coding,
-                                                          const std::string& path, FactsSource facts)
+                                                          const std::string& path, double frameRate,
+                                                          FactsSource facts)
 {
     std::unique_ptr<NetworkRecording> recording(new NetworkRecording);
     recording->pipeline = AddRef(pipeline);
     recording->tee = AddRef(tee);
     recording->path = path;
+    if (frameRate > 0)
+        gst_util_double_to_fraction(frameRate, &recording->rateNumerator, &recording->rateDenominator);
     recording->facts = coding == Coding::Raw ? std::move(facts) : nullptr;
     for (const char* factory : CodingChain(coding)) {
         GstElementRef element = MakeElement(factory);
@@ -136,6 +163,7 @@ std::unique_ptr<NetworkRecording> NetworkRecording::Start(GstElement* pipeline, 
     }
     GstPadRef queueSource = Adopt(gst_element_get_static_pad(queue, "src"));
     gst_pad_add_probe(queueSource.get(), GST_PAD_PROBE_TYPE_BUFFER, &StampUnstamped, nullptr, nullptr);
+    gst_pad_add_probe(queueSource.get(), GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, &StampFrameRate, recording.get(), nullptr);
     // Downstream first, so that nothing reaches an element not yet running.
     for (auto element = recording->branch.rbegin(); element != recording->branch.rend(); ++element)
         if (!gst_element_sync_state_with_parent(element->get()))

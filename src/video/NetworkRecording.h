@@ -41,9 +41,12 @@ public:
     // The facts in force for the frame passing now; called on the streaming thread.
     using FactsSource = std::function<RecordingFacts()>;
 
-    // None when an element is missing or the branch cannot be linked.
+    // None when an element is missing or the branch cannot be linked. frameRate: the stream's
+    // rate (from its session description), written into a file whose stream does not carry one;
+    // 0 leaves the stream's caps as they are.
     static std::unique_ptr<NetworkRecording> Start(GstElement* pipeline, GstElement* tee, Coding coding,
-                                                   const std::string& path, FactsSource facts = nullptr);
+                                                   const std::string& path, double frameRate,
+                                                   FactsSource facts = nullptr);
     ~NetworkRecording();
     NetworkRecording(const NetworkRecording&) = delete;
     NetworkRecording& operator=(const NetworkRecording&) = delete;
@@ -67,6 +70,7 @@ private:
     NetworkRecording() = default;
     static GstPadProbeReturn GateToKeyFrame(GstPad*, GstPadProbeInfo* info, gpointer begun);
     static GstPadProbeReturn StampUnstamped(GstPad* pad, GstPadProbeInfo* info, gpointer);
+    static GstPadProbeReturn StampFrameRate(GstPad*, GstPadProbeInfo* info, gpointer self);
     static GstPadProbeReturn WriteFacts(GstPad* pad, GstPadProbeInfo* info, gpointer self);
     // The text track of the facts, fed by WriteFacts; false when it cannot be made.
     bool AddFactsTrack(GstElement* muxer);
@@ -83,6 +87,8 @@ private:
     FactsSource facts;
     std::unique_ptr<EndOfStreamLatch> fileEnd;
     std::string path;
+    int rateNumerator = 0;  // 0: the stream's caps go on as they are
+    int rateDenominator = 1;
     bool stopped = false;
     Ending ending = Ending::CutShort;
     std::shared_ptr<std::atomic<bool>> begun = std::make_shared<std::atomic<bool>>(false);

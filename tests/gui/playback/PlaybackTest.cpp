@@ -9,7 +9,10 @@
 #include "FormatBar.h"
 #include "FrameRateControl.h"
 #include "LinkSettings.h"
+#include "NetworkResourceExchange.h"
 #include "PlaybackController.h"
+#include "ResourceCodec.h"
+#include "ResourceValue.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -55,6 +58,11 @@ struct Window {
         for (int i = 0; i < bar().ItemCount(box); ++i)
             texts << QString::fromStdString(bar().ItemText(box, i));
         return texts;
+    }
+    std::string Selected(FormatBox box)
+    {
+        const int index = bar().SelectedIndex(box);
+        return index < 0 ? std::string() : bar().ItemText(box, index);
     }
     void Choose(FormatBox box, const QString& text)
     {
@@ -106,6 +114,7 @@ private slots:
     void formatBoxSkipsEmptyNamesAndKeepsIndices();
     void temperatureBoxFollowsIrInTheFormatName();
     void temperatureFormatWritesReachTheCamera();
+    void temperatureBoxFollowsTheCameraAtEachStart();
     void olderCameraFrameRatesGoToTheStreamResource();
     void stopEndsTheVideoOfARemovedCurrentDevice();
     void cameraThatHungDuringABuildPlaysAgainByItself();
@@ -210,6 +219,28 @@ void PlaybackTest::temperatureFormatWritesReachTheCamera()
     window.Choose(FormatBox::TemperatureFormat, "Temp 0.01K");
     window.Choose(FormatBox::TemperatureFormat, "Signal");
     QCOMPARE(LoggedSets(camera), (QStringList{".tlut.active=1", ".tlut.format=1", ".tlut.active=0"}));
+}
+
+// The box shows the table the camera has and is usable only while an IR format plays: a camera
+// restarted with its table off, played again in its default format, no longer shows the last
+// choice.
+void PlaybackTest::temperatureBoxFollowsTheCameraAtEachStart()
+{
+    CamsimProcess camera({"--header", "--rtsp-port", std::to_string(kRtspPort)});
+    QVERIFY2(camera.Ready(), camera.Errors().c_str());
+    Window window;
+    window.Select(camera.Address());
+    window.Choose(FormatBox::VideoFormat, "IR raw (320 x 240)");
+    QVERIFY(window.bar().IsBoxEnabled(FormatBox::TemperatureFormat));
+    window.Choose(FormatBox::TemperatureFormat, "Temp 0.01K");
+
+    const ResourceValuePtr tableOff(MakeByteValue(0));
+    QCOMPARE(NetworkResourceSet(*tableOff, camera.Address(), kFrameHeaderLength, ".tlut.active"), 0);
+    window.frame->OnStop();
+    window.frame->OnPlay();
+    QCOMPARE(window.Selected(FormatBox::VideoFormat), std::string("H.264 (640 x 480)"));
+    QTRY_COMPARE_WITH_TIMEOUT(window.Selected(FormatBox::TemperatureFormat), std::string("Signal"), 5000);
+    QVERIFY(!window.bar().IsBoxEnabled(FormatBox::TemperatureFormat));
 }
 
 void PlaybackTest::olderCameraFrameRatesGoToTheStreamResource()

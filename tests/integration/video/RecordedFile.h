@@ -9,6 +9,7 @@
 struct FileContents {
     int frames = 0;
     std::string format;
+    std::string frameRate;  // as the file tells players, e.g. "30/1"
     double seconds = 0;
     bool complete = false;  // read to its end without an error
 };
@@ -38,6 +39,10 @@ inline FileContents ReadBack(const std::string& path)
             GstStructure* caps = gst_caps_get_structure(gst_sample_get_caps(sample), 0);
             if (const char* format = gst_structure_get_string(caps, "format"))
                 contents.format = format;
+            int numerator = 0;
+            int denominator = 1;
+            if (gst_structure_get_fraction(caps, "framerate", &numerator, &denominator))
+                contents.frameRate = std::to_string(numerator) + "/" + std::to_string(denominator);
         }
         gst_sample_unref(sample);
     }

@@ -143,6 +143,7 @@ TEST_P(NetworkRecordingFormat, RecordsWhilePlayingGoesOn)
     EXPECT_TRUE(contents.complete);
     EXPECT_GE(contents.frames, 25) << "two seconds at 30 Hz, from the first key frame";
     EXPECT_EQ(contents.format, c.decodedFormat);
+    EXPECT_EQ(contents.frameRate, "30/1") << "the stream's rate, not the 0/1 of the depayloaded stream";
     EXPECT_TRUE(ReadMatroskaFacts(path).Finished()) << "index, duration and segment size written";
     EXPECT_TRUE(frame.messages.empty());
 }

@@ -187,4 +187,34 @@ TEST_F(FrameRateFixture, TemperatureFormatWrites)
     EXPECT_TRUE(camera.writes.empty());
 }
 
+// The box follows what the camera has, read at playback start: a camera restarted with its
+// table off, or the default format played again after Stop, no longer shows the last choice.
+TEST_F(FrameRateFixture, TemperatureFormatBoxShowsTheCameraAndTheFormatPlayed)
+{
+    const struct {
+        const char* format;
+        int entry;
+        bool enabled;
+        const char* shown;
+    } cases[] = {
+        {"IR raw (320 x 240)", 2, true, "Temp 0.01K"},
+        {"IR raw (320 x 240)", 0, true, "Signal"},
+        {"IR (640 x 480)", 1, true, "Temp. 0.1K"},
+        {"H.264 (640 x 480)", 2, false, "Temp 0.01K"},
+        {"", 0, false, "Signal"},  // no format listed
+    };
+    for (const auto& c : cases) {
+        bar.ClearBox(FormatBox::VideoFormat);
+        if (*c.format) {
+            bar.AddItem(FormatBox::VideoFormat, c.format, 3);
+            bar.SelectIndex(FormatBox::VideoFormat, 0);
+        }
+        Choose(FormatBox::TemperatureFormat, "Temp. 0.1K");  // the last choice, now stale
+        control.ShowTemperatureFormat(c.entry);
+        EXPECT_EQ(bar.IsBoxEnabled(FormatBox::TemperatureFormat), c.enabled) << c.format;
+        EXPECT_EQ(bar.SelectedText(FormatBox::TemperatureFormat), c.shown) << c.format;
+    }
+    EXPECT_TRUE(camera.writes.empty()) << "showing writes nothing back";
+}
+
 }  // namespace
