@@ -106,7 +106,10 @@ GstPadProbeReturn NetworkRecording::WriteFacts(GstPad* pad, GstPadProbeInfo* inf
 bool NetworkRecording::AddFactsTrack(GstElement* muxer)
 {
     factsSource = MakeElement("appsrc");
-    if (!factsSource || !gst_bin_add(GST_BIN(pipeline.get()), factsSource.get()))
+    if (!factsSource)
+        return false;
+    gst_element_set_locked_state(factsSource.get(), TRUE);  // see Start
+    if (!gst_bin_add(GST_BIN(pipeline.get()), factsSource.get()))
         return false;
     GstCaps* caps = gst_caps_new_simple("text/x-raw", "format", G_TYPE_STRING, "utf8", nullptr);
     g_object_set(factsSource.get(), "caps", caps, "format", GST_FORMAT_TIME, "is-live", TRUE, "block", FALSE,
@@ -118,6 +121,7 @@ bool NetworkRecording::AddFactsTrack(GstElement* muxer)
         return false;
     GstTagList* tags = gst_tag_list_new(GST_TAG_TITLE, kRecordingFactsTrackName, nullptr);
     gst_pad_send_event(muxerPad.get(), gst_event_new_tag(tags));
+    gst_element_set_locked_state(factsSource.get(), FALSE);
     return gst_element_sync_state_with_parent(factsSource.get());
 }
 
@@ -132,9 +136,15 @@ std::unique_ptr<NetworkRecording> NetworkRecording::Start(GstElement* pipeline, 
     if (frameRate > 0)
         gst_util_double_to_fraction(frameRate, &recording->rateNumerator, &recording->rateDenominator);
     recording->facts = coding == Coding::Raw ? std::move(facts) : nullptr;
+    // The graph may be changing state on a thread of its own (a live source completing its
+    // start): until configured and linked, the branch's elements stay out of it, otherwise the
+    // writer could be started before it has its file name.
     for (const char* factory : CodingChain(coding)) {
         GstElementRef element = MakeElement(factory);
-        if (!element || !gst_bin_add(GST_BIN(pipeline), element.get()))
+        if (!element)
+            return nullptr;
+        gst_element_set_locked_state(element.get(), TRUE);
+        if (!gst_bin_add(GST_BIN(pipeline), element.get()))
             return nullptr;  // the destructor takes away what was added
         recording->branch.push_back(std::move(element));
     }
@@ -165,9 +175,11 @@ std::unique_ptr<NetworkRecording> NetworkRecording::Start(GstElement* pipeline, 
     gst_pad_add_probe(queueSource.get(), GST_PAD_PROBE_TYPE_BUFFER, &StampUnstamped, nullptr, nullptr);
     gst_pad_add_probe(queueSource.get(), GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, &StampFrameRate, recording.get(), nullptr);
     // Downstream first, so that nothing reaches an element not yet running.
-    for (auto element = recording->branch.rbegin(); element != recording->branch.rend(); ++element)
+    for (auto element = recording->branch.rbegin(); element != recording->branch.rend(); ++element) {
+        gst_element_set_locked_state(element->get(), FALSE);
         if (!gst_element_sync_state_with_parent(element->get()))
             return nullptr;
+    }
     recording->teePad = Adopt(gst_element_request_pad_simple(tee, "src_%u"));
     if (!recording->teePad || gst_pad_link(recording->teePad.get(), queueSink.get()) != GST_PAD_LINK_OK)
         return nullptr;
@@ -240,12 +252,15 @@ void NetworkRecording::RemoveBranch()
 {
     fileEnd.reset();
     // Downstream first: a thread waiting in the writer is released before its upstream stops.
+    // Locked first, so that a state change of the graph meanwhile cannot start them again.
     for (auto element = branch.rbegin(); element != branch.rend(); ++element) {
+        gst_element_set_locked_state(element->get(), TRUE);
         gst_element_set_state(element->get(), GST_STATE_NULL);
         gst_bin_remove(GST_BIN(pipeline.get()), element->get());
     }
     branch.clear();
     if (factsSource) {
+        gst_element_set_locked_state(factsSource.get(), TRUE);
         gst_element_set_state(factsSource.get(), GST_STATE_NULL);
         gst_bin_remove(GST_BIN(pipeline.get()), factsSource.get());
         factsSource.reset();
