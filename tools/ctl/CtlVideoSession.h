@@ -26,8 +26,8 @@ public:
     void RunPosted();
 
 private:
-    std::mutex mutex;
-    std::deque<std::function<void()>> posted;
+    std::mutex mutex_;
+    std::deque<std::function<void()>> posted_;
 };
 
 // A network camera's stream played without a window, for the video subcommands: built on the
@@ -49,15 +49,15 @@ public:
     // Runs posted work until condition holds or the time is up; false at the time limit or when
     // the stream ended.
     bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit);
-    bool Ended() const { return ended; }
-    const std::string& EndReason() const { return endReason; }
-    CVMR_Capture& capture() { return videoCapture; }
+    bool Ended() const { return ended_; }
+    const std::string& EndReason() const { return endReason_; }
+    CVMR_Capture& capture() { return videoCapture_; }
 
 private:
-    CtlFrameServices frame;
-    CVMR_Capture videoCapture;
-    bool ended = false;
-    std::string endReason;
+    CtlFrameServices frame_;
+    CVMR_Capture videoCapture_;
+    bool ended_ = false;
+    std::string endReason_;
 };
 
 // Common options of the video subcommands: "--rtsp-port N" and "--format NAME".
