@@ -6,18 +6,18 @@
 #include <cstdio>
 #include <thread>
 
-void CtlFrameServices::PostToUiThread(std::function<void()> work)
+void CtlThreadServices::PostToUiThread(std::function<void()> work)
 {
     std::lock_guard lock(mutex_);
     posted_.push_back(std::move(work));
 }
 
-void CtlFrameServices::ShowMessage(const std::string& text)
+void CtlThreadServices::ShowMessage(const std::string& text)
 {
     std::fprintf(stderr, "vexo-ctl: %s\n", text.c_str());
 }
 
-void CtlFrameServices::RunPosted()
+void CtlThreadServices::RunPosted()
 {
     for (;;) {
         std::function<void()> work;
@@ -32,7 +32,7 @@ void CtlFrameServices::RunPosted()
     }
 }
 
-CtlVideoSession::CtlVideoSession(std::uint16_t rtspPort) : videoCapture_(frame_, rtspPort)
+CtlVideoSession::CtlVideoSession(std::uint16_t rtspPort) : videoCapture_(thread_, rtspPort)
 {
     videoCapture_.SetGraphEventHandler([this](const GraphEvent& event) {
         if (event.kind == GraphEvent::Kind::Warning)
@@ -95,7 +95,7 @@ bool CtlVideoSession::WaitUntil(const std::function<bool()>& condition, std::chr
 {
     const auto end = std::chrono::steady_clock::now() + limit;
     for (;;) {
-        frame_.RunPosted();
+        thread_.RunPosted();
         if (condition())
             return true;
         if (ended_ || std::chrono::steady_clock::now() >= end)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CVMR_Capture.h"
-#include "IFrameServices.h"
+#include "IUiThreadServices.h"
 #include "ThermalMapping.h"
 
 #include <chrono>
@@ -13,16 +13,14 @@
 #include <string>
 #include <vector>
 
-// The frame services of a program without a window: posted work waits in a queue until the
-// program's own thread runs it (RunPosted), and messages go to standard error.
+// The user-interface thread of a program without a window is its own thread: posted work waits
+// in a queue until that thread runs it (RunPosted), and messages go to standard error.
 //
 // Threading: PostToUiThread from any thread; the rest on the program's thread.
-class CtlFrameServices : public IFrameServices {
+class CtlThreadServices : public IUiThreadServices {
 public:
     void PostToUiThread(std::function<void()> work) override;
     void ShowMessage(const std::string& text) override;
-    void SetStatusText(const std::string&) override {}
-    void FocusMainWindow() override {}
     void RunPosted();
 
 private:
@@ -54,7 +52,7 @@ public:
     CVMR_Capture& capture() { return videoCapture_; }
 
 private:
-    CtlFrameServices frame_;
+    CtlThreadServices thread_;
     CVMR_Capture videoCapture_;
     bool ended_ = false;
     std::string endReason_;
