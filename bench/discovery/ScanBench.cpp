@@ -7,7 +7,6 @@
 #include "DeviceRefresh.h"
 #include "DeviceTextRead.h"
 #include "IDevicesMenu.h"
-#include "IFrameServices.h"
 #include "NodeStatusProber.h"
 
 #include <chrono>
@@ -57,14 +56,6 @@ private:
     std::mutex mutex_;
 };
 
-class NoWindow : public IFrameServices {
-public:
-    void PostToUiThread(std::function<void()>) override {}
-    void ShowMessage(const std::string&) override {}
-    void SetStatusText(const std::string&) override {}
-    void FocusMainWindow() override {}
-};
-
 double Seconds(Clock::duration duration)
 {
     return std::chrono::duration<double>(duration).count();
@@ -75,7 +66,7 @@ double Seconds(Clock::duration duration)
 int main()
 {
     auto menu = std::make_shared<TimedMenu>();
-    DeviceRefresh refresh(menu, std::make_shared<NoWindow>());
+    DeviceRefresh refresh(menu);  // scans only: nothing to post
     auto probe = std::make_shared<TimedProbe>();
     CameraLink link([] { return nullptr; });
     int productAnswers = 0;

@@ -8,7 +8,7 @@
 
 #include "CVMR_Capture.h"
 #include "CamsimVideoServer.h"
-#include "IFrameServices.h"
+#include "IUiThreadServices.h"
 #include "ProcessResources.h"
 
 #include <QCoreApplication>
@@ -23,12 +23,10 @@
 namespace {
 
 // Graph events are not needed here: posted work is dropped.
-class NoFrameServices : public IFrameServices {
+class NoFrameServices : public IUiThreadServices {
 public:
     void PostToUiThread(std::function<void()>) override {}
     void ShowMessage(const std::string& text) override { std::fprintf(stderr, "message: %s\n", text.c_str()); }
-    void SetStatusText(const std::string&) override {}
-    void FocusMainWindow() override {}
 };
 
 class NoView : public IVideoView {

@@ -18,7 +18,7 @@
 #include "CChildView.h"
 #include "CNetworkStreamSource.h"
 #include "CVMR_Capture.h"
-#include "IFrameServices.h"
+#include "IUiThreadServices.h"
 #include "ThermalScene.h"
 
 #include <QApplication>
@@ -130,12 +130,10 @@ std::optional<Options> ParseOptions(int argc, char** argv)
     return options;
 }
 
-class QuietFrame : public IFrameServices {
+class QuietFrame : public IUiThreadServices {
 public:
     void PostToUiThread(std::function<void()> work) override { work(); }
     void ShowMessage(const std::string& text) override { std::fprintf(stderr, "message: %s\n", text.c_str()); }
-    void SetStatusText(const std::string&) override {}
-    void FocusMainWindow() override {}
 };
 
 double CpuSecondsOfThisProcess()

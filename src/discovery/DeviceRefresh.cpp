@@ -39,7 +39,8 @@ void DeviceRefresh::EnumerateDevices()
     if (adapterServices_.table)
         EnumerateCameraAdapters(devices_, *menu_, adapterServices_.table->Read(), adapterServices_.readProduct,
                                 adapterServices_.lookUpHostName);
-    frame_->PostToUiThread([this] { OnDeviceListReady(); });
+    if (frame_)
+        frame_->PostToUiThread([this] { OnDeviceListReady(); });
 }
 
 void DeviceRefresh::SetScanServices(std::shared_ptr<ISubnetProbe> probe, ProductTextReader readProduct)

@@ -36,7 +36,9 @@ public:
     // commands (0xE000), so that no camera beyond the 21st is left unselectable.
     static constexpr std::uint32_t kLastSelectableId = 0xDFFF;
 
-    DeviceRefresh(std::shared_ptr<IDevicesMenu> menu, std::shared_ptr<IFrameServices> frame);
+    // frame: where the enumeration pass posts the ready message; a program that only scans and
+    // browses (no enumeration pass, no selection) needs none.
+    explicit DeviceRefresh(std::shared_ptr<IDevicesMenu> menu, std::shared_ptr<IFrameServices> frame = nullptr);
     DeviceRefresh(const DeviceRefresh&) = delete;
     DeviceRefresh& operator=(const DeviceRefresh&) = delete;
 

@@ -9,7 +9,7 @@
 // How a raw frame becomes BGRx (the video view's format) on the fast path: libyuv's SIMD rows
 // for the formats decoders and cameras deliver, in the matrices and ranges libyuv knows, and our
 // own rows for 4:2:0 HD video (BT.709 in video range, see VideoRangeBt709.h). Every other frame
-// takes GStreamer's general converter (see FrameConverter).
+// takes GStreamer's general converter (see FrameConversion).
 enum class BgrxPath { General, I420, YV12, NV12, YUY2, UYVY };
 // Bt709 is video range (our own rows); the others are libyuv's.
 enum class YuvMatrix { None, Bt601, Bt601Full, Bt709, Bt709Full, Bt2020Full };

@@ -1,7 +1,7 @@
 #include "CVMR_Capture.h"
 
 #include "CCaptureSource.h"
-#include "IFrameServices.h"
+#include "IUiThreadServices.h"
 #include "NetworkRecording.h"
 #include "ThermalAnnotation.h"
 #include "VideoLog.h"
@@ -10,7 +10,7 @@
 
 #include <vector>
 
-CVMR_Capture::CVMR_Capture(IFrameServices& frame, std::uint16_t rtspPort)
+CVMR_Capture::CVMR_Capture(IUiThreadServices& frame, std::uint16_t rtspPort)
     : frame(frame), rtspPort(rtspPort)
 {
     gst_init(nullptr, nullptr);

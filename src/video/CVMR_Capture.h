@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-class IFrameServices;
+class IUiThreadServices;
 class QPainter;
 
 // The video object of the main window: one GStreamer pipeline carrying the live video of the
@@ -62,7 +62,7 @@ public:
     // How long a recording stopped at once waits for its first frame.
     static constexpr int kFirstFrameTimeoutMs = 2000;
 
-    explicit CVMR_Capture(IFrameServices& frame,
+    explicit CVMR_Capture(IUiThreadServices& frame,
                           std::uint16_t rtspPort = 554);
     virtual ~CVMR_Capture();
     CVMR_Capture(const CVMR_Capture&) = delete;
@@ -229,7 +229,7 @@ private:
     void AllocateImageBuffer();
     void Show(const std::string& text);
 
-    IFrameServices& frame;
+    IUiThreadServices& frame;
     std::uint16_t rtspPort;
     State graphState = NoGraph;
     bool messagesQuiet = false;

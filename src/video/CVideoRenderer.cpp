@@ -4,7 +4,6 @@
 #include "ThermalView.h"
 #include "VideoLog.h"
 #include "VideoSinkElement.h"
-#include "XcbVideoSurface.h"
 
 #include <gst/video/gstvideopool.h>
 #include <gst/video/video.h>
@@ -30,15 +29,6 @@ bool MapFrame(GstSample* sample, GstVideoFrame& frame)
     if (!caps || !buffer || !gst_video_info_from_caps(&info, caps))
         return false;
     return gst_video_frame_map(&frame, &info, buffer, GST_MAP_READ);
-}
-
-// X windows: a surface of our own on the display of $DISPLAY.
-std::shared_ptr<IVideoSurface> OpenXcbSurface(guintptr window, QSize size)
-{
-    std::shared_ptr<XcbVideoSurface> opened = XcbVideoSurface::Open();
-    if (!opened || !opened->SetWindow(static_cast<std::uint32_t>(window), size))
-        return nullptr;
-    return opened;
 }
 
 // A pool of BGRx buffers of info's size from allocator (null: system memory).
@@ -79,28 +69,28 @@ CVideoRenderer* CVideoRenderer::Of(GstElement* element)
     return RendererOfVideoSink(element);
 }
 
-CVideoRenderer::CVideoRenderer(GstElement* owner) : element(owner), surfaceOpener(&OpenXcbSurface)
+CVideoRenderer::CVideoRenderer(GstElement* owner) : element_(owner)
 {
-    gst_video_info_init(&inInfo);
-    gst_video_info_init(&outInfo);
+    gst_video_info_init(&inInfo_);
+    gst_video_info_init(&outInfo_);
 }
 
 CVideoRenderer::~CVideoRenderer()
 {
-    DeactivatePool(pool);
-    std::lock_guard lock(surfaceMutex);
-    surface.reset();
+    DeactivatePool(pool_);
+    std::lock_guard lock(surfaceMutex_);
+    surface_.reset();
 }
 
 void CVideoRenderer::SetSync(bool sync)
 {
-    g_object_set(element, "sync", sync ? TRUE : FALSE, nullptr);
+    g_object_set(element_, "sync", sync ? TRUE : FALSE, nullptr);
 }
 
 void CVideoRenderer::SetExpectedSize(std::int32_t width, std::int32_t height)
 {
-    expectedWidth = width;
-    expectedHeight = height;
+    expectedWidth_ = width;
+    expectedHeight_ = height;
 }
 
 VideoResult CVideoRenderer::GetNativeVideoSize(std::int32_t& width, std::int32_t& height) const
@@ -113,42 +103,42 @@ VideoResult CVideoRenderer::GetNativeVideoSize(std::int32_t& width, std::int32_t
             return kVideoOk;
         }
     }
-    if (expectedWidth <= 0 || expectedHeight <= 0)
+    if (expectedWidth_ <= 0 || expectedHeight_ <= 0)
         return kVideoFail;
-    width = expectedWidth;
-    height = expectedHeight;
+    width = expectedWidth_;
+    height = expectedHeight_;
     return kVideoOk;
 }
 
 void CVideoRenderer::SetAlphaBitmap(const QImage& image, const RelativeRect& dest, float alpha)
 {
-    std::lock_guard lock(paintMutex);
-    overlayImage = image;
-    overlayRect = dest;
-    overlayAlpha = alpha;
+    std::lock_guard lock(paintMutex_);
+    overlayImage_ = image;
+    overlayRect_ = dest;
+    overlayAlpha_ = alpha;
 }
 
 void CVideoRenderer::SetPaintObserver(std::function<void(const QImage&)> observer)
 {
-    std::lock_guard lock(paintMutex);
-    paintObserver = std::move(observer);
+    std::lock_guard lock(paintMutex_);
+    paintObserver_ = std::move(observer);
 }
 
 void CVideoRenderer::SetFrameSizeObserver(std::function<void(std::int32_t, std::int32_t)> observer)
 {
-    frameSizeObserver = std::move(observer);
+    frameSizeObserver_ = std::move(observer);
 }
 
 void CVideoRenderer::SetRepaintHandler(std::function<void()> handler)
 {
-    std::lock_guard lock(paintMutex);
-    repaintHandler = std::move(handler);
+    std::lock_guard lock(paintMutex_);
+    repaintHandler_ = std::move(handler);
 }
 
 void CVideoRenderer::SetSurfaceOpener(SurfaceOpener opener)
 {
-    std::lock_guard lock(surfaceMutex);
-    surfaceOpener = std::move(opener);
+    std::lock_guard lock(surfaceMutex_);
+    surfaceOpener_ = std::move(opener);
 }
 
 // --- caps, allocation and frames (streaming thread) ---
@@ -164,14 +154,14 @@ bool CVideoRenderer::SetCaps(GstCaps* caps)
     GST_VIDEO_INFO_FPS_D(&out) = GST_VIDEO_INFO_FPS_D(&in);
     GST_VIDEO_INFO_PAR_N(&out) = GST_VIDEO_INFO_PAR_N(&in);
     GST_VIDEO_INFO_PAR_D(&out) = GST_VIDEO_INFO_PAR_D(&in);
-    if (!conversion.Configure(in, out))
+    if (!conversion_.Configure(in, out))
         return false;
-    inInfo = in;
-    outInfo = out;
-    outCaps.reset(gst_video_info_to_caps(&outInfo));
-    DeactivatePool(pool);  // a pool of the new size is made with the next frame
+    inInfo_ = in;
+    outInfo_ = out;
+    outCaps_.reset(gst_video_info_to_caps(&outInfo_));
+    DeactivatePool(pool_);  // a pool of the new size is made with the next frame
     qCDebug(lcVideo, "video sink: %dx%d %s, converted by %s", GST_VIDEO_INFO_WIDTH(&in), GST_VIDEO_INFO_HEIGHT(&in),
-            gst_video_format_to_string(GST_VIDEO_INFO_FORMAT(&in)), conversion.Describe());
+            gst_video_format_to_string(GST_VIDEO_INFO_FORMAT(&in)), conversion_.Describe());
     return true;
 }
 
@@ -205,102 +195,102 @@ void CVideoRenderer::ProposeAllocation(GstQuery* query)
 
 void CVideoRenderer::FrameReceived()
 {
-    conversion.CountFrame();
+    conversion_.CountFrame();
 }
 
 GstBuffer* CVideoRenderer::AcquireOutput()
 {
     const std::shared_ptr<IVideoSurface> bound = Surface();
     GstAllocator* allocator = bound ? bound->FrameAllocator() : nullptr;
-    if (!pool || allocator != poolAllocator) {
-        DeactivatePool(pool);
-        pool = MakePool(outCaps.get(), outInfo, allocator);
-        poolAllocator = allocator;
-        if (!pool)
+    if (!pool_ || allocator != poolAllocator_) {
+        DeactivatePool(pool_);
+        pool_ = MakePool(outCaps_.get(), outInfo_, allocator);
+        poolAllocator_ = allocator;
+        if (!pool_)
             return nullptr;
     }
     GstBuffer* buffer = nullptr;
-    if (gst_buffer_pool_acquire_buffer(pool.get(), &buffer, nullptr) != GST_FLOW_OK)
+    if (gst_buffer_pool_acquire_buffer(pool_.get(), &buffer, nullptr) != GST_FLOW_OK)
         return nullptr;
     return buffer;
 }
 
 GstFlowReturn CVideoRenderer::ShowFrame(GstBuffer* buffer)
 {
-    if (!outCaps)
+    if (!outCaps_)
         return GST_FLOW_NOT_NEGOTIATED;
     GstBufferRef shown;
-    if (conversion.PassesThrough()) {
+    if (conversion_.PassesThrough()) {
         shown.reset(gst_buffer_ref(buffer));
     } else {
         shown.reset(AcquireOutput());
         GstVideoFrame in;
         GstVideoFrame out;
-        if (!shown || !gst_video_frame_map(&in, &inInfo, buffer, GST_MAP_READ))
+        if (!shown || !gst_video_frame_map(&in, &inInfo_, buffer, GST_MAP_READ))
             return GST_FLOW_ERROR;
-        if (!gst_video_frame_map(&out, &outInfo, shown.get(), GST_MAP_WRITE)) {
+        if (!gst_video_frame_map(&out, &outInfo_, shown.get(), GST_MAP_WRITE)) {
             gst_video_frame_unmap(&in);
             return GST_FLOW_ERROR;
         }
-        const GstFlowReturn converted = conversion.Convert(in, out);
+        const GstFlowReturn converted = conversion_.Convert(in, out);
         gst_video_frame_unmap(&out);
         gst_video_frame_unmap(&in);
         if (converted != GST_FLOW_OK)
             return converted;
     }
-    GstSampleRef sample(gst_sample_new(shown.get(), outCaps.get(), nullptr, nullptr));
+    GstSampleRef sample(gst_sample_new(shown.get(), outCaps_.get(), nullptr, nullptr));
     GstSampleRef frame(gst_sample_ref(sample.get()));
     // A snapshot takes the picture and its counts together: they enter the slot together.
-    std::shared_ptr<const RawFrame> counts = conversion.PassesThrough() ? nullptr : conversion.CountsOfLastFrame();
+    std::shared_ptr<const RawFrame> counts = conversion_.PassesThrough() ? nullptr : conversion_.CountsOfLastFrame();
     {
-        std::lock_guard lock(slotMutex);
-        newest.swap(sample);
-        newestCounts.swap(counts);
+        std::lock_guard lock(slotMutex_);
+        newest_.swap(sample);
+        newestCounts_.swap(counts);
     }
     sample.reset();  // the replaced frame goes back to its pool outside the lock
     counts.reset();
-    framesArrived.fetch_add(1);
-    TellFrameSize(GST_VIDEO_INFO_WIDTH(&outInfo), GST_VIDEO_INFO_HEIGHT(&outInfo));
+    framesArrived_.fetch_add(1);
+    TellFrameSize(GST_VIDEO_INFO_WIDTH(&outInfo_), GST_VIDEO_INFO_HEIGHT(&outInfo_));
     Show(frame.get());
     return GST_FLOW_OK;
 }
 
 void CVideoRenderer::TellFrameSize(std::int32_t width, std::int32_t height)
 {
-    if (!frameSizeObserver || (width == lastFrameWidth && height == lastFrameHeight))
+    if (!frameSizeObserver_ || (width == lastFrameWidth_ && height == lastFrameHeight_))
         return;
-    lastFrameWidth = width;
-    lastFrameHeight = height;
-    frameSizeObserver(width, height);
+    lastFrameWidth_ = width;
+    lastFrameHeight_ = height;
+    frameSizeObserver_(width, height);
 }
 
 // --- the window ---
 
 std::shared_ptr<IVideoSurface> CVideoRenderer::Surface() const
 {
-    std::lock_guard lock(surfaceMutex);
-    return surface;
+    std::lock_guard lock(surfaceMutex_);
+    return surface_;
 }
 
-// With surfaceMutex held: opens a surface on the window handed over, while the sink runs.
+// With surfaceMutex_ held: opens a surface on the window handed over, while the sink runs.
 void CVideoRenderer::OpenSurface()
 {
-    if (surface) {
-        presentedBefore += surface->PicturesPresented();
-        presentedAsIsBefore += surface->PicturesPresentedAsIs();
+    if (surface_) {
+        presentedBefore_ += surface_->PicturesPresented();
+        presentedAsIsBefore_ += surface_->PicturesPresentedAsIs();
     }
-    surface.reset();
-    if (windowHandle != 0 && windowOpenable && surfaceOpener)
-        surface = surfaceOpener(windowHandle, windowSize);
+    surface_.reset();
+    if (windowHandle_ != 0 && windowOpenable_ && surfaceOpener_)
+        surface_ = surfaceOpener_(windowHandle_, windowSize_);
 }
 
 void CVideoRenderer::SetWindowHandle(guintptr handle)
 {
     {
-        std::lock_guard lock(surfaceMutex);
-        if (handle == windowHandle && (surface || handle == 0))
+        std::lock_guard lock(surfaceMutex_);
+        if (handle == windowHandle_ && (surface_ || handle == 0))
             return;
-        windowHandle = handle;
+        windowHandle_ = handle;
         OpenSurface();
     }
     Expose();
@@ -308,10 +298,10 @@ void CVideoRenderer::SetWindowHandle(guintptr handle)
 
 void CVideoRenderer::SetRenderRectangle(int width, int height)
 {
-    std::lock_guard lock(surfaceMutex);
-    windowSize = QSize(width, height);
-    if (surface)
-        surface->SetSize(windowSize);
+    std::lock_guard lock(surfaceMutex_);
+    windowSize_ = QSize(width, height);
+    if (surface_)
+        surface_->SetSize(windowSize_);
 }
 
 void CVideoRenderer::Expose()
@@ -325,14 +315,14 @@ void CVideoRenderer::Expose()
 
 void CVideoRenderer::Started()
 {
-    tornDown.store(false);
+    tornDown_.store(false);
     bool opened = false;
     {
-        std::lock_guard lock(surfaceMutex);
-        windowOpenable = true;
-        if (!surface)
+        std::lock_guard lock(surfaceMutex_);
+        windowOpenable_ = true;
+        if (!surface_)
             OpenSurface();
-        opened = surface != nullptr;
+        opened = surface_ != nullptr;
     }
     // The view lets the window cover it now that frames go there.
     if (opened)
@@ -342,19 +332,19 @@ void CVideoRenderer::Started()
 void CVideoRenderer::Stopped(bool forGood)
 {
     if (forGood) {
-        tornDown.store(true);
+        tornDown_.store(true);
         {
-            std::lock_guard lock(surfaceMutex);
-            windowOpenable = false;
+            std::lock_guard lock(surfaceMutex_);
+            windowOpenable_ = false;
             OpenSurface();  // closes it: the window's frame goes back, the view paints again
         }
         {
-            std::lock_guard lock(slotMutex);
-            newest.reset();
-            newestCounts.reset();
+            std::lock_guard lock(slotMutex_);
+            newest_.reset();
+            newestCounts_.reset();
         }
-        DeactivatePool(pool);
-        poolAllocator = nullptr;
+        DeactivatePool(pool_);
+        poolAllocator_ = nullptr;
     }
     RequestRepaint();
 }
@@ -367,29 +357,29 @@ bool CVideoRenderer::ShowsOnWindow() const
 
 std::uint64_t CVideoRenderer::PicturesPresented() const
 {
-    std::lock_guard lock(surfaceMutex);
-    return presentedBefore + (surface ? surface->PicturesPresented() : 0);
+    std::lock_guard lock(surfaceMutex_);
+    return presentedBefore_ + (surface_ ? surface_->PicturesPresented() : 0);
 }
 
 std::uint64_t CVideoRenderer::PicturesPresentedAsIs() const
 {
-    std::lock_guard lock(surfaceMutex);
-    return presentedAsIsBefore + (surface ? surface->PicturesPresentedAsIs() : 0);
+    std::lock_guard lock(surfaceMutex_);
+    return presentedAsIsBefore_ + (surface_ ? surface_->PicturesPresentedAsIs() : 0);
 }
 
 // --- showing and painting ---
 
 GstSampleRef CVideoRenderer::NewestSample() const
 {
-    std::lock_guard lock(slotMutex);
-    return GstSampleRef(newest ? gst_sample_ref(newest.get()) : nullptr);
+    std::lock_guard lock(slotMutex_);
+    return GstSampleRef(newest_ ? gst_sample_ref(newest_.get()) : nullptr);
 }
 
 void CVideoRenderer::RequestRepaint()
 {
-    std::lock_guard lock(paintMutex);
-    if (repaintHandler)
-        repaintHandler();
+    std::lock_guard lock(paintMutex_);
+    if (repaintHandler_)
+        repaintHandler_();
 }
 
 void CVideoRenderer::Show(GstSample* sample)
@@ -416,7 +406,7 @@ bool CVideoRenderer::PresentOn(IVideoSurface& target, GstSample* sample)
 
 VideoResult CVideoRenderer::Paint(QPainter& painter, const QRect& target)
 {
-    if (tornDown.load())
+    if (tornDown_.load())
         return kVideoFail;
     GstSampleRef sample = NewestSample();
     DrawSample(painter, target, sample.get());
@@ -445,32 +435,32 @@ void CVideoRenderer::DrawFrame(QPainter& painter, const QRect& target, const QIm
             painter.fillRect(bar, Qt::black);
     }
     painter.drawImage(picture, image);
-    std::lock_guard lock(paintMutex);
-    if (!overlayImage.isNull()) {
-        const QRectF dest(picture.x() + overlayRect.left * picture.width(),
-                          picture.y() + overlayRect.top * picture.height(),
-                          (overlayRect.right - overlayRect.left) * picture.width(),
-                          (overlayRect.bottom - overlayRect.top) * picture.height());
+    std::lock_guard lock(paintMutex_);
+    if (!overlayImage_.isNull()) {
+        const QRectF dest(picture.x() + overlayRect_.left * picture.width(),
+                          picture.y() + overlayRect_.top * picture.height(),
+                          (overlayRect_.right - overlayRect_.left) * picture.width(),
+                          (overlayRect_.bottom - overlayRect_.top) * picture.height());
         painter.save();
-        painter.setOpacity(overlayAlpha);
-        painter.drawImage(dest, overlayImage);
+        painter.setOpacity(overlayAlpha_);
+        painter.drawImage(dest, overlayImage_);
         painter.restore();
     }
-    if (paintObserver)
-        paintObserver(image);
+    if (paintObserver_)
+        paintObserver_(image);
 }
 
 bool CVideoRenderer::HasOverlay()
 {
-    std::lock_guard lock(paintMutex);
-    return !overlayImage.isNull();
+    std::lock_guard lock(paintMutex_);
+    return !overlayImage_.isNull();
 }
 
 void CVideoRenderer::TellPaintObserver(const QImage& image)
 {
-    std::lock_guard lock(paintMutex);
-    if (paintObserver)
-        paintObserver(image);
+    std::lock_guard lock(paintMutex_);
+    if (paintObserver_)
+        paintObserver_(image);
 }
 
 QImage CVideoRenderer::CurrentImage() const
@@ -483,9 +473,9 @@ CVideoRenderer::ShownFrame CVideoRenderer::CurrentFrame() const
     GstSampleRef sample;
     ShownFrame shown;
     {
-        std::lock_guard lock(slotMutex);
-        sample.reset(newest ? gst_sample_ref(newest.get()) : nullptr);
-        shown.counts = newestCounts;
+        std::lock_guard lock(slotMutex_);
+        sample.reset(newest_ ? gst_sample_ref(newest_.get()) : nullptr);
+        shown.counts = newestCounts_;
     }
     GstVideoFrame frame;
     if (!sample || !MapFrame(sample.get(), frame))

@@ -27,9 +27,10 @@ class ThermalView;
 //
 //   ... -> [decoder] -> vexovideosink: conversion (FrameConversion: fast rows, GStreamer's
 //          converter, or the thermal view's gain and palette for 16-bit grey) into BGRx frames
-//          -> presenter: the X video surface on the window handed over with set_window_handle
-//             (X shared memory, frames put as they are where they fill the window), else the
-//             view's repaint, painted on the user-interface thread (Paint, the Qt fallback)
+//          -> presenter: a video surface on the window handed over with set_window_handle,
+//             opened by the surface opener the view gives (on X: XcbVideoSurface, X shared
+//             memory, frames put as they are where they fill the window), else the view's
+//             repaint, painted on the user-interface thread (Paint, the Qt fallback)
 //
 // The element owns this object (made and deleted with it); the video object and the view each
 // hold a reference to the element, never to each other.
@@ -39,7 +40,7 @@ class ThermalView;
 // slot under a short lock and presents it on the surface at once; without a surface it calls the
 // repaint handler, and the view paints on the user-interface thread. The window handle, render
 // rectangle, expose, repaint handler, overlay and paint observer are set on the user-interface
-// thread while frames are drawn on the streaming thread (surfaceMutex, paintMutex). Caps are set
+// thread while frames are drawn on the streaming thread (surfaceMutex_, paintMutex_). Caps are set
 // on the streaming thread; the frame-size observer and the surface opener are set before the
 // graph runs.
 class CVideoRenderer {
@@ -55,12 +56,12 @@ public:
 
     explicit CVideoRenderer(GstElement* element);
     // Set by Make, before the graph runs.
-    void SetThermal(std::shared_ptr<ThermalView> thermal) { conversion.SetThermal(std::move(thermal)); }
+    void SetThermal(std::shared_ptr<ThermalView> thermal) { conversion_.SetThermal(std::move(thermal)); }
     ~CVideoRenderer();
     CVideoRenderer(const CVideoRenderer&) = delete;
     CVideoRenderer& operator=(const CVideoRenderer&) = delete;
 
-    GstElement* Element() const { return element; }
+    GstElement* Element() const { return element_; }
 
     // --- the video object's side ---
     // Renders each frame as it arrives (false) or at its time on the pipeline clock (true).
@@ -89,7 +90,7 @@ public:
     };
     ShownFrame CurrentFrame() const;
     // Frames converted and handed on to be shown.
-    std::uint64_t FramesArrived() const { return framesArrived.load(); }
+    std::uint64_t FramesArrived() const { return framesArrived_.load(); }
 
     // --- the view's side (besides GstVideoOverlay's set_window_handle, set_render_rectangle and
     // expose on the element) ---
@@ -105,7 +106,10 @@ public:
     // Pictures shown on video surfaces by this sink, and of those frames shown as they are.
     std::uint64_t PicturesPresented() const;
     std::uint64_t PicturesPresentedAsIs() const;
-    // How surfaces are opened on a window handle (tests replace it); XcbVideoSurface by default.
+    // How surfaces are opened on a window handle: the view that hands over its window gives the
+    // opener of its platform (see OpenXcbVideoSurface). None by default: without one no surface
+    // is opened and the view paints every frame, so the video library itself needs no display.
+    // Set before the window is handed over.
     void SetSurfaceOpener(SurfaceOpener opener);
 
     // --- the element's side (VideoSinkElement.cpp) ---
@@ -135,41 +139,41 @@ private:
     void TellFrameSize(std::int32_t width, std::int32_t height);
     void RequestRepaint();
 
-    GstElement* const element;  // owns this object
+    GstElement* const element_;  // owns this object
 
     // Streaming thread only.
-    FrameConversion conversion;
-    GstVideoInfo inInfo{};
-    GstVideoInfo outInfo{};
-    GstCapsRef outCaps;
-    GstObjectRef<GstBufferPool> pool;
-    GstAllocator* poolAllocator = nullptr;  // the allocator pool was made with (not a reference)
-    std::int32_t lastFrameWidth = 0;
-    std::int32_t lastFrameHeight = 0;
+    FrameConversion conversion_;
+    GstVideoInfo inInfo_{};
+    GstVideoInfo outInfo_{};
+    GstCapsRef outCaps_;
+    GstObjectRef<GstBufferPool> pool_;
+    GstAllocator* poolAllocator_ = nullptr;  // the allocator pool was made with (not a reference)
+    std::int32_t lastFrameWidth_ = 0;
+    std::int32_t lastFrameHeight_ = 0;
 
-    mutable std::mutex slotMutex;  // guards newest and its counts
-    GstSampleRef newest;
-    std::shared_ptr<const RawFrame> newestCounts;
+    mutable std::mutex slotMutex_;  // guards newest_ and its counts
+    GstSampleRef newest_;
+    std::shared_ptr<const RawFrame> newestCounts_;
 
-    mutable std::mutex surfaceMutex;  // guards the members below
-    std::shared_ptr<IVideoSurface> surface;
-    guintptr windowHandle = 0;
-    QSize windowSize;
-    bool windowOpenable = false;  // the sink runs: a window handed over may be opened
-    SurfaceOpener surfaceOpener;
-    std::uint64_t presentedBefore = 0;  // by surfaces closed since
-    std::uint64_t presentedAsIsBefore = 0;
+    mutable std::mutex surfaceMutex_;  // guards the members below
+    std::shared_ptr<IVideoSurface> surface_;
+    guintptr windowHandle_ = 0;
+    QSize windowSize_;
+    bool windowOpenable_ = false;  // the sink runs: a window handed over may be opened
+    SurfaceOpener surfaceOpener_;
+    std::uint64_t presentedBefore_ = 0;  // by surfaces closed since
+    std::uint64_t presentedAsIsBefore_ = 0;
 
-    std::mutex paintMutex;  // guards the overlay, the paint observer and the repaint handler
-    QImage overlayImage;
-    RelativeRect overlayRect;
-    float overlayAlpha = 0;
-    std::function<void(const QImage&)> paintObserver;
-    std::function<void()> repaintHandler;
+    std::mutex paintMutex_;  // guards the overlay, the paint observer and the repaint handler
+    QImage overlayImage_;
+    RelativeRect overlayRect_;
+    float overlayAlpha_ = 0;
+    std::function<void(const QImage&)> paintObserver_;
+    std::function<void()> repaintHandler_;
 
-    std::function<void(std::int32_t, std::int32_t)> frameSizeObserver;
-    std::atomic<std::uint64_t> framesArrived{0};
-    std::atomic<bool> tornDown{false};
-    std::int32_t expectedWidth = 0;
-    std::int32_t expectedHeight = 0;
+    std::function<void(std::int32_t, std::int32_t)> frameSizeObserver_;
+    std::atomic<std::uint64_t> framesArrived_{0};
+    std::atomic<bool> tornDown_{false};
+    std::int32_t expectedWidth_ = 0;
+    std::int32_t expectedHeight_ = 0;
 };

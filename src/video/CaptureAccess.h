@@ -23,6 +23,6 @@ std::string CaptureAccessMessage(CaptureAccessProblem problem, const std::string
 // 0 when the node opens for reading and writing (it is closed again at once), else errno.
 int OpenErrorOf(const std::string& node);
 
-// The element that decodes a compressed capture format before the frame converter (GStreamer
+// The element that decodes a compressed capture format before the video sink (GStreamer
 // factory name), or none for the raw formats.
 const char* CaptureDecoderFor(const MediaSubtype& subtype);

@@ -15,8 +15,7 @@ class ThermalView;
 // following the scene and the operator's palette, with the colour bar and the marks drawn over
 // the result. BGRx itself needs no conversion.
 //
-// Used by the video sink's conversion step (CVideoRenderer) and by the stand-alone converter
-// element (FrameConverter).
+// Used by the video sink's conversion step (CVideoRenderer).
 //
 // Threading: one streaming thread configures and converts; nothing is shared between instances
 // except the thermal view, whose own rules apply (see ThermalView).
@@ -28,12 +27,12 @@ public:
     FrameConversion& operator=(const FrameConversion&) = delete;
 
     // The thermal view 16-bit grey is mapped through; set before the first Configure.
-    void SetThermal(std::shared_ptr<ThermalView> view) { thermal = std::move(view); }
+    void SetThermal(std::shared_ptr<ThermalView> view) { thermal_ = std::move(view); }
     // Chooses the way for frames described by in into out (BGRx, same size). Tells the thermal
     // view that a new stream begins. False when frames of in cannot be converted.
     bool Configure(const GstVideoInfo& in, const GstVideoInfo& out);
     // Frames arrive as BGRx already (after Configure).
-    bool PassesThrough() const { return passThrough; }
+    bool PassesThrough() const { return passThrough_; }
     // Converts one frame along the way chosen.
     GstFlowReturn Convert(const GstVideoFrame& in, GstVideoFrame& out);
     // The 16-bit counts the frame converted last was made from; null unless frames go through
@@ -47,9 +46,9 @@ public:
 private:
     void FreeGeneral();
 
-    std::shared_ptr<ThermalView> thermal;
-    BgrxConversion fastPlan;
-    GstVideoConverter* general = nullptr;  // for frames off the fast path; null otherwise
-    bool thermalPath = false;              // 16-bit frames mapped through the thermal view
-    bool passThrough = false;
+    std::shared_ptr<ThermalView> thermal_;
+    BgrxConversion fastPlan_;
+    GstVideoConverter* general_ = nullptr;  // for frames off the fast path; null otherwise
+    bool thermalPath_ = false;              // 16-bit frames mapped through the thermal view
+    bool passThrough_ = false;
 };

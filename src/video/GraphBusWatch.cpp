@@ -1,6 +1,6 @@
 #include "GraphBusWatch.h"
 
-#include "IFrameServices.h"
+#include "IUiThreadServices.h"
 #include "MulticastJoinFailure.h"
 
 #include <gio/gio.h>
@@ -12,7 +12,7 @@
 // What the synchronous handler and the watch share. The handler reaches it through a weak
 // reference only, so that a graph outliving its watch posts nothing.
 struct GraphBusWatch::Shared {
-    IFrameServices* frame = nullptr;
+    IUiThreadServices* frame = nullptr;
     Handler handler;
     std::mutex hookMutex;  // guards errorHook
     std::function<void(GstObject*)> errorHook;
@@ -118,7 +118,7 @@ std::optional<GraphEvent> GraphBusWatch::EventOf(GstMessage* message)
     return event;
 }
 
-GraphBusWatch::GraphBusWatch(GstElement* pipeline, IFrameServices& frame, Handler handler)
+GraphBusWatch::GraphBusWatch(GstElement* pipeline, IUiThreadServices& frame, Handler handler)
     : bus(Adopt(gst_element_get_bus(pipeline))), shared(std::make_shared<Shared>())
 {
     shared->frame = &frame;

@@ -7,7 +7,7 @@
 #include <memory>
 #include <optional>
 
-class IFrameServices;
+class IUiThreadServices;
 
 // Reads the bus of one pipeline: every message is released where it is posted (a message holds
 // its source element, so a message kept would keep the whole graph alive), and errors, warnings
@@ -21,7 +21,7 @@ class GraphBusWatch {
 public:
     using Handler = std::function<void(const GraphEvent&)>;
 
-    GraphBusWatch(GstElement* pipeline, IFrameServices& frame, Handler handler);
+    GraphBusWatch(GstElement* pipeline, IUiThreadServices& frame, Handler handler);
     ~GraphBusWatch();
     GraphBusWatch(const GraphBusWatch&) = delete;
     GraphBusWatch& operator=(const GraphBusWatch&) = delete;

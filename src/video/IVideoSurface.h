@@ -12,7 +12,8 @@ class QPainter;
 
 // A window the video sink shows frames in straight from GStreamer's streaming thread, without a
 // trip through the user-interface thread: the way a platform's video window is drawn by its
-// renderer. The sink opens one on the window handle it is given (see CVideoRenderer).
+// renderer. The sink opens one on the window handle it is given, through the surface opener the
+// view gives it (see CVideoRenderer::SetSurfaceOpener; on X: XcbVideoSurface in x11/).
 class IVideoSurface {
 public:
     // Paints a picture into painter over target (the whole surface, in device pixels).

@@ -21,11 +21,11 @@ struct RawFrame {
     std::uint16_t At(int x, int y) const { return counts[static_cast<std::size_t>(y) * width + x]; }
 };
 
-// What the frame converter needs from the thermal view and what it leaves for the window: the
-// operator's choices (palette, gain mode, the camera's temperature scale), the gain's state
-// across frames, the newest 16-bit frame (for the pointer temperature and 16-bit snapshots),
-// the range shown and the frame's extremes (for the colour bar and the marks), and the count of
-// frames the converter received (for the live figures).
+// What the video sink's conversion needs from the thermal view and what it leaves for the
+// window: the operator's choices (palette, gain mode, the camera's temperature scale), the gain's
+// state across frames, the newest 16-bit frame (for the pointer temperature and 16-bit
+// snapshots), the range shown and the frame's extremes (for the colour bar and the marks), and
+// the count of frames the sink received (for the live figures).
 //
 // Threading: the choices are atomics, set on the user-interface thread and read on the
 // streaming thread. Map and CountFrame run on the streaming thread only (the gain's state is

@@ -8,8 +8,9 @@ class CVideoRenderer;
 // implements GstVideoOverlay and hands everything it is asked to do to its CVideoRenderer (made
 // with the element, deleted with it). It takes any raw video in system memory.
 //
-//   sink pad (any raw video) -> CVideoRenderer: conversion to BGRx -> X video surface on the
-//   window of set_window_handle | repaint of the view, which paints the frame (Qt fallback)
+//   sink pad (any raw video) -> CVideoRenderer: conversion to BGRx -> video surface on the
+//   window of set_window_handle (opened by the view's surface opener) | repaint of the view,
+//   which paints the frame (Qt fallback)
 //
 // GstVideoOverlay: set_window_handle takes an X window id (0: none), set_render_rectangle the
 // window's size in pixels (frames always fill the whole window; its position is ignored),

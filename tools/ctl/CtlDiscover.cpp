@@ -3,11 +3,10 @@
 
 #include "CBonjourScanner.h"
 #include "CameraLink.h"
+#include "DeviceMenuLabels.h"
 #include "DeviceRefresh.h"
 #include "DeviceTextRead.h"
 #include "DnsSdDiscovery.h"
-#include "IDevicesMenu.h"
-#include "IFrameServices.h"
 #include "NetworkDiscovery.h"
 #include "NetworkAdapters.h"
 
@@ -23,43 +22,6 @@
 #include <thread>
 
 namespace {
-
-// The Devices menu as vexo-ctl keeps it: the label of every entry, by command id.
-class LabelMenu : public IDevicesMenu {
-public:
-    int ItemCount() override { return 0; }
-    void RemoveFirstItem() override {}
-    void AppendEntry(std::uint32_t commandId, const std::string& label) override
-    {
-        std::lock_guard lock(mutex_);
-        labels_[commandId] = label;
-    }
-    void RemoveEntry(std::uint32_t commandId) override
-    {
-        std::lock_guard lock(mutex_);
-        labels_.erase(commandId);
-    }
-    void CheckEntry(std::uint32_t, bool) override {}
-    std::optional<std::string> Label(std::uint32_t commandId)
-    {
-        std::lock_guard lock(mutex_);
-        const auto found = labels_.find(commandId);
-        return found == labels_.end() ? std::nullopt : std::optional(found->second);
-    }
-
-private:
-    std::mutex mutex_;
-    std::map<std::uint32_t, std::string> labels_;
-};
-
-// Nothing of the scan or the browse posts to a window here.
-class NoWindow : public IFrameServices {
-public:
-    void PostToUiThread(std::function<void()>) override {}
-    void ShowMessage(const std::string&) override {}
-    void SetStatusText(const std::string&) override {}
-    void FocusMainWindow() override {}
-};
 
 struct Product {
     std::optional<std::string> name;
@@ -168,8 +130,8 @@ int RunDiscover(const std::vector<std::string>& arguments)
     }
     const int seconds = options->seconds > 0 ? options->seconds : DefaultSeconds();
 
-    auto menu = std::make_shared<LabelMenu>();
-    auto refresh = std::make_shared<DeviceRefresh>(menu, std::make_shared<NoWindow>());
+    auto menu = std::make_shared<DeviceMenuLabels>();
+    auto refresh = std::make_shared<DeviceRefresh>(menu);
     CameraLink link([] { return nullptr; });
     ProductAnswers products;
     const auto readProduct = [&](CDevice& device, const std::string& path) {

@@ -6,39 +6,39 @@
 #include <cstdio>
 #include <thread>
 
-void CtlFrameServices::PostToUiThread(std::function<void()> work)
+void CtlThreadServices::PostToUiThread(std::function<void()> work)
 {
-    std::lock_guard lock(mutex);
-    posted.push_back(std::move(work));
+    std::lock_guard lock(mutex_);
+    posted_.push_back(std::move(work));
 }
 
-void CtlFrameServices::ShowMessage(const std::string& text)
+void CtlThreadServices::ShowMessage(const std::string& text)
 {
     std::fprintf(stderr, "vexo-ctl: %s\n", text.c_str());
 }
 
-void CtlFrameServices::RunPosted()
+void CtlThreadServices::RunPosted()
 {
     for (;;) {
         std::function<void()> work;
         {
-            std::lock_guard lock(mutex);
-            if (posted.empty())
+            std::lock_guard lock(mutex_);
+            if (posted_.empty())
                 return;
-            work = std::move(posted.front());
-            posted.pop_front();
+            work = std::move(posted_.front());
+            posted_.pop_front();
         }
         work();
     }
 }
 
-CtlVideoSession::CtlVideoSession(std::uint16_t rtspPort) : videoCapture(frame, rtspPort)
+CtlVideoSession::CtlVideoSession(std::uint16_t rtspPort) : videoCapture_(thread_, rtspPort)
 {
-    videoCapture.SetGraphEventHandler([this](const GraphEvent& event) {
+    videoCapture_.SetGraphEventHandler([this](const GraphEvent& event) {
         if (event.kind == GraphEvent::Kind::Warning)
             return;
-        ended = true;
-        endReason = event.kind == GraphEvent::Kind::Error ? event.text : "the camera ended its stream";
+        ended_ = true;
+        endReason_ = event.kind == GraphEvent::Kind::Error ? event.text : "the camera ended its stream";
     });
 }
 
@@ -47,29 +47,29 @@ bool CtlVideoSession::Play(const Options& options, std::string& error)
     std::int32_t index = -1;
     if (!options.format.empty()) {
         // The formats are known once the camera has described its stream.
-        videoCapture.SetMessagesQuiet(true);
-        if (Failed(videoCapture.BuildNetworkGraph(options.address, nullptr, false, -1))) {
-            error = videoCapture.LastMessage();
+        videoCapture_.SetMessagesQuiet(true);
+        if (Failed(videoCapture_.BuildNetworkGraph(options.address, nullptr, false, -1))) {
+            error = videoCapture_.LastMessage();
             return false;
         }
-        videoCapture.SetMessagesQuiet(false);
-        for (std::size_t i = 0; i < videoCapture.formatNames.size(); ++i) {
-            const std::string& name = videoCapture.formatNames[i];
+        videoCapture_.SetMessagesQuiet(false);
+        for (std::size_t i = 0; i < videoCapture_.formatNames.size(); ++i) {
+            const std::string& name = videoCapture_.formatNames[i];
             if (options.formatIsPrefix ? index < 0 && name.rfind(options.format, 0) == 0 : name == options.format)
                 index = static_cast<std::int32_t>(i);
         }
         if (index < 0) {
             error = "the camera has no format \"" + options.format + "\"; it has:";
-            for (const std::string& name : videoCapture.formatNames)
+            for (const std::string& name : videoCapture_.formatNames)
                 error += " \"" + name + "\"";
             return false;
         }
     }
-    videoCapture.SetMessagesQuiet(true);
-    const VideoResult result = videoCapture.BuildNetworkGraph(options.address, nullptr, false, index);
-    videoCapture.SetMessagesQuiet(false);
+    videoCapture_.SetMessagesQuiet(true);
+    const VideoResult result = videoCapture_.BuildNetworkGraph(options.address, nullptr, false, index);
+    videoCapture_.SetMessagesQuiet(false);
     if (Failed(result)) {
-        error = videoCapture.LastMessage().empty() ? "the stream cannot be played" : videoCapture.LastMessage();
+        error = videoCapture_.LastMessage().empty() ? "the stream cannot be played" : videoCapture_.LastMessage();
         return false;
     }
     return true;
@@ -83,7 +83,7 @@ bool CtlVideoSession::PlayUntilFirstPicture(const Options& options)
         std::fprintf(stderr, "vexo-ctl: %s: %s\n", options.address.c_str(), error.c_str());
         return false;
     }
-    if (!WaitUntil([this] { return videoCapture.FramesArrived() > 0; }, kFirstPictureLimit)) {
+    if (!WaitUntil([this] { return videoCapture_.FramesArrived() > 0; }, kFirstPictureLimit)) {
         std::fprintf(stderr, "vexo-ctl: %s: no picture within %lld s\n", options.address.c_str(),
                      static_cast<long long>(kFirstPictureLimit.count()));
         return false;
@@ -95,10 +95,10 @@ bool CtlVideoSession::WaitUntil(const std::function<bool()>& condition, std::chr
 {
     const auto end = std::chrono::steady_clock::now() + limit;
     for (;;) {
-        frame.RunPosted();
+        thread_.RunPosted();
         if (condition())
             return true;
-        if (ended || std::chrono::steady_clock::now() >= end)
+        if (ended_ || std::chrono::steady_clock::now() >= end)
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }

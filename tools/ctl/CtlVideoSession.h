@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CVMR_Capture.h"
-#include "IFrameServices.h"
+#include "IUiThreadServices.h"
 #include "ThermalMapping.h"
 
 #include <chrono>
@@ -13,21 +13,19 @@
 #include <string>
 #include <vector>
 
-// The frame services of a program without a window: posted work waits in a queue until the
-// program's own thread runs it (RunPosted), and messages go to standard error.
+// The user-interface thread of a program without a window is its own thread: posted work waits
+// in a queue until that thread runs it (RunPosted), and messages go to standard error.
 //
 // Threading: PostToUiThread from any thread; the rest on the program's thread.
-class CtlFrameServices : public IFrameServices {
+class CtlThreadServices : public IUiThreadServices {
 public:
     void PostToUiThread(std::function<void()> work) override;
     void ShowMessage(const std::string& text) override;
-    void SetStatusText(const std::string&) override {}
-    void FocusMainWindow() override {}
     void RunPosted();
 
 private:
-    std::mutex mutex;
-    std::deque<std::function<void()>> posted;
+    std::mutex mutex_;
+    std::deque<std::function<void()>> posted_;
 };
 
 // A network camera's stream played without a window, for the video subcommands: built on the
@@ -49,15 +47,15 @@ public:
     // Runs posted work until condition holds or the time is up; false at the time limit or when
     // the stream ended.
     bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit);
-    bool Ended() const { return ended; }
-    const std::string& EndReason() const { return endReason; }
-    CVMR_Capture& capture() { return videoCapture; }
+    bool Ended() const { return ended_; }
+    const std::string& EndReason() const { return endReason_; }
+    CVMR_Capture& capture() { return videoCapture_; }
 
 private:
-    CtlFrameServices frame;
-    CVMR_Capture videoCapture;
-    bool ended = false;
-    std::string endReason;
+    CtlThreadServices thread_;
+    CVMR_Capture videoCapture_;
+    bool ended_ = false;
+    std::string endReason_;
 };
 
 // Common options of the video subcommands: "--rtsp-port N" and "--format NAME".

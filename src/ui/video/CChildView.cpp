@@ -2,6 +2,7 @@
 
 #include "CVideoRenderer.h"
 #include "CVideoSurfaceWidget.h"
+#include "XcbVideoSurface.h"
 
 #pragma push_macro("signals")
 #undef signals
@@ -36,13 +37,13 @@ QSize CChildView::ClientSize() const
 
 void CChildView::ReleaseSink()
 {
-    if (!sink)
+    if (!sink_)
         return;
-    renderer->SetRepaintHandler({});
-    gst_video_overlay_set_window_handle(GST_VIDEO_OVERLAY(sink.get()), 0);
-    presentedBefore += renderer->PicturesPresented();
-    renderer = nullptr;
-    sink.reset();
+    renderer_->SetRepaintHandler({});
+    gst_video_overlay_set_window_handle(GST_VIDEO_OVERLAY(sink_.get()), 0);
+    presentedBefore_ += renderer_->PicturesPresented();
+    renderer_ = nullptr;
+    sink_.reset();
 }
 
 void CChildView::SetVideoSink(GstElement* offered)
@@ -50,9 +51,12 @@ void CChildView::SetVideoSink(GstElement* offered)
     ReleaseSink();
     CVideoRenderer* offeredRenderer = CVideoRenderer::Of(offered);
     if (offeredRenderer) {
-        sink = AddRef(offered);
-        renderer = offeredRenderer;
-        renderer->SetRepaintHandler([this] { RequestRepaint(); });
+        sink_ = AddRef(offered);
+        renderer_ = offeredRenderer;
+        renderer_->SetRepaintHandler([this] { RequestRepaint(); });
+        // The window the view hands over is an X window (SurfaceWidget): the sink draws it
+        // through a surface on X.
+        renderer_->SetSurfaceOpener(&OpenXcbVideoSurface);
         HandOverWindow();
     }
     ShowRepaint();
@@ -60,31 +64,31 @@ void CChildView::SetVideoSink(GstElement* offered)
 
 CVideoSurfaceWidget* CChildView::SurfaceWidget()
 {
-    if (surfaceTried)
-        return surfaceWidget;
-    surfaceTried = true;
+    if (surfaceTried_)
+        return surfaceWidget_;
+    surfaceTried_ = true;
     if (QGuiApplication::platformName() != QLatin1String("xcb") ||
         qEnvironmentVariable("VEXO_VIDEO_SURFACE") == QLatin1String("qt"))
         return nullptr;
-    surfaceWidget = new CVideoSurfaceWidget(
+    surfaceWidget_ = new CVideoSurfaceWidget(
         this,
         [this] {
-            if (sink)
-                gst_video_overlay_expose(GST_VIDEO_OVERLAY(sink.get()));
+            if (sink_)
+                gst_video_overlay_expose(GST_VIDEO_OVERLAY(sink_.get()));
         },
         [this] { HandOverWindow(); });
-    surfaceWidget->setGeometry(contentsRect());
+    surfaceWidget_->setGeometry(contentsRect());
     // The pointer over the window is the pointer over the view.
-    surfaceWidget->setMouseTracking(true);
-    surfaceWidget->installEventFilter(this);
-    return surfaceWidget;
+    surfaceWidget_->setMouseTracking(true);
+    surfaceWidget_->installEventFilter(this);
+    return surfaceWidget_;
 }
 
 void CChildView::HandOverWindow()
 {
-    if (!sink)
+    if (!sink_)
         return;
-    auto* overlay = GST_VIDEO_OVERLAY(sink.get());
+    auto* overlay = GST_VIDEO_OVERLAY(sink_.get());
     CVideoSurfaceWidget* widget = SurfaceWidget();
     if (!widget) {
         gst_video_overlay_set_window_handle(overlay, 0);
@@ -98,34 +102,34 @@ void CChildView::HandOverWindow()
 // Streaming thread (or the user-interface thread): must not block.
 void CChildView::RequestRepaint()
 {
-    if (repaintPending.exchange(true))
+    if (repaintPending_.exchange(true))
         return;  // one repaint already on its way shows the newest frame
     QMetaObject::invokeMethod(this, [this] { ShowRepaint(); }, Qt::QueuedConnection);
 }
 
 void CChildView::ShowRepaint()
 {
-    repaintPending.store(false);
+    repaintPending_.store(false);
     // The window covers the view while the sink draws into it; otherwise the view paints.
-    if (surfaceWidget)
-        surfaceWidget->setVisible(renderer && renderer->ShowsOnWindow());
+    if (surfaceWidget_)
+        surfaceWidget_->setVisible(renderer_ && renderer_->ShowsOnWindow());
     update();
 }
 
 std::uint64_t CChildView::FramesPainted() const
 {
-    return framesPainted.load() + presentedBefore + (renderer ? renderer->PicturesPresented() : 0);
+    return framesPainted_.load() + presentedBefore_ + (renderer_ ? renderer_->PicturesPresented() : 0);
 }
 
 void CChildView::resizeEvent(QResizeEvent* event)
 {
     QFrame::resizeEvent(event);
-    if (!surfaceWidget)
+    if (!surfaceWidget_)
         return;
-    surfaceWidget->setGeometry(contentsRect());
-    if (sink) {
-        const QSize size = surfaceWidget->PixelSize();
-        gst_video_overlay_set_render_rectangle(GST_VIDEO_OVERLAY(sink.get()), 0, 0, size.width(), size.height());
+    surfaceWidget_->setGeometry(contentsRect());
+    if (sink_) {
+        const QSize size = surfaceWidget_->PixelSize();
+        gst_video_overlay_set_render_rectangle(GST_VIDEO_OVERLAY(sink_.get()), 0, 0, size.width(), size.height());
     }
 }
 
@@ -138,8 +142,8 @@ void CChildView::paintEvent(QPaintEvent* event)
     painter.translate(client.topLeft());
     // Erasing the background is painting the video; only without video the window-background
     // colour shows.
-    if (renderer && Succeeded(renderer->Paint(painter, QRect(QPoint(0, 0), client.size())))) {
-        framesPainted.fetch_add(1);
+    if (renderer_ && Succeeded(renderer_->Paint(painter, QRect(QPoint(0, 0), client.size())))) {
+        framesPainted_.fetch_add(1);
         return;
     }
     painter.fillRect(QRect(QPoint(0, 0), client.size()), palette().window());
@@ -147,13 +151,13 @@ void CChildView::paintEvent(QPaintEvent* event)
 
 void CChildView::SetPointerObserver(std::function<void(std::optional<QPoint>)> observer)
 {
-    pointerObserver = std::move(observer);
+    pointerObserver_ = std::move(observer);
 }
 
 void CChildView::TellPointer(std::optional<QPoint> at)
 {
-    if (pointerObserver)
-        pointerObserver(at);
+    if (pointerObserver_)
+        pointerObserver_(at);
 }
 
 void CChildView::mouseMoveEvent(QMouseEvent* event)
@@ -170,9 +174,9 @@ void CChildView::leaveEvent(QEvent* event)
 
 bool CChildView::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == surfaceWidget && event->type() == QEvent::MouseMove) {
+    if (watched == surfaceWidget_ && event->type() == QEvent::MouseMove) {
         const auto* move = static_cast<QMouseEvent*>(event);
-        TellPointer(surfaceWidget->mapTo(this, move->position().toPoint()) - contentsRect().topLeft());
+        TellPointer(surfaceWidget_->mapTo(this, move->position().toPoint()) - contentsRect().topLeft());
     }
     return QFrame::eventFilter(watched, event);
 }

@@ -34,7 +34,7 @@ public:
     QSize ClientSize() const override;
     void SetVideoSink(GstElement* sink) override;
     // The renderer of the sink shown (null without one).
-    CVideoRenderer* Renderer() const { return renderer; }
+    CVideoRenderer* Renderer() const { return renderer_; }
 
     // Frames painted by the view or shown by its sinks in its window.
     std::uint64_t FramesPainted() const;
@@ -58,13 +58,13 @@ private:
     void ShowRepaint();
     void ReleaseSink();
 
-    std::atomic<bool> repaintPending{false};
-    std::atomic<std::uint64_t> framesPainted{0};
-    std::uint64_t presentedBefore = 0;  // by the sinks shown earlier
-    GstElementRef sink;
-    CVideoRenderer* renderer = nullptr;  // of sink
-    bool surfaceTried = false;
-    CVideoSurfaceWidget* surfaceWidget = nullptr;
-    std::function<void(std::optional<QPoint>)> pointerObserver;
+    std::atomic<bool> repaintPending_{false};
+    std::atomic<std::uint64_t> framesPainted_{0};
+    std::uint64_t presentedBefore_ = 0;  // by the sinks shown earlier
+    GstElementRef sink_;
+    CVideoRenderer* renderer_ = nullptr;  // of sink_
+    bool surfaceTried_ = false;
+    CVideoSurfaceWidget* surfaceWidget_ = nullptr;
+    std::function<void(std::optional<QPoint>)> pointerObserver_;
     void TellPointer(std::optional<QPoint> at);
 };

@@ -8,7 +8,7 @@
 #include "CVMR_Capture.h"
 #include "CountingView.h"
 #include "CamsimVideoServer.h"
-#include "IFrameServices.h"
+#include "IUiThreadServices.h"
 #include "ThermalScene.h"
 
 #include <gtest/gtest.h>
@@ -43,12 +43,10 @@ enum ChildResult {
     kJoinFailureNotNamed,
 };
 
-class SilentFrame : public IFrameServices {
+class SilentFrame : public IUiThreadServices {
 public:
     void PostToUiThread(std::function<void()> work) override { work(); }
     void ShowMessage(const std::string& text) override { std::fprintf(stderr, "message: %s\n", text.c_str()); }
-    void SetStatusText(const std::string&) override {}
-    void FocusMainWindow() override {}
 };
 
 

@@ -1,4 +1,5 @@
 #include "CapturedLog.h"
+#include "DeviceMenuLabels.h"
 #include "DeviceRefresh.h"
 #include "FakeDevicesMenu.h"
 #include "FakeFrameServices.h"
@@ -197,6 +198,28 @@ TEST_F(DeviceRefreshFixture, EachScanPassIsOneInfoLineWithItsCounts)
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back(), "vexo.discovery: subnet scan: 2 adapters, 3 queries, 2 answers, 1 new cameras");
     EXPECT_EQ(lines.size(), 2u) << "and one line per new camera";
+}
+
+// A program without a window (vexo-ctl discover): the scan's entries keep the labels the window
+// would show, and a refresh without frame services posts nothing, even from an enumeration pass.
+TEST(WindowlessDeviceRefresh, KeepsTheScansLabelsAndPostsNothing)
+{
+    auto labels = std::make_shared<DeviceMenuLabels>();
+    DeviceRefresh refresh(labels);
+    refresh.SetCaptureDeviceSource([] { return std::vector<VideoCaptureDevice>{}; });
+    auto probe = std::make_shared<FakeSubnetProbe>();
+    probe->AddAdapter("eth0", "10.77.0.1");
+    probe->answers["10.77.0.2"] = {{"10.77.0.9", "INFRARED       "}, {"10.77.0.2", "CAM2"}};
+    refresh.SetScanServices(probe, {});
+    refresh.ScanNetworks();
+
+    std::vector<std::string> listed;
+    refresh.devices().ForEach([&](CDevice& device) { listed.push_back(labels->Label(device.menuId).value_or("?")); });
+    EXPECT_EQ(listed, (std::vector<std::string>{"INFRARED (10.77.0.9)", "CAM2 (10.77.0.2)"}));
+    EXPECT_FALSE(labels->Label(0));
+
+    refresh.EnumerateDevices();  // empties the list; no ready message to post anywhere
+    EXPECT_TRUE(refresh.devices().IsEmpty());
 }
 
 // Runs of the program sharing one settings file: what one run added by address, the next lists

@@ -19,6 +19,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -245,6 +247,109 @@ TEST(VideoSinkConversion, MapsSixteenBitGreyThroughTheThermalView)
     EXPECT_EQ(renderer->CurrentImage().pixelColor(10, 10), QColor(Qt::white));
     EXPECT_EQ(thermal->FrameSize(), std::make_pair(64, 48));
     EXPECT_GE(thermal->FramesReceived(), renderer->FramesArrived() - 1);
+    // The counts of a flat frame: all one, above zero, and none beyond the frame.
+    const RawFrame raw = thermal->NewestFrame();
+    ASSERT_EQ(raw.width, 64);
+    ASSERT_EQ(raw.height, 48);
+    EXPECT_TRUE(std::all_of(raw.counts.begin(), raw.counts.end(), [&](std::uint16_t c) { return c == raw.counts[0]; }));
+    EXPECT_GT(raw.counts[0], 0);
+    EXPECT_EQ(thermal->CountAt(63, 47), raw.counts[0]);
+    EXPECT_FALSE(thermal->CountAt(64, 0));
+    EXPECT_TRUE(renderer->CurrentFrame().counts) << "a picture of IR raw comes with its counts";
+}
+
+// BGRx is shown as it comes, also where a thermal view waits for 16-bit grey: the view counts the
+// frames and keeps no counts, and the picture has none.
+TEST(VideoSinkConversion, ShowsBgrxAsItComesBesideAThermalView)
+{
+    gst_init(nullptr, nullptr);
+    auto thermal = std::make_shared<ThermalView>();
+    GstElementRef sink = CVideoRenderer::Make("Video Renderer", thermal);
+    CVideoRenderer* renderer = CVideoRenderer::Of(sink.get());
+    RedFrames frames(sink.get(), "video/x-raw,format=BGRx,width=64,height=48");
+    ASSERT_TRUE(WaitFor([&] { return renderer->FramesArrived() >= 1; }));
+    EXPECT_GE(thermal->FramesReceived(), 1u);
+    EXPECT_TRUE(thermal->NewestFrame().IsEmpty());
+    const CVideoRenderer::ShownFrame shown = renderer->CurrentFrame();
+    EXPECT_EQ(shown.picture.size(), QSize(64, 48));
+    EXPECT_FALSE(shown.counts);
+}
+
+// The first pixel videoconvert makes of one frame of a solid colour in the given caps: what
+// GStreamer's own converter shows.
+QColor AsVideoconvertShows(const std::string& caps, const char* colour)
+{
+    const std::string description = std::string("videotestsrc num-buffers=1 pattern=solid-color foreground-color=") +
+                                    colour + " ! " + caps +
+                                    " ! videoconvert ! video/x-raw,format=BGRx ! appsink name=out sync=false";
+    GstElement* pipeline = gst_parse_launch(description.c_str(), nullptr);
+    if (!pipeline)
+        return {};
+    GstElement* out = gst_bin_get_by_name(GST_BIN(pipeline), "out");
+    gst_element_set_state(pipeline, GST_STATE_PLAYING);
+    QColor shown;
+    GstSample* sample = nullptr;
+    g_signal_emit_by_name(out, "try-pull-sample", static_cast<GstClockTime>(5 * GST_SECOND), &sample);
+    if (sample) {
+        std::uint8_t pixel[4] = {};
+        gst_buffer_extract(gst_sample_get_buffer(sample), 0, pixel, sizeof pixel);
+        shown = QColor(pixel[2], pixel[1], pixel[0]);
+        gst_sample_unref(sample);
+    }
+    gst_element_set_state(pipeline, GST_STATE_NULL);
+    gst_object_unref(out);
+    gst_object_unref(pipeline);
+    return shown;
+}
+
+// Every kind of input, on the fast rows or GStreamer's converter, is shown in its own size and in
+// the colours videoconvert would give it (within the fast rows' rounding).
+TEST(VideoSinkConversion, ShowsEveryInputInItsSizeAsVideoconvertWould)
+{
+    gst_init(nullptr, nullptr);
+    constexpr const char* kColour = "0xff3080c0";
+    constexpr int kRoundingLevels = 6;
+    struct Input {
+        const char* format;
+        int width, height;
+    };
+    const Input inputs[] = {
+        {"I420", 640, 480},                      // fast rows
+        {"UYVY", 320, 240},                      // fast rows, packed
+        {"I420,colorimetry=0:4:0:0", 320, 240},  // GStreamer's converter: unknown range
+        {"GRAY8", 320, 240},                     // GStreamer's converter: grey
+        {"RGB", 33, 17},                         // GStreamer's converter: odd rows
+    };
+    for (const Input& in : inputs) {
+        const std::string caps = std::string("video/x-raw,format=") + in.format + ",width=" +
+                                 std::to_string(in.width) + ",height=" + std::to_string(in.height);
+        GstElementRef sink = CVideoRenderer::Make();
+        CVideoRenderer* renderer = CVideoRenderer::Of(sink.get());
+        GstElement* pipeline = gst_parse_launch(
+            (std::string("videotestsrc is-live=true pattern=solid-color foreground-color=") + kColour + " ! " + caps +
+             " ! identity name=feed")
+                .c_str(),
+            nullptr);
+        ASSERT_NE(pipeline, nullptr) << caps;
+        GstElement* feed = gst_bin_get_by_name(GST_BIN(pipeline), "feed");
+        gst_bin_add(GST_BIN(pipeline), GST_ELEMENT(gst_object_ref(sink.get())));
+        ASSERT_TRUE(gst_element_link(feed, sink.get())) << caps;
+        gst_object_unref(feed);
+        gst_element_set_state(pipeline, GST_STATE_PLAYING);
+        const bool arrived = WaitFor([&] { return renderer->FramesArrived() >= 1; });
+        const QImage shown = renderer->CurrentImage();
+        gst_element_set_state(pipeline, GST_STATE_NULL);
+        gst_object_unref(pipeline);
+        ASSERT_TRUE(arrived) << caps;
+        EXPECT_EQ(shown.size(), QSize(in.width, in.height)) << caps;
+        const QColor expected = AsVideoconvertShows(caps, kColour);
+        ASSERT_TRUE(expected.isValid()) << caps;
+        const QColor found = shown.pixelColor(0, 0);
+        EXPECT_LE(std::max({std::abs(found.red() - expected.red()), std::abs(found.green() - expected.green()),
+                            std::abs(found.blue() - expected.blue())}),
+                  kRoundingLevels)
+            << caps << ": " << found.name().toStdString() << " against " << expected.name().toStdString();
+    }
 }
 
 // Painted into a view of other proportions, the picture keeps its own: black bars beside it, and

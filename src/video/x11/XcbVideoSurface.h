@@ -32,15 +32,15 @@ public:
     // The window is going: no picture is put from now on, and the frame shown last goes back.
     void Detach();
     // False once the display refused a picture or went away; the view paints itself then.
-    bool Usable() const override { return !failed.load(); }
+    bool Usable() const override { return !failed_.load(); }
 
     void SetSize(QSize size) override;
     bool Present(const PaintFunction& paint) override;
     GstAllocator* FrameAllocator() override;
     bool PresentAsIs(GstBuffer* buffer, const GstVideoInfo& info) override;
-    std::uint64_t PicturesPresented() const override { return presented.load(); }
+    std::uint64_t PicturesPresented() const override { return presented_.load(); }
     // Of those, frames shown as they are, from the decoder's or converter's own buffers.
-    std::uint64_t PicturesPresentedAsIs() const override { return presentedAsIs.load(); }
+    std::uint64_t PicturesPresentedAsIs() const override { return presentedAsIs_.load(); }
 
 private:
     explicit XcbVideoSurface(std::shared_ptr<XcbDisplay> display);
@@ -53,20 +53,24 @@ private:
     // Once the display has read the frame put last as it is, gives its buffer back.
     void ReleaseShownFrame();
 
-    const std::shared_ptr<XcbDisplay> display;
-    std::mutex mutex;  // guards the members below
-    xcb_window_t window = 0;
-    xcb_gcontext_t gc = 0;
-    std::uint8_t depth = 0;
-    QSize size;
-    std::unique_ptr<XcbShmImage> picture;
-    GstObjectRef<GstAllocator> allocator;
+    const std::shared_ptr<XcbDisplay> display_;
+    std::mutex mutex_;  // guards the members below
+    xcb_window_t window_ = 0;
+    xcb_gcontext_t gc_ = 0;
+    std::uint8_t depth_ = 0;
+    QSize size_;
+    std::unique_ptr<XcbShmImage> picture_;
+    GstObjectRef<GstAllocator> allocator_;
     // The frame put last as it is: held until the display has read it, so that its memory does
     // not go back to the decoder's pool while the display still reads from it.
-    GstBufferRef shownFrame;
-    XcbRoundTrip shownFrameRead;
+    GstBufferRef shownFrame_;
+    XcbRoundTrip shownFrameRead_;
 
-    std::atomic<bool> failed{false};
-    std::atomic<std::uint64_t> presented{0};
-    std::atomic<std::uint64_t> presentedAsIs{0};
+    std::atomic<bool> failed_{false};
+    std::atomic<std::uint64_t> presented_{0};
+    std::atomic<std::uint64_t> presentedAsIs_{0};
 };
+
+// The video sink's surface opener for X windows (CVideoRenderer::SurfaceOpener): a surface of its
+// own on the display of $DISPLAY, drawing into window; null when it cannot.
+std::shared_ptr<IVideoSurface> OpenXcbVideoSurface(guintptr window, QSize size);

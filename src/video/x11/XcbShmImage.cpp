@@ -18,33 +18,33 @@ std::unique_ptr<XcbShmImage> XcbShmImage::Create(xcb_connection_t* connection, Q
 }
 
 XcbShmImage::XcbShmImage(xcb_connection_t* opened, QSize pictureSize, XcbShmSegment attached)
-    : connection(opened), size(pictureSize), segment(attached)
+    : connection_(opened), size_(pictureSize), segment_(attached)
 {
 }
 
 XcbShmImage::~XcbShmImage()
 {
     WaitUntilRead();
-    DetachShmSegment(connection, segment);
+    DetachShmSegment(connection_, segment_);
 }
 
 QImage XcbShmImage::Pixels()
 {
-    return QImage(static_cast<uchar*>(segment.data), size.width(), size.height(), size.width() * kBytesPerPixel,
+    return QImage(static_cast<uchar*>(segment_.data), size_.width(), size_.height(), size_.width() * kBytesPerPixel,
                   QImage::Format_RGB32);
 }
 
 void XcbShmImage::PutTo(xcb_drawable_t drawable, xcb_gcontext_t gc, std::uint8_t depth)
 {
-    const auto width = static_cast<std::uint16_t>(size.width());
-    const auto height = static_cast<std::uint16_t>(size.height());
-    xcb_shm_put_image(connection, drawable, gc, width, height, 0, 0, width, height, 0, 0, depth,
-                      XCB_IMAGE_FORMAT_Z_PIXMAP, 0, segment.id, 0);
-    putRead.Send(connection);
-    xcb_flush(connection);
+    const auto width = static_cast<std::uint16_t>(size_.width());
+    const auto height = static_cast<std::uint16_t>(size_.height());
+    xcb_shm_put_image(connection_, drawable, gc, width, height, 0, 0, width, height, 0, 0, depth,
+                      XCB_IMAGE_FORMAT_Z_PIXMAP, 0, segment_.id, 0);
+    putRead_.Send(connection_);
+    xcb_flush(connection_);
 }
 
 void XcbShmImage::WaitUntilRead()
 {
-    putRead.Wait(connection);
+    putRead_.Wait(connection_);
 }

@@ -17,7 +17,7 @@ public:
     XcbDisplay(const XcbDisplay&) = delete;
     XcbDisplay& operator=(const XcbDisplay&) = delete;
 
-    xcb_connection_t* Connection() const { return connection; }
+    xcb_connection_t* Connection() const { return connection_; }
 
     // Depth of window when pictures of 32-bit pixels 0xffRRGGBB in the machine's byte order
     // (QImage::Format_RGB32) can be put into it as they are, else 0.
@@ -27,7 +27,7 @@ public:
     bool TakeErrors();
 
 private:
-    explicit XcbDisplay(xcb_connection_t* opened) : connection(opened) {}
+    explicit XcbDisplay(xcb_connection_t* opened) : connection_(opened) {}
 
-    xcb_connection_t* connection;
+    xcb_connection_t* connection_;
 };

@@ -51,18 +51,18 @@ std::unique_ptr<XcbDisplay> XcbDisplay::Connect(const char* displayName)
 
 XcbDisplay::~XcbDisplay()
 {
-    xcb_disconnect(connection);
+    xcb_disconnect(connection_);
 }
 
 std::uint8_t XcbDisplay::Rgb32DepthOf(xcb_window_t window) const
 {
     Reply<xcb_get_geometry_reply_t> geometry(
-        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr));
+        xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window), nullptr));
     Reply<xcb_get_window_attributes_reply_t> attributes(
-        xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, window), nullptr));
+        xcb_get_window_attributes_reply(connection_, xcb_get_window_attributes(connection_, window), nullptr));
     if (!geometry || !attributes)
         return 0;
-    const xcb_setup_t* setup = xcb_get_setup(connection);
+    const xcb_setup_t* setup = xcb_get_setup(connection_);
     // Pixels travel as the machine holds them in memory; the display must read them that way.
     const bool sameByteOrder = setup->image_byte_order == (std::endian::native == std::endian::little
                                                                ? XCB_IMAGE_ORDER_LSB_FIRST
@@ -77,8 +77,8 @@ std::uint8_t XcbDisplay::Rgb32DepthOf(xcb_window_t window) const
 
 bool XcbDisplay::TakeErrors()
 {
-    bool clean = xcb_connection_has_error(connection) == 0;
-    while (xcb_generic_event_t* event = xcb_poll_for_event(connection)) {
+    bool clean = xcb_connection_has_error(connection_) == 0;
+    while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
         if (event->response_type == 0)
             clean = false;
         std::free(event);

@@ -22,7 +22,7 @@ public:
     XcbShmImage(const XcbShmImage&) = delete;
     XcbShmImage& operator=(const XcbShmImage&) = delete;
 
-    QSize Size() const { return size; }
+    QSize Size() const { return size_; }
     // The pixels to paint into (QImage::Format_RGB32, valid while this object lives). Call
     // WaitUntilRead first when a picture was put.
     QImage Pixels();
@@ -34,8 +34,8 @@ public:
 private:
     XcbShmImage(xcb_connection_t* connection, QSize size, XcbShmSegment segment);
 
-    xcb_connection_t* connection;
-    QSize size;
-    XcbShmSegment segment;
-    XcbRoundTrip putRead;  // sent after the last put
+    xcb_connection_t* connection_;
+    QSize size_;
+    XcbShmSegment segment_;
+    XcbRoundTrip putRead_;  // sent after the last put
 };

@@ -1,10 +1,8 @@
-// The frame converter in front of the video renderer: which frames take libyuv's fast path, that
-// the fast path gives what GStreamer's own converter gives (planes, strides, matrices, odd
-// sizes), and that the element negotiates BGRx for every kind of input.
+// The video sink's conversion into BGRx: which frames take libyuv's fast path, and that the fast
+// path gives what GStreamer's own converter gives (planes, strides, matrices, odd sizes). What
+// the sink makes of every kind of input is tested on the sink (RendererSurfaceTest).
 
 #include "BgrxConversion.h"
-#include "FrameConverter.h"
-#include "ThermalView.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +10,6 @@
 #include <cstdint>
 #include <random>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -172,134 +169,6 @@ TEST(BgrxConversion, RefusesFramesThatDoNotMatchThePlan)
     EXPECT_FALSE(ConvertToBgrx({BgrxPath::I420, YuvMatrix::Bt601Full}, in.frame, bgrx.frame)) << "another matrix";
     EXPECT_FALSE(ConvertToBgrx(PlanBgrxConversion(i420), in.frame, larger.frame)) << "another size";
     EXPECT_FALSE(ConvertToBgrx(PlanBgrxConversion(i420), in.frame, rgb.frame)) << "another output format";
-}
-
-// One frame of a solid colour in the given input caps, through a converter into an appsink that
-// takes BGRx.
-struct ConvertedFrame {
-    std::string outputCaps;
-    std::vector<std::uint8_t> firstPixel;
-    bool sameBufferAsInput = false;
-};
-
-GstPadProbeReturn KeepFirstBuffer(GstPad*, GstPadProbeInfo* info, gpointer slot)
-{
-    auto** kept = static_cast<GstBuffer**>(slot);
-    if (!*kept)
-        *kept = gst_buffer_ref(GST_PAD_PROBE_INFO_BUFFER(info));
-    return GST_PAD_PROBE_OK;
-}
-
-// The pipeline takes over the caller's reference to converter.
-ConvertedFrame Convert(GstElement* converter, const std::string& inputCaps)
-{
-    const std::string description = "videotestsrc num-buffers=1 pattern=solid-color foreground-color=0xff3080c0 ! " +
-                                    inputCaps + " ! identity name=before";
-    GError* error = nullptr;
-    GstElement* head = gst_parse_bin_from_description(description.c_str(), TRUE, &error);
-    EXPECT_EQ(error, nullptr) << (error ? error->message : "");
-    GstElement* pipeline = gst_pipeline_new(nullptr);
-    GstElement* sink = gst_element_factory_make("appsink", nullptr);
-    GstCaps* bgrx = gst_caps_from_string("video/x-raw,format=BGRx");
-    g_object_set(sink, "caps", bgrx, "sync", FALSE, nullptr);
-    gst_caps_unref(bgrx);
-    gst_bin_add_many(GST_BIN(pipeline), head, converter, sink, nullptr);
-    EXPECT_TRUE(gst_element_link_many(head, converter, sink, nullptr)) << inputCaps;
-
-    GstBuffer* input = nullptr;
-    GstElement* before = gst_bin_get_by_name(GST_BIN(head), "before");
-    GstPad* beforeSrc = gst_element_get_static_pad(before, "src");
-    gst_pad_add_probe(beforeSrc, GST_PAD_PROBE_TYPE_BUFFER, &KeepFirstBuffer, &input, nullptr);
-    gst_object_unref(beforeSrc);
-    gst_object_unref(before);
-
-    ConvertedFrame result;
-    gst_element_set_state(pipeline, GST_STATE_PLAYING);
-    if (GstSample* sample = gst_app_sink_try_pull_sample(GST_APP_SINK(sink), 5 * GST_SECOND)) {
-        gchar* caps = gst_caps_to_string(gst_sample_get_caps(sample));
-        result.outputCaps = caps;
-        g_free(caps);
-        GstBuffer* output = gst_sample_get_buffer(sample);
-        result.sameBufferAsInput = output == input;
-        std::uint8_t pixel[4] = {};
-        gst_buffer_extract(output, 0, pixel, sizeof pixel);
-        result.firstPixel.assign(pixel, pixel + 3);
-        gst_sample_unref(sample);
-    }
-    gst_element_set_state(pipeline, GST_STATE_NULL);
-    if (input)
-        gst_buffer_unref(input);
-    gst_object_unref(pipeline);
-    return result;
-}
-
-std::vector<std::uint8_t> AsVideoconvertDoes(const std::string& inputCaps)
-{
-    return Convert(gst_element_factory_make("videoconvert", nullptr), inputCaps).firstPixel;
-}
-
-int LargestDifference(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b)
-{
-    int largest = a.size() == b.size() ? 0 : 255;
-    for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i)
-        largest = std::max(largest, std::abs(a[i] - b[i]));
-    return largest;
-}
-
-TEST(FrameConverter, NegotiatesBgrxOfTheSameSizeForEveryInput)
-{
-    struct Input {
-        const char* format;
-        int width, height;
-    };
-    const Input inputs[] = {
-        {"I420", 640, 480},                              // fast path
-        {"UYVY", 320, 240},                              // fast path, packed
-        {"I420,colorimetry=0:4:0:0", 320, 240},          // general: unknown range
-        {"GRAY8", 320, 240},                             // general: thermal grey
-        {"RGB", 33, 17},                                 // general: odd rows
-    };
-    for (const Input& in : inputs) {
-        const std::string input = std::string("video/x-raw,format=") + in.format + ",width=" +
-                                  std::to_string(in.width) + ",height=" + std::to_string(in.height);
-        const ConvertedFrame frame = Convert(MakeFrameConverter().release(), input);
-        const std::string size =
-            "width=(int)" + std::to_string(in.width) + ", height=(int)" + std::to_string(in.height);
-        EXPECT_NE(frame.outputCaps.find("format=(string)BGRx"), std::string::npos) << input << ": " << frame.outputCaps;
-        EXPECT_NE(frame.outputCaps.find(size), std::string::npos) << input << ": " << frame.outputCaps;
-        EXPECT_LE(LargestDifference(frame.firstPixel, AsVideoconvertDoes(input)), kRoundingLevels) << input;
-    }
-}
-
-TEST(FrameConverter, PassesBgrxThroughUntouched)
-{
-    auto thermal = std::make_shared<ThermalView>();
-    GstElementRef converter = MakeFrameConverter("converter", thermal);
-    const ConvertedFrame frame =
-        Convert(GST_ELEMENT(gst_object_ref(converter.get())), "video/x-raw,format=BGRx,width=64,height=48");
-    EXPECT_TRUE(frame.sameBufferAsInput);
-    EXPECT_EQ(thermal->FramesReceived(), 1u);  // received, though not converted
-    EXPECT_TRUE(thermal->NewestFrame().IsEmpty());
-    EXPECT_EQ(std::string(GST_OBJECT_NAME(converter.get())), "converter");
-}
-
-TEST(FrameConverter, MapsSixteenBitGreyThroughTheThermalView)
-{
-    auto thermal = std::make_shared<ThermalView>();
-    thermal->SetPalette(ThermalPalette::BlackHot);
-    const ConvertedFrame frame =
-        Convert(MakeFrameConverter(nullptr, thermal).release(), "video/x-raw,format=GRAY16_LE,width=64,height=48");
-    EXPECT_NE(frame.outputCaps.find("format=(string)BGRx"), std::string::npos) << frame.outputCaps;
-    // A flat frame sits at the cold end of its one-count range: white in black hot.
-    EXPECT_EQ(frame.firstPixel, (std::vector<std::uint8_t>{255, 255, 255}));
-    const RawFrame raw = thermal->NewestFrame();
-    ASSERT_EQ(raw.width, 64);
-    ASSERT_EQ(raw.height, 48);
-    EXPECT_TRUE(std::all_of(raw.counts.begin(), raw.counts.end(), [&](std::uint16_t c) { return c == raw.counts[0]; }));
-    EXPECT_GT(raw.counts[0], 0);
-    EXPECT_EQ(thermal->CountAt(63, 47), raw.counts[0]);
-    EXPECT_FALSE(thermal->CountAt(64, 0));
-    EXPECT_EQ(thermal->FramesReceived(), 1u);
 }
 
 }  // namespace

@@ -13,18 +13,18 @@ public:
     // Sends the round trip; one sent before and not waited for is forgotten.
     void Send(xcb_connection_t* connection)
     {
-        if (cookie)
-            xcb_discard_reply(connection, cookie->sequence);
-        cookie = xcb_get_input_focus(connection);
+        if (cookie_)
+            xcb_discard_reply(connection, cookie_->sequence);
+        cookie_ = xcb_get_input_focus(connection);
     }
 
     // Returns once the display answered the last Send; at once when none is outstanding.
     void Wait(xcb_connection_t* connection)
     {
-        if (!cookie)
+        if (!cookie_)
             return;
-        std::free(xcb_get_input_focus_reply(connection, *cookie, nullptr));
-        cookie.reset();
+        std::free(xcb_get_input_focus_reply(connection, *cookie_, nullptr));
+        cookie_.reset();
     }
 
     // Sends one and waits for it.
@@ -36,5 +36,5 @@ public:
     }
 
 private:
-    std::optional<xcb_get_input_focus_cookie_t> cookie;
+    std::optional<xcb_get_input_focus_cookie_t> cookie_;
 };
