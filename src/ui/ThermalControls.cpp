@@ -121,15 +121,18 @@ void ThermalControls::Save() const
 void ThermalControls::ReadScale()
 {
     TemperatureScale scale = TemperatureScale::Signal;
+    bool told = false;
     if (hasCamera_()) {
         const std::optional<std::int32_t> active = resources_.ReadIntResource(FrameRateControl::kTlutActive);
         const std::optional<std::int32_t> format =
             active && *active ? resources_.ReadIntResource(FrameRateControl::kTlutFormat) : std::nullopt;
         scale = ScaleFromCamera(active, format);
+        told = active && (*active == 0 || format);
     }
     capture_.Thermal().SetScale(scale);
     ShowPointer(pointer_);
-    emit scaleRead(scale);
+    if (told)
+        emit scaleRead(scale);
 }
 
 void ThermalControls::ShowPointer(std::optional<QPoint> at)

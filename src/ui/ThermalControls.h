@@ -57,7 +57,8 @@ public:
 
     QLabel* PointerPane() const { return pointerPane_; }
 signals:
-    // The camera's scale was read (playing began, or a temperature format was chosen).
+    // The camera told its scale (playing began, or a temperature format was chosen); not sent
+    // without a camera or when the camera did not answer.
     void scaleRead(TemperatureScale scale);
 
 public:
