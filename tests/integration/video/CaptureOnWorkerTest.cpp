@@ -27,9 +27,37 @@
 #include <thread>
 #include <vector>
 
+// ThreadSanitizer sees no synchronisation inside GLib, GIO and GStreamer (not instrumented): the
+// memory functions they call are not reported; races with this program's own code still are.
+extern "C" const char* __tsan_default_suppressions()
+{
+    return "called_from_lib:libglib-2.0.so\n"
+           "called_from_lib:libgobject-2.0.so\n"
+           "called_from_lib:libgio-2.0.so\n"
+           "called_from_lib:libgstreamer-1.0.so\n"
+           "called_from_lib:libgstbase-1.0.so\n"
+           "called_from_lib:libgstrtsp-1.0.so\n"
+           "called_from_lib:libgstrtspserver-1.0.so\n"
+           "called_from_lib:libgstrtp-1.0.so\n"
+           "called_from_lib:libgstvideo-1.0.so\n"
+           "called_from_lib:libgstapp-1.0.so\n"
+           "called_from_lib:libproxy.so.1\n"
+           // GStreamer's plug-ins (rtspsrc, the decoders, the muxer) likewise.
+           "called_from_lib:gstreamer-1.0/libgstrtsp.so\n"
+           "mutex:gstreamer-1.0/libgstrtsp.so\n"
+           "called_from_lib:gstreamer-1.0/libgstlibav.so\n"
+           "called_from_lib:gstreamer-1.0/libgstcoreelements.so\n"
+           "called_from_lib:gstreamer-1.0/libgstrtpmanager.so\n"
+           "called_from_lib:gstreamer-1.0/libgstmatroska.so\n"
+           "called_from_lib:gstreamer-1.0/libgstudp.so\n";
+}
+
 namespace {
 
 using namespace std::chrono_literals;
+
+// No camera is reached through a proxy: GIO's resolver (a thread of its own) stays out.
+const bool kNoProxyResolver = setenv("GIO_USE_PROXY_RESOLVER", "dummy", 1) == 0;
 using Clock = std::chrono::steady_clock;
 
 long long MsSince(Clock::time_point start)
@@ -266,6 +294,17 @@ protected:
             server->SetStalled(false);
         CaptureOnWorker::TearDown();
         std::filesystem::remove(path);
+    }
+    void SetUp() override
+    {
+#if defined(__SANITIZE_THREAD__)
+        // The stream goes through the simulator's encoder and the player's decoder, neither
+        // instrumented: ThreadSanitizer reports their own synchronisation, and the two-second
+        // bound means nothing at its speed. The cases above cover the threading of the video
+        // object under it.
+        GTEST_SKIP() << "streams through uninstrumented codecs";
+#endif
+        CaptureOnWorker::SetUp();
     }
     // Plays and records the simulator's H.264 stream on the worker for about a second, then the
     // camera stops sending.
