@@ -33,7 +33,8 @@ window=$(harness_wait_window "VEXO IR Camera Player version 2.1.4")
 xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
 
 worst=0
-# measure PHASE: Alt+F, and the time until the File menu is on screen.
+# measure PHASE: Alt+F, and the time until the File menu is on screen (a frozen window shows
+# nothing until it answers: then the first new window, menu or box, ends the wait).
 measure() {
   local phase=$1
   [[ -d /proc/$player_pid ]] || fail "the player ended ($phase)"
@@ -66,7 +67,11 @@ close_box() {
   if [[ -z $box ]]; then
     # A window that was frozen may have taken the Escape of a menu that never opened as the
     # box's answer: only the bounded run insists on seeing it.
-    [[ $bounds == off ]] && { echo "$phase: no message box seen"; return 0; }
+    if [[ $bounds == off ]]; then
+      echo "$phase: no message box seen"
+      xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
+      return 0
+    fi
     fail "$phase: the message box of the failed build did not appear"
   fi
   if [[ -n ${VEXO_EVIDENCE_DIR:-} ]]; then
