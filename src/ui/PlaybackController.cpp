@@ -131,6 +131,7 @@ void PlaybackController::PostBuild(BuildOrder order, BuildDone done)
     CancelBuild();
     buildStop_ = std::stop_source();
     building_ = true;
+    idleTicksWhileBuilding_ = 0;
     if (const CDevice* device = d_.camera.currentDevice())
         buildDevice_ = device->menuId;
     const std::uint64_t generation = generation_;
@@ -432,6 +433,8 @@ void PlaybackController::OnVideoSize(std::int32_t width, std::int32_t height)
 
 void PlaybackController::OnTick(std::int64_t nowMs)
 {
+    if (building_ && !d_.worker.Busy() && ++idleTicksWhileBuilding_ >= 2)
+        CancelBuild();  // dropped from the worker's queue: no result will come
     if (building_ || d_.capture.state() == CVMR_Capture::Paused)
         return;
     switch (watch_.Tick(nowMs, d_.capture.FramesArrived())) {

@@ -49,7 +49,9 @@ class SessionWorker;
 //    result is dropped, and the graph goes to NULL and away on the worker.
 //  - A newer selection or format replaces a pending build and cancels a running one; only the
 //    newest build's result reaches the bars.
-//  - Play is ignored; the stream watch and the tries of a lost stream wait for the result.
+//  - Play is ignored; the stream watch and the tries of a lost stream wait for the result. A
+//    build that some other owner of the worker dropped from its queue (DropPending) never
+//    answers: it is forgotten once the worker has been idle for two ticks.
 //  - A current device that leaves the list without stopping playback (a DNS-SD goodbye) lets
 //    the build run to its end, as its video would play on: its message box still comes, but the
 //    bars, sizes and the watch are left as the removal left them.
@@ -191,5 +193,6 @@ private:
     std::uint64_t generation_ = 0;   // of the newest build; older results are dropped
     std::stop_source buildStop_;     // of the newest build
     std::uint32_t buildDevice_ = 0;  // the menu id of the device the newest build is for
+    int idleTicksWhileBuilding_ = 0; // ticks that found the worker idle and no result back
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // for answers posted back
 };
