@@ -132,6 +132,7 @@ void Measure(const Ending& ending, bool record, int round, CamsimProcess& camera
     }
     if (record) {
         window.frame->OnCmdMsg(CommandId::StartCapture);
+        PumpUntil([&] { return capture.IsRecording(); }, 5000);  // started on the session's worker
         path = capture.RecordingPath();
         if (!ending.cameraSilentFromStart) {
             PumpUntil([&] { return capture.NetworkRecordingHasBegun(); }, 5000);
@@ -143,8 +144,14 @@ void Measure(const Ending& ending, bool record, int round, CamsimProcess& camera
     const auto start = Clock::now();
     ending.act(window, second);
     const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    // The window does not wait for the file: its end is done on the camera session's worker.
+    if (record)
+        PumpUntil([&] { return !capture.IsRecording() && (!QFile::exists(QString::fromStdString(path)) ||
+                                                          ReadMatroskaFacts(path).Finished()); },
+                  8000);
+    const double doneMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     ::kill(camera.Pid(), SIGCONT);
-    std::printf("%-20s %-6s %5d %9.0f", ending.name, record ? "yes" : "no", round, ms);
+    std::printf("%-20s %-6s %5d %9.0f %9.0f", ending.name, record ? "yes" : "no", round, ms, record ? doneMs : ms);
     if (record && ending.cameraSilentFromStart)
         std::printf("  [status: %s]", qPrintable(window.frame->statusBar()->currentMessage()));
     if (record && !QFile::exists(QString::fromStdString(path))) {
@@ -175,8 +182,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "simulator: %s%s\n", camera.Errors().c_str(), other.Errors().c_str());
         return 1;
     }
-    std::printf("%-20s %-6s %5s %9s %9s %6s %5s %8s %7s\n", "ending", "rec", "round", "ms", "bytes", "segsz",
-                "cues", "dur-s", "frames");
+    std::printf("%-20s %-6s %5s %9s %9s %9s %6s %5s %8s %7s\n", "ending", "rec", "round", "ms", "done-ms", "bytes",
+                "segsz", "cues", "dur-s", "frames");
     const char* only = argc > 2 ? argv[2] : nullptr;
     for (const Ending& ending : kEndings)
         if (!only || std::string(only) == ending.name)

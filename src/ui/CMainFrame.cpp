@@ -21,6 +21,7 @@
 #include "CameraCommands.h"
 #include "CameraKeys.h"
 #include "LinkCameraWriter.h"
+#include "SessionWorker.h"
 #include "CommandIds.h"
 #include "ControlPlaces.h"
 #include "CurrentDeviceRemoval.h"
@@ -66,6 +67,7 @@ constexpr int kSeparatorsBefore[] = {9, 6, 2};
 
 CMainFrame::CMainFrame(Options options)
 {
+    sessionWorker_ = std::make_unique<SessionWorker>("camera-session");
     // Creation sequence. Qt creates every control or throws; there is no partial creation to
     // report, so the window always comes up.
     frameServices_ = std::make_shared<FrameServices>(this);
@@ -161,6 +163,7 @@ CMainFrame::CMainFrame(Options options)
 
 CMainFrame::~CMainFrame()
 {
+    sessionWorker_->Stop();
     ShutDown();
     // The bars outlive the objects their signals reach: they go with the base class.
     formatBar_->disconnect(this);
@@ -181,11 +184,11 @@ void CMainFrame::CreatePlayback()
 {
     capture_ = std::make_unique<CVMR_Capture>(*frameServices_,
                                               static_cast<std::uint16_t>(CurrentLinkSettings().rtspPort));
-    captureRates_ = std::make_unique<CaptureFrameRates>(*capture_);
+    captureRates_ = std::make_unique<CaptureFrameRates>(*capture_, *sessionWorker_, *frameServices_);
     frameRates_ = std::make_unique<FrameRateControl>(*formatBar_, *frameServices_, *cameraWriter_, *cameraWriter_,
                                                      *captureRates_);
     playback_ = std::make_unique<PlaybackController>(PlaybackController::Dependencies{
-        *capture_, view_, *formatBar_, *this, *frameServices_, *cameraWriter_, *frameRates_, *this,
+        *capture_, view_, *formatBar_, *this, *frameServices_, *cameraWriter_, *frameRates_, *this, *sessionWorker_,
         [this] { return useArea_(); }, [this] { return useMulticast; },
         [this] {
             return ReadMeasurementBox([this](const std::string& path) { return cameraWriter_->ReadIntResource(path); });
@@ -209,7 +212,7 @@ void CMainFrame::CreateCaptureCommands()
         return CaptureFolders{};
     };
     captureCommands_ = std::make_unique<CaptureCommands>(CaptureCommands::Dependencies{
-        *capture_, view_, *formatBar_, *this, *frameServices_, *cameraWriter_, *frameRates_,
+        *capture_, view_, *formatBar_, *this, *frameServices_, *cameraWriter_, *frameRates_, *sessionWorker_,
         [this] { return captureFolders_(); },
         [this](const std::string& text, const std::string& toolTip) {
             recordingIndicator_->setText(QString::fromStdString(text));
@@ -599,8 +602,9 @@ void CMainFrame::closeEvent(QCloseEvent* event)
 
 void CMainFrame::ShutDown()
 {
-    // Destruction sequence: clear running, stop playback, give the browse loop at most a
-    // second to end.
+    // Destruction sequence: clear running, stop playback (what the camera session's worker does
+    // is cancelled, the worker joined, and the graph torn down here with its drain bounded), give
+    // the browse loop at most a second to end.
     if (shutDown_)
         return;
     shutDown_ = true;
@@ -608,6 +612,8 @@ void CMainFrame::ShutDown()
     delete captureNotify_;
     captureNotify_ = nullptr;
     workers_->ClearRunning();
-    OnStop();
+    playback_->PrepareQuit();
+    sessionWorker_->Stop();
+    playback_->FinishQuit();
     workers_->Stop();
 }

@@ -43,6 +43,7 @@ class CameraKeys;
 class AdapterNotifications;
 class ICameraTexts;
 class LinkCameraWriter;
+class SessionWorker;
 
 struct MainFrameOptions {
     // Manual entries added after the enumeration pass, the first one then selected.
@@ -70,7 +71,9 @@ struct MainFrameOptions {
 // threads, camera keys, playback), which reach it back only through small interfaces.
 //
 // Threading: user-interface thread only, except what the worker threads reach through the
-// Devices menu and the frame services, which post to this thread.
+// Devices menu and the frame services, which post to this thread. The camera session's worker
+// (sessionWorker_) drives the video object's graph; the window reads only what any thread may
+// read of it (see CVMR_Capture).
 class CMainFrame : public QMainWindow,
                    public IPlayback,
                    public ICameraKeyHandler,
@@ -186,6 +189,9 @@ private:
     void UseCaptureDevices(const Options& options);
     void ShutDown();
 
+    // The camera session's worker: the graph and the camera's requests wait there, never here.
+    // Made first and stopped first, so that no task outlives what it works on.
+    std::unique_ptr<SessionWorker> sessionWorker_;
     std::shared_ptr<FrameServices> frameServices_;
     std::shared_ptr<DevicesMenu> devicesMenu_;
     std::shared_ptr<DeviceRefresh> refresh_;

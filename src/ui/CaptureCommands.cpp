@@ -7,11 +7,13 @@
 #include "CaptureFolder.h"
 #include "CommandIds.h"
 #include "FrameRateControl.h"
+#include "GraphThreadView.h"
 #include "ICameraWriter.h"
 #include "RawSnapshot.h"
 #include "IFormatBar.h"
 #include "IFrameServices.h"
 #include "IToolBarState.h"
+#include "SessionWorker.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -46,6 +48,24 @@ std::string RecordingBuildProblem(VideoResult result, const std::string& said)
     if (Failed(result))
         return "the recording graph cannot be built (" + VideoErrorText(result) + ")";
     return "the recording graph cannot be run";
+}
+
+// Runs a graph just built that does not run yet; true when it runs (graph thread).
+bool RunBuiltGraph(CVMR_Capture& capture)
+{
+    const auto state = capture.state();
+    if (capture.mediaControl && (state == CVMR_Capture::Built || state == CVMR_Capture::Stopped))
+        return capture.StartStream();
+    return state == CVMR_Capture::Running;
+}
+
+// The preview of a local camera again, after a recording or in place of one that failed (graph
+// thread).
+void ShowPreview(CVMR_Capture& capture, IVideoView* view, const std::string& devicePath, std::int32_t formatIndex)
+{
+    capture.StopGraph();
+    capture.BuildPreviewGraph(devicePath, view, formatIndex);
+    RunBuiltGraph(capture);
 }
 
 }  // namespace
@@ -114,86 +134,125 @@ void CaptureCommands::ShowButtons(bool recording)
 void CaptureCommands::OnStartCapture()
 {
     const CDevice* device = d_.camera.currentDevice();
-    if (device == nullptr || recording_)
+    if (device == nullptr || recording_ || starting_)
         return;
-    if (!StartRecording("Recording to "))
-        return;
-    recording_ = true;
-    ShowButtons(true);
+    StartRecording("Recording to ", [this](bool started) {
+        if (!started)
+            return;
+        recording_ = true;
+        ShowButtons(true);
+    });
 }
 
-bool CaptureCommands::StartRecording(const std::string& saying)
+void CaptureCommands::OnGraph(std::function<void(CVMR_Capture&)> work, std::function<void()> after)
+{
+    CVMR_Capture& capture = d_.capture;
+    IFrameServices& frame = d_.frame;
+    d_.worker.Post([&capture, &frame, work = std::move(work), after = std::move(after),
+                    alive = std::weak_ptr<int>(alive_)](std::stop_token stop) {
+        capture.SetStopToken(stop);
+        work(capture);
+        capture.Publish();
+        capture.SetStopToken({});
+        frame.PostToUiThread([alive, after] {
+            if (!alive.expired() && after)
+                after();
+        });
+    });
+}
+
+std::shared_ptr<IVideoView> CaptureCommands::ViewForGraph()
+{
+    if (d_.view == nullptr)
+        return nullptr;
+    return std::make_shared<GraphThreadView>(*d_.view, d_.frame, alive_);
+}
+
+void CaptureCommands::StartRecording(const std::string& saying, std::function<void(bool)> started)
 {
     const CDevice* device = d_.camera.currentDevice();
     const CaptureFolders folders = d_.folders();
     if (const std::string problem = PrepareCaptureFolder(folders.videoPath, folders.videosDefault);
         !problem.empty()) {
         d_.frame.SetStatusText("Recording not started: " + problem);
-        return false;
+        started(false);
+        return;
     }
     const char* extension = device->isLocal ? ".avi" : ".mkv";
     const std::string path =
         FreeFilePath(CaptureFilePath(folders.videoPath, CaptureFileName(d_.localTime(), extension)), &Exists);
     lastError_.clear();
     startedAt_ = std::chrono::steady_clock::now();
+    starting_ = true;
+    // Filled on the worker, read here once the work is done.
+    auto problem = std::make_shared<std::string>();
+    auto finish = [this, problem, saying, path, started = std::move(started)] {
+        starting_ = false;
+        if (!problem->empty()) {
+            d_.frameRates.FillFrameRateBox();
+            d_.frame.SetStatusText("Recording not started: " + *problem);
+            started(false);
+            return;
+        }
+        d_.frame.SetStatusText(saying + path);
+        UpdateIndicator();
+        started(true);
+    };
     if (device->isLocal) {
         const std::int32_t index = SelectedFormatIndex();
-        d_.capture.StopGraph();
-        const VideoResult built = d_.capture.BuildCaptureGraph(device->devicePath, d_.view, index, path);
-        if (Failed(built) || !RunBuiltGraph()) {
-            const std::string problem = RecordingBuildProblem(built, d_.capture.LastMessage());
-            ShowPreview(*device, index);
-            d_.frame.SetStatusText("Recording not started: " + problem);
-            return false;
-        }
-    } else if (!d_.capture.StartNetworkRecording(path)) {
-        d_.frame.SetStatusText("Recording not started: the camera's stream is not playing");
-        return false;
+        OnGraph(
+            [problem, view = ViewForGraph(), devicePath = device->devicePath, index, path](CVMR_Capture& capture) {
+                capture.StopGraph();
+                const VideoResult built = capture.BuildCaptureGraph(devicePath, view.get(), index, path);
+                if (Failed(built) || !RunBuiltGraph(capture)) {
+                    *problem = RecordingBuildProblem(built, capture.LastMessage());
+                    ShowPreview(capture, view.get(), devicePath, index);
+                }
+            },
+            std::move(finish));
+        return;
     }
-    d_.frame.SetStatusText(saying + path);
-    UpdateIndicator();
-    return true;
+    OnGraph(
+        [problem, path](CVMR_Capture& capture) {
+            if (!capture.StartNetworkRecording(path))
+                *problem = "the camera's stream is not playing";
+        },
+        std::move(finish));
 }
 
 void CaptureCommands::OnStopCapture()
 {
     const CDevice* device = d_.camera.currentDevice();
-    if (device == nullptr)
+    if (device == nullptr || starting_)
         return;
     const std::string path = d_.capture.RecordingPath();
     recording_ = false;
     resumeAfterLoss_ = false;
-    NetworkRecording::Ending ending = NetworkRecording::Ending::Complete;
-    if (device->isLocal)
-        ShowPreview(*device, SelectedFormatIndex());
-    else
-        ending = d_.capture.StopNetworkRecording();
     ShowButtons(false);
-    if (!path.empty())
-        d_.frame.SetStatusText(ending == NetworkRecording::Ending::NoPicture ? kNoPictureArrived
-                                                                             : "Recording saved as " + path);
+    // Where the drain went is said when it is done.
+    auto ending = std::make_shared<NetworkRecording::Ending>(NetworkRecording::Ending::Complete);
+    auto said = [this, ending, path] {
+        if (!path.empty())
+            d_.frame.SetStatusText(*ending == NetworkRecording::Ending::NoPicture ? kNoPictureArrived
+                                                                                 : "Recording saved as " + path);
+        UpdateIndicator();
+    };
+    if (device->isLocal) {
+        OnGraph([view = ViewForGraph(), devicePath = device->devicePath,
+                 index = SelectedFormatIndex()](CVMR_Capture& capture) { ShowPreview(capture, view.get(), devicePath, index); },
+                [this, said] {
+                    d_.frameRates.FillFrameRateBox();
+                    said();
+                });
+    } else {
+        OnGraph([ending](CVMR_Capture& capture) { *ending = capture.StopNetworkRecording(); }, said);
+    }
     UpdateIndicator();
-}
-
-bool CaptureCommands::RunBuiltGraph()
-{
-    const auto state = d_.capture.state();
-    if (d_.capture.mediaControl && (state == CVMR_Capture::Built || state == CVMR_Capture::Stopped))
-        return d_.capture.StartStream();
-    return state == CVMR_Capture::Running;
-}
-
-void CaptureCommands::ShowPreview(const CDevice& device, std::int32_t formatIndex)
-{
-    d_.capture.StopGraph();
-    d_.capture.BuildPreviewGraph(device.devicePath, d_.view, formatIndex);
-    RunBuiltGraph();
-    d_.frameRates.FillFrameRateBox();
 }
 
 void CaptureCommands::OnTick()
 {
-    if (recording_ && !resumeAfterLoss_ && !d_.capture.IsRecording()) {
+    if (recording_ && !resumeAfterLoss_ && !starting_ && !d_.capture.IsRecording()) {
         // The recording ended without the operator: the file was completed where it could be.
         recording_ = false;
         ShowButtons(false);
@@ -233,7 +292,7 @@ void CaptureCommands::OnStreamLost()
         return;
     // The recording's file is completed now; a new one starts when the stream comes back.
     resumeAfterLoss_ = true;
-    d_.capture.StopNetworkRecording();
+    OnGraph([](CVMR_Capture& capture) { capture.StopNetworkRecording(); }, [this] { UpdateIndicator(); });
     UpdateIndicator();
 }
 
@@ -242,8 +301,10 @@ void CaptureCommands::OnStreamResumed()
     if (!resumeAfterLoss_)
         return;
     resumeAfterLoss_ = false;
-    if (!StartRecording("Stream resumed; recording to ")) {
+    StartRecording("Stream resumed; recording to ", [this](bool started) {
+        if (started)
+            return;
         recording_ = false;
         ShowButtons(false);
-    }
+    });
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <ctime>
 #include <functional>
+#include <memory>
 #include <string>
 
 class CDevice;
@@ -16,6 +17,7 @@ class IFormatBar;
 class IFrameServices;
 class IToolBarState;
 class IVideoView;
+class SessionWorker;
 
 // The folders snapshots and recordings go to, and the desktop's own picture and video folders
 // (created when missing; other folders never are).
@@ -35,7 +37,13 @@ struct CaptureFolders {
 // runs, the recording indicator shows its file and its length. A recording that a lost stream
 // ended is taken up again, in a new file, when the stream comes back.
 //
-// Threading: user-interface thread only.
+// Concurrency: called on the user-interface thread, where the snapshot is taken (the frame shown is
+// safe to read from any thread). What changes the graph (a recording's start, its end with the
+// drain of its file, the recording graph of a local camera and its preview again) runs on the
+// graph's worker in the order asked for; the outcome is said here when it comes back. While a
+// start is on its way, Start capture and Stop capture do nothing; Stop capture ends the
+// recording at once as the operator sees it (buttons, indicator) and says where the file went
+// once its drain is done.
 class CaptureCommands : public PlaybackController::IStreamListener {
 public:
     struct Dependencies {
@@ -46,6 +54,7 @@ public:
         IFrameServices& frame;
         ICameraWriter& camera;  // the current device
         FrameRateControl& frameRates;
+        SessionWorker& worker;  // the camera session's; the graph's thread
         std::function<CaptureFolders()> folders;
         // What the recording pane shows (empty: not recording) and its tool tip (the file).
         std::function<void(const std::string& text, const std::string& toolTip)> showRecording;
@@ -69,19 +78,22 @@ public:
     static std::tm LocalTimeNow();
 
 private:
-    // Starts a recording into a new file and says so: saying, then the file's path.
-    bool StartRecording(const std::string& saying);
+    // Starts a recording into a new file and says so: saying, then the file's path; started hears
+    // whether it did (false at once when the folder is not there).
+    void StartRecording(const std::string& saying, std::function<void(bool)> started);
     std::int32_t SelectedFormatIndex() const;
-    // Runs a graph just built that does not run yet; true when it runs.
-    bool RunBuiltGraph();
-    // The preview of a local camera again, after a recording or in place of one that failed.
-    void ShowPreview(const CDevice& device, std::int32_t formatIndex);
+    // Runs work on the graph's worker, then after here while this lives.
+    void OnGraph(std::function<void(CVMR_Capture&)> work, std::function<void()> after);
+    // The view a build on the worker hands its sink to; none without a view.
+    std::shared_ptr<IVideoView> ViewForGraph();
     void ShowButtons(bool recording);
     void UpdateIndicator();
 
     Dependencies d_;
     bool recording_ = false;         // the operator asked for a recording and has not ended it
     bool resumeAfterLoss_ = false;   // a lost stream ended it; it goes on when the stream does
+    bool starting_ = false;          // a start is on its way to the worker and back
     std::string lastError_;
     std::chrono::steady_clock::time_point startedAt_{};
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // for outcomes posted back
 };

@@ -28,7 +28,8 @@ std::string RtspUrlFor(std::uint32_t address, std::uint16_t port)
     return "rtsp://" + std::string(text) + ":" + std::to_string(port) + "/";
 }
 
-VideoResult DescribeRtspSource(const std::string& url, std::int64_t timeoutUs, std::string& sdpText)
+VideoResult DescribeRtspSource(const std::string& url, std::int64_t timeoutUs, std::string& sdpText,
+                               std::stop_token stop)
 {
     GstRTSPUrl* rawUrl = nullptr;
     if (gst_rtsp_url_parse(url.c_str(), &rawUrl) != GST_RTSP_OK)
@@ -38,6 +39,10 @@ VideoResult DescribeRtspSource(const std::string& url, std::int64_t timeoutUs, s
     if (gst_rtsp_connection_create(parsedUrl.get(), &rawConnection) != GST_RTSP_OK)
         return kVideoFail;
     GstRtspConnectionRef connection(rawConnection);
+    // Every call on the connection returns at once once it is flushing.
+    std::stop_callback flushOnStop(stop, [raw = connection.get()] { gst_rtsp_connection_flush(raw, TRUE); });
+    if (stop.stop_requested())
+        return kVideoFail;
     if (auto result = gst_rtsp_connection_connect_usec(connection.get(), timeoutUs); result != GST_RTSP_OK)
         return FromRtspResult(result);
 
@@ -90,7 +95,7 @@ VideoResult CNetworkStreamSource::Scan(std::uint32_t address)
 {
     const std::string url = RtspUrlFor(address, port);
     std::string sdp;
-    if (VideoResult result = DescribeRtspSource(url, kScanTimeoutUs, sdp); Failed(result))
+    if (VideoResult result = DescribeRtspSource(url, kScanTimeoutUs, sdp, cancel); Failed(result))
         return result;
     streams = VideoStreamsFromSdp(sdp);
     formatApplied = false;

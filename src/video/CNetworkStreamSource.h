@@ -7,14 +7,15 @@
 
 #include <atomic>
 #include <cstdint>
+#include <stop_token>
 #include <vector>
 
 // The network stream source: receives a network camera's video over RTSP.
 //
 // Element chain: rtspsrc (named "Video Capture"; jitter buffer of kLatencyMs, only the stream
 // of the applied format is set up) -> [its pad for that stream] -> the downstream element given
-// to ConnectTo. Scan describes rtsp://<address>:<port>/ on the user-interface thread (bounded by
-// kScanTimeoutUs) and lists one capability per video media of the answer. The new pad appears
+// to ConnectTo. Scan describes rtsp://<address>:<port>/ on the thread that builds the graph
+// (bounded by kScanTimeoutUs, ended early by a stop request) and lists one capability per video media of the answer. The new pad appears
 // on rtspsrc's own thread, which links it and nothing else; the frame-rate gate runs on the
 // streaming thread after decoding.
 class CNetworkStreamSource final : public IVideoSource,
@@ -36,6 +37,8 @@ public:
     void InstallRateGate(GstPad* decodedPad);
 
     VideoResult Scan(std::uint32_t address) override;
+    // A stop request ends a Scan waiting for its answer at once (as a failed one).
+    void SetCancel(std::stop_token stop) { cancel = std::move(stop); }
     VideoResult SetMulticast(std::int32_t multicast) override;
 
     VideoResult GetNumberOfCapabilities(std::int32_t& count, std::int32_t& capsBlockSize) override;
@@ -55,6 +58,7 @@ private:
     GstElementRef rtspSource;
     std::uint16_t port;
     std::vector<SdpVideoStream> streams;
+    std::stop_token cancel;
     bool formatApplied = false;
     Capability currentFormat;
     std::atomic<int> selectedStream{0};
@@ -62,8 +66,10 @@ private:
     FrameRateGate rateGate;
 };
 
-// RTSP DESCRIBE of url; the session description text of the answer.
-VideoResult DescribeRtspSource(const std::string& url, std::int64_t timeoutUs, std::string& sdpText);
+// RTSP DESCRIBE of url; the session description text of the answer. A stop request ends the wait
+// at once (GStreamer's flush of the connection).
+VideoResult DescribeRtspSource(const std::string& url, std::int64_t timeoutUs, std::string& sdpText,
+                               std::stop_token stop = {});
 
 // The stream address of a camera: rtsp://<IPv4 address>:<port>/ (address in network byte order).
 std::string RtspUrlFor(std::uint32_t address, std::uint16_t port);

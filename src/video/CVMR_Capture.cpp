@@ -8,6 +8,8 @@
 
 #include <QGuiApplication>
 
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 CVMR_Capture::CVMR_Capture(IUiThreadServices& frame, std::uint16_t rtspPort)
@@ -27,9 +29,102 @@ CVMR_Capture::~CVMR_Capture()
 
 void CVMR_Capture::Show(const std::string& text)
 {
+    std::lock_guard lock(factsMutex);
     lastMessage = text;
     if (!messagesQuiet)
-        frame.ShowMessage(text);
+        messages.push_back(text);
+}
+
+std::string CVMR_Capture::LastMessage() const
+{
+    std::lock_guard lock(factsMutex);
+    return lastMessage;
+}
+
+std::vector<std::string> CVMR_Capture::TakeMessages()
+{
+    std::lock_guard lock(factsMutex);
+    return std::exchange(messages, {});
+}
+
+std::string CVMR_Capture::LastGraphError() const
+{
+    std::lock_guard lock(factsMutex);
+    return lastGraphError;
+}
+
+void CVMR_Capture::SetLastGraphError(std::string text)
+{
+    std::lock_guard lock(factsMutex);
+    lastGraphError = std::move(text);
+}
+
+std::string CVMR_Capture::RecordingPath() const
+{
+    std::lock_guard lock(factsMutex);
+    return recordingPath;
+}
+
+void CVMR_Capture::SetRecordingPath(std::string path)
+{
+    std::lock_guard lock(factsMutex);
+    recordingPath = std::move(path);
+}
+
+void CVMR_Capture::SetRenderer(CVideoRenderer* made)
+{
+    std::lock_guard lock(sinkMutex);
+    renderer = made;
+}
+
+void CVMR_Capture::PostToGraphThread(std::function<void()> work)
+{
+    if (graphThread)
+        graphThread(std::move(work));
+    else
+        frame.PostToUiThread(std::move(work));
+}
+
+int CVMR_Capture::DrainLimitMs() const
+{
+    return std::min<int>(drainLimitMs, kDrainTimeoutMs);
+}
+
+void CVMR_Capture::PublishFacts()
+{
+    GraphFacts facts;
+    facts.state = graphState;
+    facts.formatNames = formatNames;
+    facts.selectedFormat = selectedFormat;
+    facts.frameRates = frameRates;
+    facts.frameRate = GetFrameRate();
+    facts.videoWidth = videoWidth;
+    facts.videoHeight = videoHeight;
+    facts.local.hasGraph = graph && source;
+    // The flag outlives a graph built for another device; an IEEE-1394 camera played after the
+    // maker's USB camera is still reached by its own way, never through the USB one's.
+    facts.local.hasExtensionUnit = hasExtensionUnit && avcDeviceNode.empty();
+    facts.local.extensionDeviceNode = extensionDeviceNode;
+    facts.local.extensionUnitId = extensionUnitId;
+    facts.local.avcDeviceNode = avcDeviceNode;
+    std::lock_guard lock(factsMutex);
+    facts.lastMessage = lastMessage;
+    published = std::move(facts);
+}
+
+CVMR_Capture::GraphFacts CVMR_Capture::Publish()
+{
+    PublishFacts();
+    std::lock_guard lock(factsMutex);
+    GraphFacts facts = published;
+    facts.messages = std::exchange(messages, {});
+    return facts;
+}
+
+CVMR_Capture::GraphFacts CVMR_Capture::Published() const
+{
+    std::lock_guard lock(factsMutex);
+    return published;
 }
 
 IStreamConfig* CVMR_Capture::FindStreamConfig() const
@@ -49,6 +144,7 @@ void CVMR_Capture::SetVideoSizeHandler(std::function<void()> handler)
 
 std::uint64_t CVMR_Capture::FramesArrived() const
 {
+    std::lock_guard lock(sinkMutex);
     return renderer ? renderer->FramesArrived() : 0;
 }
 
@@ -69,7 +165,7 @@ bool CVMR_Capture::EndRecordingThatFailed(const GraphEvent& event)
         return false;
     if (networkRecording && networkRecording->Owns(event.source)) {
         const std::unique_ptr<NetworkRecording> ending = std::move(networkRecording);
-        recordingPath.clear();
+        SetRecordingPath({});
         GuardFileBranch(nullptr);
         lastRecordingEnding = ending->Stop(0);
         return true;
@@ -80,7 +176,7 @@ bool CVMR_Capture::EndRecordingThatFailed(const GraphEvent& event)
         // The file keeps what was written; the picture goes on without the recording.
         GuardFileBranch(nullptr);
         DetachRecordingBranch();
-        recordingPath.clear();
+        SetRecordingPath({});
         lastRecordingEnding = NetworkRecording::Ending::CutShort;
         return true;
     }
@@ -122,7 +218,7 @@ void CVMR_Capture::OnGraphEvent(const GraphEvent& arrived)
     // ended its session) leaves nothing to show: either way the graph is stopped.
     const bool ended = event.kind != GraphEvent::Kind::Warning;
     if (event.kind == GraphEvent::Kind::Error)
-        lastGraphError = event.text;
+        SetLastGraphError(event.text);
     if (ended && (graphState == Running || graphState == Paused)) {
         if (event.kind == GraphEvent::Kind::Error)
             DrainRecording();
@@ -145,10 +241,12 @@ void CVMR_Capture::ShowCaptureAccessProblem(const GraphEvent& event)
         return;
     const std::string text = CaptureAccessMessage(problem, capture->Device().friendlyName, capture->Device().node);
     // A graph built quietly (a try the operator did not ask for) keeps its problems quiet too.
-    if (graphQuiet)
+    if (graphQuiet) {
+        std::lock_guard lock(factsMutex);
         lastMessage = text;
-    else
+    } else {
         Show(text);
+    }
 }
 
 void CVMR_Capture::OnFrameSize(std::int32_t width, std::int32_t height)
@@ -173,13 +271,13 @@ void CVMR_Capture::DrainRecording()
     // A recording stopped right after its start still gets its first frame, so that the file
     // is a playable one rather than a header without a stream.
     if (fileWriterInput)
-        fileWriterInput->WaitForData(kFirstFrameTimeoutMs);
+        fileWriterInput->WaitForData(std::min(kFirstFrameTimeoutMs, DrainLimitMs()), stopToken);
     if (GstPadRef entry = RecordingEntry())
         gst_pad_send_event(entry.get(), gst_event_new_eos());
-    const bool completed = fileWriterInput && fileWriterInput->Wait(kDrainTimeoutMs);
+    const bool completed = fileWriterInput && fileWriterInput->Wait(DrainLimitMs(), stopToken);
     lastRecordingEnding = completed ? NetworkRecording::Ending::Complete : NetworkRecording::Ending::CutShort;
     DetachRecordingBranch();
-    recordingPath.clear();
+    SetRecordingPath({});
 }
 
 void CVMR_Capture::TearDown()
@@ -198,7 +296,7 @@ void CVMR_Capture::TearDown()
     mediaControl.reset();
     aviMux.reset();
     fileSink.reset();
-    renderer = nullptr;
+    SetRenderer(nullptr);
     rendererSink.reset();
     smartTee.reset();
     source.reset();
@@ -212,8 +310,9 @@ void CVMR_Capture::TearDown()
     graphToken.reset();
     graph.reset();
     imageBuffer.reset();
-    recordingPath.clear();
+    SetRecordingPath({});
     graphState = NoGraph;
+    PublishFacts();
 }
 
 void CVMR_Capture::RemoveDownstream(GstElement* filter)

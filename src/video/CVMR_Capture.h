@@ -10,6 +10,7 @@
 #include "IMediaControl.h"
 #include "IVideoSource.h"
 #include "IVideoView.h"
+#include "LinuxCaptureDriver.h"
 #include "MediaSubtype.h"
 #include "MeasurementBox.h"
 #include "NetworkRecording.h"
@@ -18,10 +19,13 @@
 #include "UvcTopology.h"
 #include "VideoResult.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -45,12 +49,21 @@ class QPainter;
 // The view given to a build gets the video sink (IVideoView::SetVideoSink) and hands it its
 // window; this object keeps no pointer to the view.
 //
-// Threading: every operation runs on the user-interface thread and the object has no lock.
-// GStreamer's streaming threads hand frames to the video sink (see CVideoRenderer); the bus of
-// every graph is read by a GraphBusWatch, which posts errors, warnings and the end of stream to
-// the user-interface thread, where the state follows them before the graph-event handler hears
-// of them. A graph that writes a file is always drained (end of stream through the file writer,
-// bounded by kDrainTimeoutMs) before it is stopped or torn down, so every file is complete.
+// Threading: one thread drives the object, its graph thread: the camera session's worker in the
+// program (SetGraphThread), the user-interface thread where nothing else is set (tests). Every
+// operation that builds, changes or tears down a graph, and every handler, runs there; the bus
+// of every graph is read by a GraphBusWatch, which posts errors, warnings and the end of stream
+// to the graph thread, where the state follows them before the graph-event handler hears of them.
+// Any other thread may call, at any time: state(), FramesArrived(), Thermal(), CurrentFrame(),
+// GetCurrentImage(), SnapshotFile(), PaintVideo(), PlaceVideo(), ShowAreaOverlay(), Published(),
+// LastMessage(), LastGraphError(), RecordingPath(), IsRecording(), LastRecordingEnding(),
+// SetRtspPort(), SetDrainLimitMs() (atomics, and a lock around the video sink and the facts).
+// The public fields belong to the graph thread; others read the facts a task published.
+// Blocking calls (the stream description, drains) watch the stop token the running task set
+// (SetStopToken) and give up soon after it is raised. GStreamer's streaming threads hand frames to
+// the video sink (see CVideoRenderer). A graph that writes a file is always drained (end of
+// stream through the file writer, bounded by kDrainTimeoutMs) before it is stopped or torn down,
+// so every file is complete.
 //
 // States map to the pipeline as NoGraph = none, Built/Stopped = READY, Running = PLAYING,
 // Paused = PAUSED.
@@ -62,6 +75,22 @@ public:
     // How long a recording stopped at once waits for its first frame.
     static constexpr int kFirstFrameTimeoutMs = 2000;
 
+    // What the graph thread's tasks hand on: the graph's state and the source's formats, rates and
+    // size as the task left them, and the message boxes its builds ask for, to be shown by the
+    // window (a quiet build asks for none).
+    struct GraphFacts {
+        State state = NoGraph;
+        std::vector<std::string> formatNames;
+        std::int32_t selectedFormat = 0;
+        std::vector<float> frameRates;
+        double frameRate = 0;
+        std::int32_t videoWidth = 0;
+        std::int32_t videoHeight = 0;
+        std::string lastMessage;
+        std::vector<std::string> messages;
+        LocalCaptureFacts local;  // what the local resource channel needs (LocalCaptureFactsOf)
+    };
+
     explicit CVMR_Capture(IUiThreadServices& frame,
                           std::uint16_t rtspPort = 554);
     virtual ~CVMR_Capture();
@@ -71,13 +100,29 @@ public:
     // The RTSP port network cameras are described on (link settings, "rtspport").
     void SetRtspPort(std::uint16_t port) { rtspPort = port; }
     std::uint16_t RtspPort() const { return rtspPort; }
-    // Quiet: the builds keep their failure texts (LastMessage) instead of showing message boxes,
-    // for tries the operator did not ask for; a graph built quietly also keeps the access
-    // problems of its device that it meets later.
+    // Where the graph's own posts (bus events, the first frame's size) and thus every handler run:
+    // the graph thread. The user-interface thread of the frame services until set.
+    void SetGraphThread(GraphBusWatch::Poster post) { graphThread = std::move(post); }
+    // The stop token of the task that drives the object now (graph thread).
+    void SetStopToken(std::stop_token stop) { stopToken = std::move(stop); }
+    // The longest a drain of a recording may take from now on (kDrainTimeoutMs until set); the
+    // window shortens it when the program quits. Any thread.
+    void SetDrainLimitMs(int limitMs) { drainLimitMs = limitMs; }
+    // The facts of the graph as they are now, kept for Published; the messages asked for since
+    // the last call go with them once (graph thread). Every build and tear-down publishes too.
+    GraphFacts Publish();
+    // The facts the graph thread published last (messages excepted). Any thread.
+    GraphFacts Published() const;
+    // The builds never show a message box: they keep their failure texts (LastMessage) and ask
+    // for the boxes through TakeMessages. Quiet: they ask for none, for tries the operator did
+    // not ask for; a graph built quietly also keeps the access problems of its device that it
+    // meets later.
     void SetMessagesQuiet(bool quiet) { messagesQuiet = quiet; }
-    const std::string& LastMessage() const { return lastMessage; }
+    std::string LastMessage() const;
+    // The message boxes asked for since the last call, oldest first, for the window to show.
+    std::vector<std::string> TakeMessages();
     // GStreamer's reason for the error that stopped the graph built last; empty while none has.
-    const std::string& LastGraphError() const { return lastGraphError; }
+    std::string LastGraphError() const;
 
     State state() const { return graphState; }
     // Called on the user-interface thread with each error, warning and end of stream of the
@@ -147,8 +192,8 @@ public:
     // How the recording that ended last ended (Complete before any has).
     NetworkRecording::Ending LastRecordingEnding() const { return lastRecordingEnding; }
     // The file being written, empty when none is.
-    const std::string& RecordingPath() const { return recordingPath; }
-    bool IsRecording() const { return !recordingPath.empty(); }
+    std::string RecordingPath() const;
+    bool IsRecording() const { return !RecordingPath().empty(); }
 
     // Painting, placing and the measurement-area overlay.
     VideoResult PaintVideo(IVideoView* view, QPainter& painter);
@@ -189,7 +234,7 @@ public:
     std::unique_ptr<IMediaControl> mediaControl;
     GstElementRef aviMux, fileSink, smartTee, encoder;  // recording graph only
     GstElementRef rendererSink;             // the video sink element "Video Renderer"
-    CVideoRenderer* renderer = nullptr;     // its renderer; lives as long as rendererSink
+    CVideoRenderer* renderer = nullptr;     // its renderer; lives as long as rendererSink (set under sinkMutex)
     std::shared_ptr<ThermalView> thermal = std::make_shared<ThermalView>();
     std::shared_ptr<SharedRecordingFacts> recordingFacts = std::make_shared<SharedRecordingFacts>();
     std::unique_ptr<IVideoSource> source;
@@ -202,6 +247,9 @@ public:
 protected:
     // For tests of the state machine that drive a fake run control.
     void SetState(State state) { graphState = state; }
+    // Guards renderer against the readers of other threads; the graph thread holds it only to set
+    // or clear the renderer.
+    mutable std::mutex sinkMutex;
 
 private:
     // GrabImage of a picture already taken from the renderer.
@@ -228,14 +276,32 @@ private:
     VideoResult ConnectPreviewStream();
     void AllocateImageBuffer();
     void Show(const std::string& text);
+    void SetLastGraphError(std::string text);
+    void SetRecordingPath(std::string path);
+    void SetRenderer(CVideoRenderer* made);
+    void PostToGraphThread(std::function<void()> work);
+    int DrainLimitMs() const;
+    // Keeps the facts of the graph as they are now for Published (graph thread).
+    void PublishFacts();
+    // Publishes when a build returns, by whichever way.
+    struct PublishOnReturn {
+        CVMR_Capture& capture;
+        ~PublishOnReturn() { capture.PublishFacts(); }
+    };
 
     IUiThreadServices& frame;
-    std::uint16_t rtspPort;
-    State graphState = NoGraph;
+    std::atomic<std::uint16_t> rtspPort;
+    std::atomic<State> graphState{NoGraph};
+    GraphBusWatch::Poster graphThread;
+    std::stop_token stopToken;
+    std::atomic<int> drainLimitMs{kDrainTimeoutMs};
     bool messagesQuiet = false;
     bool graphQuiet = false;  // the graph was built while messages were quiet
+    mutable std::mutex factsMutex;  // guards what other threads read: the texts below and published
     std::string lastMessage;
+    std::vector<std::string> messages;
     std::string lastGraphError;
+    GraphFacts published;
     bool receivesMulticast = false;  // the network graph built last asked for multicast only
     std::unique_ptr<GraphBusWatch> busWatch;
     std::function<void(const GraphEvent&)> graphEventHandler;
@@ -248,6 +314,6 @@ private:
     void GuardFileBranch(std::shared_ptr<FileBranchGuard> guard);
     std::unique_ptr<EndOfStreamLatch> fileWriterInput;  // recording graph: what reached the writer
     std::vector<GstElementRef> recordingBranch;  // recording graph: queue, [converter, encoder], mux, writer
-    std::string recordingPath;
-    NetworkRecording::Ending lastRecordingEnding = NetworkRecording::Ending::Complete;
+    std::string recordingPath;  // under factsMutex
+    std::atomic<NetworkRecording::Ending> lastRecordingEnding{NetworkRecording::Ending::Complete};
 };

@@ -7,7 +7,7 @@
 #include "CNetworkStreamSource.h"
 #include "FirewireCaptureDevices.h"
 #include "GstMediaControl.h"
-#include "IFrameServices.h"
+#include "IUiThreadServices.h"
 #include "NetworkRecording.h"
 
 #include <arpa/inet.h>
@@ -54,21 +54,25 @@ void CVMR_Capture::StartBuild()
 {
     if (graphState != NoGraph || graph || source)
         TearDown();
-    lastMessage.clear();
-    lastGraphError.clear();
+    {
+        std::lock_guard lock(factsMutex);
+        lastMessage.clear();
+        lastGraphError.clear();
+    }
     receivesMulticast = false;
     graphQuiet = messagesQuiet;
     graph = MakeElement("pipeline", "graph");
     graphToken = std::make_shared<int>(0);
-    busWatch = std::make_unique<GraphBusWatch>(graph.get(), frame,
-                                               [this](const GraphEvent& event) { OnGraphEvent(event); });
+    busWatch = std::make_unique<GraphBusWatch>(
+        graph.get(), [this](std::function<void()> work) { PostToGraphThread(std::move(work)); },
+        [this](const GraphEvent& event) { OnGraphEvent(event); });
 }
 
 void CVMR_Capture::WatchFrameSize()
 {
     std::weak_ptr<int> token = graphToken;
     renderer->SetFrameSizeObserver([this, token](std::int32_t width, std::int32_t height) {
-        frame.PostToUiThread([this, token, width, height] {
+        PostToGraphThread([this, token, width, height] {
             if (!token.expired())
                 OnFrameSize(width, height);
         });
@@ -91,11 +95,13 @@ void CVMR_Capture::AllocateImageBuffer()
 VideoResult CVMR_Capture::BuildNetworkGraph(const std::string& address, IVideoView* view, bool multicast,
                                             std::int32_t formatIndex)
 {
+    const PublishOnReturn publish{*this};
     videoWidth = 320;
     videoHeight = 240;
     StartBuild();
 
     auto networkSource = std::make_unique<CNetworkStreamSource>(rtspPort);
+    networkSource->SetCancel(stopToken);
     if (!networkSource->Element() || !AddToGraph(networkSource->Element())) {
         TearDown();
         return kVideoNoSource;
@@ -193,6 +199,7 @@ VideoResult CVMR_Capture::ConnectNetworkStream()
 
 void CVMR_Capture::BuildPreviewGraph(const std::string& devicePath, IVideoView* view, std::int32_t formatIndex)
 {
+    const PublishOnReturn publish{*this};
     StartBuild();
     if (!FindCaptureDevice(devicePath))
         return;
@@ -248,7 +255,7 @@ VideoResult CVMR_Capture::CreateRenderer(IVideoView* view)
     if (!AddToGraph(made.get()))
         return kVideoFail;
     rendererSink = std::move(made);
-    renderer = CVideoRenderer::Of(rendererSink.get());
+    SetRenderer(CVideoRenderer::Of(rendererSink.get()));
     renderer->SetSync(true);
     WatchFrameSize();
     // The view takes the sink and hands it its window; neither keeps the other's owner.

@@ -6,7 +6,7 @@
 
 #include "AtomicFile.h"
 #include "GstMediaControl.h"
-#include "IFrameServices.h"
+#include "IUiThreadServices.h"
 
 #include <QImage>
 
@@ -48,9 +48,7 @@ DeliveredImage DeliveredFrom(const QImage& shown)
 
 std::int64_t CVMR_Capture::GrabImage(BitmapInfoHeader& header)
 {
-    if (!renderer)
-        return -1;
-    return GrabImageOf(renderer->CurrentImage(), header);
+    return GrabImageOf(GetCurrentImage(), header);
 }
 
 std::int64_t CVMR_Capture::GrabImageOf(const QImage& shown, BitmapInfoHeader& header)
@@ -75,17 +73,23 @@ std::int64_t CVMR_Capture::GrabImageOf(const QImage& shown, BitmapInfoHeader& he
 
 CVideoRenderer::ShownFrame CVMR_Capture::CurrentFrame() const
 {
+    std::lock_guard lock(sinkMutex);
     return renderer ? renderer->CurrentFrame() : CVideoRenderer::ShownFrame{};
 }
 
 std::optional<std::vector<std::uint8_t>> CVMR_Capture::SnapshotFile(const QImage& picture)
 {
-    BitmapInfoHeader header;
-    if (GrabImageOf(picture, header) < 0 || header.bitCount != 24)
+    // As GrabImage converts, into a buffer of its own: any thread may take a snapshot while the
+    // graph thread builds.
+    if (picture.isNull())
+        return std::nullopt;
+    const std::optional<DeliveredImage> converted = ToTwentyFourBits(DeliveredFrom(picture));
+    if (!converted || converted->header.bitCount != 24)
         return std::nullopt;
     DeliveredImage image;
-    image.header = header;
-    image.pixels.assign(imageBuffer.get(), imageBuffer.get() + imageBufferSize);
+    image.header = converted->header;
+    image.pixels.assign(static_cast<std::size_t>(image.header.width) * std::abs(image.header.height) * 3, 0);
+    std::memcpy(image.pixels.data(), converted->pixels.data(), std::min(image.pixels.size(), converted->pixels.size()));
     return SnapshotFileBytes(image);
 }
 
@@ -115,6 +119,7 @@ bool CVMR_Capture::AddCompressor()
 VideoResult CVMR_Capture::BuildCaptureGraph(const std::string& devicePath, IVideoView* view,
                                             std::int32_t formatIndex, const std::string& filePath)
 {
+    const PublishOnReturn publish{*this};
     StartBuild();
     if (VideoResult result = CreateRenderer(view); Failed(result)) {
         Show("Cannot create Video Renderer");
@@ -133,7 +138,7 @@ VideoResult CVMR_Capture::BuildCaptureGraph(const std::string& devicePath, IVide
     }
     mediaControl = std::make_unique<GstMediaControl>(graph.get());
     AllocateImageBuffer();
-    recordingPath = filePath;
+    SetRecordingPath(filePath);
     graphState = Built;
     ReadFrameRates();
     return kVideoOk;
@@ -230,7 +235,7 @@ bool CVMR_Capture::StartNetworkRecording(const std::string& filePath)
     if (!networkRecording)
         return false;
     GuardFileBranch(networkRecording->MakeGuard());
-    recordingPath = filePath;
+    SetRecordingPath(filePath);
     return true;
 }
 
@@ -244,8 +249,8 @@ NetworkRecording::Ending CVMR_Capture::StopNetworkRecording()
     if (!networkRecording)
         return lastRecordingEnding;
     const std::unique_ptr<NetworkRecording> ending = std::move(networkRecording);
-    recordingPath.clear();
+    SetRecordingPath({});
     GuardFileBranch(nullptr);
-    lastRecordingEnding = ending->Stop(kDrainTimeoutMs);
+    lastRecordingEnding = ending->Stop(DrainLimitMs(), stopToken);
     return lastRecordingEnding;
 }

@@ -17,6 +17,7 @@ constexpr float kOverlayOpacity = 0.4f;
 
 VideoResult CVMR_Capture::PaintVideo(IVideoView* view, QPainter& painter)
 {
+    std::lock_guard lock(sinkMutex);
     if (!renderer || !view)
         return kVideoFail;
     return renderer->Paint(painter, QRect(QPoint(0, 0), view->ClientSize()));
@@ -25,11 +26,13 @@ VideoResult CVMR_Capture::PaintVideo(IVideoView* view, QPainter& painter)
 bool CVMR_Capture::PlaceVideo(IVideoView*)
 {
     // Every paint fits the frame into the client area as it is then: there is nothing to position.
+    std::lock_guard lock(sinkMutex);
     return renderer != nullptr;
 }
 
 VideoResult CVMR_Capture::ShowAreaOverlay(IVideoView*, const MeasurementBox& box)
 {
+    std::lock_guard lock(sinkMutex);
     if (!renderer)
         return kVideoFail;
     std::int32_t width = 0;
@@ -54,6 +57,7 @@ VideoResult CVMR_Capture::ShowAreaOverlay(IVideoView*, const MeasurementBox& box
 
 QImage CVMR_Capture::GetCurrentImage() const
 {
+    std::lock_guard lock(sinkMutex);
     return renderer ? renderer->CurrentImage() : QImage();
 }
 

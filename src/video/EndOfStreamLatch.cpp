@@ -1,12 +1,13 @@
 #include "EndOfStreamLatch.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 
 struct EndOfStreamLatch::State {
     std::mutex mutex;
-    std::condition_variable passed;
+    std::condition_variable_any passed;
     bool ended = false;
     bool data = false;
 };
@@ -42,14 +43,27 @@ EndOfStreamLatch::~EndOfStreamLatch()
         gst_pad_remove_probe(pad.get(), probe);
 }
 
-bool EndOfStreamLatch::Wait(int timeoutMs)
+bool EndOfStreamLatch::Wait(int timeoutMs, std::stop_token stop)
 {
-    std::unique_lock lock(state->mutex);
-    return state->passed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return state->ended; });
+    return WaitUntil(timeoutMs, stop, [this] { return state->ended; });
 }
 
-bool EndOfStreamLatch::WaitForData(int timeoutMs)
+bool EndOfStreamLatch::WaitForData(int timeoutMs, std::stop_token stop)
 {
+    return WaitUntil(timeoutMs, stop, [this] { return state->data; });
+}
+
+bool EndOfStreamLatch::WaitUntil(int timeoutMs, std::stop_token stop, const std::function<bool()>& passed)
+{
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     std::unique_lock lock(state->mutex);
-    return state->passed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return state->data; });
+    if (state->passed.wait_until(lock, stop, deadline, passed))
+        return true;
+    if (!stop.stop_requested())
+        return false;
+    // Asked to stop: what is on its way gets a short while still, so that a file being
+    // finished is finished when it can be.
+    const Clock::time_point grace = std::min(deadline, Clock::now() + std::chrono::milliseconds(kGraceAfterStopMs));
+    return state->passed.wait_until(lock, grace, passed);
 }

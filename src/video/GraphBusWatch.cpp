@@ -12,7 +12,7 @@
 // What the synchronous handler and the watch share. The handler reaches it through a weak
 // reference only, so that a graph outliving its watch posts nothing.
 struct GraphBusWatch::Shared {
-    IUiThreadServices* frame = nullptr;
+    GraphBusWatch::Poster post;
     Handler handler;
     std::mutex hookMutex;  // guards errorHook
     std::function<void(GstObject*)> errorHook;
@@ -79,7 +79,7 @@ GstBusSyncReply OnBusMessage(GstBus*, GstMessage* message, gpointer data)
     if (!event || !shared)
         return GST_BUS_DROP;
     std::weak_ptr<GraphBusWatch::Shared> target = shared;
-    shared->frame->PostToUiThread([target, event = std::move(*event)] {
+    shared->post([target, event = std::move(*event)] {
         if (const std::shared_ptr<GraphBusWatch::Shared> alive = target.lock(); alive && alive->handler)
             alive->handler(event);
     });
@@ -119,9 +119,15 @@ std::optional<GraphEvent> GraphBusWatch::EventOf(GstMessage* message)
 }
 
 GraphBusWatch::GraphBusWatch(GstElement* pipeline, IUiThreadServices& frame, Handler handler)
+    : GraphBusWatch(pipeline, [&frame](std::function<void()> work) { frame.PostToUiThread(std::move(work)); },
+                    std::move(handler))
+{
+}
+
+GraphBusWatch::GraphBusWatch(GstElement* pipeline, Poster post, Handler handler)
     : bus(Adopt(gst_element_get_bus(pipeline))), shared(std::make_shared<Shared>())
 {
-    shared->frame = &frame;
+    shared->post = std::move(post);
     shared->handler = std::move(handler);
     auto* data = new HandlerData{shared};
     gst_bus_set_sync_handler(bus.get(), &OnBusMessage, data,

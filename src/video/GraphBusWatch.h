@@ -15,13 +15,17 @@ class IUiThreadServices;
 //
 // Threading: messages are posted on GStreamer's streaming threads and on the thread that changes
 // the graph's state; the synchronous handler turns them into values there and posts them. The
-// handler given to the constructor runs on the user-interface thread, and never after the watch
-// is gone: an event still on its way then is dropped.
+// handler given to the constructor runs on the user-interface thread (or on the thread the given
+// poster reaches), and never after the watch is gone: an event still on its way then is dropped.
 class GraphBusWatch {
 public:
     using Handler = std::function<void(const GraphEvent&)>;
+    // Runs work on the thread the handler belongs to, after what was posted before it.
+    using Poster = std::function<void(std::function<void()>)>;
 
     GraphBusWatch(GstElement* pipeline, IUiThreadServices& frame, Handler handler);
+    // The handler runs on the thread post reaches (the graph's own thread) instead.
+    GraphBusWatch(GstElement* pipeline, Poster post, Handler handler);
     ~GraphBusWatch();
     GraphBusWatch(const GraphBusWatch&) = delete;
     GraphBusWatch& operator=(const GraphBusWatch&) = delete;

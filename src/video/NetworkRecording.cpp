@@ -203,7 +203,7 @@ bool NetworkRecording::Owns(const std::string& elementName) const
     return false;
 }
 
-NetworkRecording::Ending NetworkRecording::Stop(int timeoutMs)
+NetworkRecording::Ending NetworkRecording::Stop(int timeoutMs, std::stop_token stop)
 {
     if (stopped)
         return ending;
@@ -219,7 +219,7 @@ NetworkRecording::Ending NetworkRecording::Stop(int timeoutMs)
             GST_PAD_STREAM_UNLOCK(queueSink.get());
             if (!HasBegun())
                 ending = Ending::NoPicture;
-            else if (DrainBranch(queueSink.get(), timeoutMs))
+            else if (DrainBranch(queueSink.get(), timeoutMs, stop))
                 ending = Ending::Complete;
         }
     }
@@ -229,7 +229,7 @@ NetworkRecording::Ending NetworkRecording::Stop(int timeoutMs)
     return ending;
 }
 
-bool NetworkRecording::DrainBranch(GstPad* entry, int timeoutMs)
+bool NetworkRecording::DrainBranch(GstPad* entry, int timeoutMs, std::stop_token stop)
 {
     // A paused writer would wait for the graph to play before it takes the muxer's last writes
     // (index, duration, sizes): the branch, off the tee now, plays on its own until its end.
@@ -245,7 +245,7 @@ bool NetworkRecording::DrainBranch(GstPad* entry, int timeoutMs)
     // After the video's end: the last frame's facts are already queued ahead of it.
     if (factsSource)
         gst_app_src_end_of_stream(GST_APP_SRC(factsSource.get()));
-    return fileEnd->Wait(timeoutMs);
+    return fileEnd->Wait(timeoutMs, stop);
 }
 
 void NetworkRecording::RemoveBranch()

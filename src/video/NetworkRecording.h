@@ -8,6 +8,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -64,7 +65,7 @@ public:
     // removes the branch. The branch runs to its end whatever state the graph is in, so a graph
     // paused or about to stop does not hold the file's end back. With no time (a branch that
     // failed) the branch is only removed and its file kept as it is.
-    Ending Stop(int timeoutMs);
+    Ending Stop(int timeoutMs, std::stop_token stop = {});
 
 private:
     NetworkRecording() = default;
@@ -75,7 +76,7 @@ private:
     // The text track of the facts, fed by WriteFacts; false when it cannot be made.
     bool AddFactsTrack(GstElement* muxer);
     // Sends the end of stream down the branch, taken off the tee, and waits for it at the writer.
-    bool DrainBranch(GstPad* entry, int timeoutMs);
+    bool DrainBranch(GstPad* entry, int timeoutMs, std::stop_token stop);
     void RemoveBranch();
     void RemoveFileWithoutPicture() const;
 

@@ -80,6 +80,8 @@ CamsimOptionsResult ParseCamsimOptions(int argc, char** argv)
     const QCommandLineOption video("video", "Serve the camera's video over RTSP (port 554 unless --rtsp-port).");
     const QCommandLineOption rtspPort("rtsp-port", "RTSP port of the video service (0 any); implies --video.",
                                       "port", "554");
+    const QCommandLineOption hungRtsp("hung-rtsp", "The RTSP port accepts connections and never answers (a camera "
+                                      "whose stream service hangs); implies --video.");
     const QCommandLineOption plainSdp("plain-sdp",
                                       "Describe the video as an ordinary RTSP camera does: no sizes or rates.");
     const QCommandLineOption stillScene("still-scene",
@@ -94,7 +96,7 @@ CamsimOptionsResult ParseCamsimOptions(int argc, char** argv)
     const QCommandLineOption dnssd("dnssd", "Announce _vexo-rovov._tcp under this service name through avahi.",
                                    "name");
     parser.addOptions({help, address, port, header, login, password, refuse, table, log, telnetPort, noTelnet,
-                       video, rtspPort, plainSdp, stillScene, misbehave, slowMs, netbios, netbiosName, netbiosPort, dnssd});
+                       video, rtspPort, hungRtsp, plainSdp, stillScene, misbehave, slowMs, netbios, netbiosName, netbiosPort, dnssd});
 
     const QCommandLineOption version("version", "Shows the version and exits.");
     const QCommandLineOption verbose("verbose", "Tells on standard error what is served (one line per connection, "
@@ -119,7 +121,8 @@ CamsimOptionsResult ParseCamsimOptions(int argc, char** argv)
         return Failure("a port must be a number from 0 to 65535");
     options.port = *resourcePort;
     options.telnetPort = parser.isSet(noTelnet) ? std::nullopt : telnet;
-    if (parser.isSet(video) || parser.isSet(rtspPort)) {
+    options.hungRtsp = parser.isSet(hungRtsp);
+    if (parser.isSet(video) || parser.isSet(rtspPort) || options.hungRtsp) {
         options.rtspPort = PortOf(parser.value(rtspPort));
         if (!options.rtspPort)
             return Failure("a port must be a number from 0 to 65535");

@@ -28,6 +28,7 @@ struct CamsimOptions {
     std::optional<std::string> netbiosName;  // answer NetBIOS node-status queries under this name
     std::uint16_t netbiosPort = 137;
     std::optional<std::string> dnssdName;    // announce _vexo-rovov._tcp under this service name
+    bool hungRtsp = false;  // the RTSP port accepts and never answers (no video service)
     bool plainSdp = false;  // the session description without the sizes and rates of the media
     bool stillScene = false;  // the scene's warm blob stays in one place
     bool verbose = false;   // --verbose: the debug messages of every vexo.* category

@@ -3,6 +3,7 @@
 #include "CamsimLog.h"
 #include "CamsimOptions.h"
 #include "CamsimVideoServer.h"
+#include "SilentPort.h"
 #include "ThermalScene.h"
 #include "VerboseLogging.h"
 
@@ -55,8 +56,16 @@ int main(int argc, char** argv)
         return status;
     }
     std::unique_ptr<CamsimVideoServer> video;
+    SilentPort hungRtsp;
     std::string readyLine = camera.ReadyLine();
-    if (const auto rtspPort = parsed.options->rtspPort) {
+    if (const auto rtspPort = parsed.options->rtspPort; rtspPort && parsed.options->hungRtsp) {
+        if (!hungRtsp.Listen(parsed.options->address, *rtspPort, error)) {
+            camera.Stop();
+            std::fprintf(stderr, "vexo-camsim: video: %s\n", error.c_str());
+            return kCamsimListenError;
+        }
+        readyLine += " rtsp=" + parsed.options->address + ":" + std::to_string(hungRtsp.Port()) + " hung";
+    } else if (rtspPort) {
         VideoServerOptions videoOptions;
         videoOptions.address = parsed.options->address;
         videoOptions.port = *rtspPort;

@@ -62,6 +62,15 @@ void CChildView::SetVideoSink(GstElement* offered)
     ShowRepaint();
 }
 
+IVideoView::SinkWindow CChildView::WindowForSink()
+{
+    CVideoSurfaceWidget* widget = SurfaceWidget();
+    if (!widget)
+        return {};
+    const QSize size = widget->PixelSize();
+    return {static_cast<std::uintptr_t>(widget->NativeWindow()), size.width(), size.height()};
+}
+
 CVideoSurfaceWidget* CChildView::SurfaceWidget()
 {
     if (surfaceTried_)

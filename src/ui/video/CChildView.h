@@ -33,6 +33,7 @@ public:
 
     QSize ClientSize() const override;
     void SetVideoSink(GstElement* sink) override;
+    SinkWindow WindowForSink() override;
     // The renderer of the sink shown (null without one).
     CVideoRenderer* Renderer() const { return renderer_; }
 

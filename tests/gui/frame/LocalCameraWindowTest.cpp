@@ -3,6 +3,7 @@
 // kernel's control queries). Runs under umockdev-wrapper.
 #include "CDevice.h"
 #include "CMainFrame.h"
+#include "PlaybackController.h"
 #include "CVMR_Capture.h"
 #include "CameraLink.h"
 #include "CaptureDevices.h"
@@ -46,6 +47,8 @@ void ListAndSelect(CMainFrame& window)
         devices.Add(std::move(record));
     }
     window.SelectDevice(menuId);
+    // The graph is built on the camera session's worker; its result comes back to the window.
+    QTest::qWaitFor([&window] { return !window.playback().IsBuilding(); }, 15000);
 }
 
 }  // namespace

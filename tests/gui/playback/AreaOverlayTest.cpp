@@ -3,6 +3,7 @@
 // when its first frame corrects the size, not when its stream is built again after a loss.
 // The network camera is the simulator on loopback, the local one a test-pattern device.
 #include "CMainFrame.h"
+#include "PlaybackController.h"
 #include "CVMR_Capture.h"
 #include "CamsimProcess.h"
 #include "DeviceRefresh.h"
@@ -71,6 +72,7 @@ void AreaOverlayTest::localCameraAfterANetworkCameraShowsNoBox()
     QVERIFY(!window.ShowsOverlay());
 
     window.frame->SelectDevice(window.frame->refresh().AddManualEntry(HostOrder(camera.Address())));
+    QTRY_VERIFY_WITH_TIMEOUT(!window.frame->playback().IsBuilding(), 15000);  // the build's result is back
     QTRY_VERIFY_WITH_TIMEOUT(window.Playing(), 10000);
     QVERIFY(window.ShowsOverlay());  // the network camera's box
 
@@ -79,6 +81,7 @@ void AreaOverlayTest::localCameraAfterANetworkCameraShowsNoBox()
     // the frames, the box stays away.
     window.frame->SelectDevice(local);
     QVERIFY(window.frame->currentDevice()->isLocal);
+    QTRY_VERIFY_WITH_TIMEOUT(!window.frame->playback().IsBuilding(), 15000);
     QTRY_VERIFY_WITH_TIMEOUT(window.Playing(), 10000);
     QVERIFY(!window.ShowsOverlay());
     GstElementRef filter(gst_bin_get_by_name(GST_BIN(window.capture().source->Element()), "format"));

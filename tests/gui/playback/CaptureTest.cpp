@@ -13,6 +13,7 @@
 #include "MatroskaFacts.h"
 #include "MessageBoxCloser.h"
 #include "PlaybackController.h"
+#include "QtWaitFor.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -57,6 +58,15 @@ struct Window {
     {
         const auto id = frame->refresh().AddManualEntry(HostOrder(address));
         frame->SelectDevice(id);
+        Settle();
+    }
+    // Waits until the build the last command posted has come back: the window does not wait.
+    void Settle() { WaitFor([this] { return !frame->playback().IsBuilding(); }, std::chrono::seconds(15)); }
+    // Start capture, and the wait until its outcome is back.
+    void StartCapture()
+    {
+        frame->OnCmdMsg(CommandId::StartCapture);
+        WaitFor([this] { return frame->GetButtonState(CommandId::StopCapture) == ButtonState::Enabled; });
     }
     QString Status() const { return frame->statusBar()->currentMessage(); }
     QStringList Files(const std::string& folder) const
@@ -170,7 +180,7 @@ void CaptureTest::networkRecordingStartsAndStopsWhilePlaying()
     QTRY_VERIFY_WITH_TIMEOUT(window.frame->capture().FramesArrived() > 3, 10000);
     QCOMPARE(window.frame->GetButtonState(CommandId::StartCapture), ButtonState::Enabled);
 
-    window.frame->OnCmdMsg(CommandId::StartCapture);
+    window.StartCapture();
     QCOMPARE(window.frame->GetButtonState(CommandId::StartCapture), ButtonState::Hidden);
     QCOMPARE(window.frame->GetButtonState(CommandId::StopCapture), ButtonState::Enabled);
     QVERIFY(window.frame->capture().IsRecording());
@@ -180,7 +190,7 @@ void CaptureTest::networkRecordingStartsAndStopsWhilePlaying()
     QCOMPARE(window.frame->recordingIndicator()->toolTip(), "Recording to " + path);
 
     window.frame->OnCmdMsg(CommandId::StopCapture);
-    QCOMPARE(window.Status(), "Recording saved as " + path);
+    QTRY_COMPARE(window.Status(), "Recording saved as " + path);
     QCOMPARE(window.frame->GetButtonState(CommandId::StartCapture), ButtonState::Enabled);
     QVERIFY(!window.frame->capture().IsRecording());
     QTRY_COMPARE(window.frame->recordingIndicator()->text(), QString());
@@ -220,7 +230,7 @@ void CaptureTest::everyEndingOfARecordingFinishesItsFile()
     window.Select(camera.Address());
     CVMR_Capture& capture = window.frame->capture();
     QTRY_VERIFY_WITH_TIMEOUT(capture.FramesArrived() > 3, 10000);
-    window.frame->OnCmdMsg(CommandId::StartCapture);
+    window.StartCapture();
     const std::string path = capture.RecordingPath();
     QTRY_VERIFY_WITH_TIMEOUT(capture.NetworkRecordingHasBegun(), 5000);
     QTest::qWait(1000);
@@ -230,6 +240,8 @@ void CaptureTest::everyEndingOfARecordingFinishesItsFile()
     const auto took = std::chrono::steady_clock::now() - start;
     QVERIFY2(took < std::chrono::milliseconds(2500),
              qPrintable(QString("%1 ms").arg(std::chrono::duration_cast<std::chrono::milliseconds>(took).count())));
+    // The file is finished on the session's worker, soon after.
+    QTRY_VERIFY_WITH_TIMEOUT(ReadMatroskaFacts(path).Finished(), 5000);
     const MatroskaFacts facts = ReadMatroskaFacts(path);
     QVERIFY2(facts.Finished(), qPrintable(QString("segment size known %1, cues %2, duration %3 s")
                                               .arg(facts.segmentSizeKnown)
@@ -250,7 +262,7 @@ void CaptureTest::recordingWithoutAPictureLeavesNoFile()
     for (const std::uint32_t end : {CommandId::StopCapture, CommandId::Stop}) {
         ::kill(camera.Pid(), SIGSTOP);
         QTest::qWait(300);  // frames on their way have arrived
-        window.frame->OnCmdMsg(CommandId::StartCapture);
+        window.StartCapture();
         QVERIFY(window.frame->capture().IsRecording());
         window.frame->OnCmdMsg(end);
         ::kill(camera.Pid(), SIGCONT);
@@ -275,6 +287,7 @@ void CaptureTest::twoSnapshotsInOneSecondKeepBoth()
     QComboBox* box = window.frame->formatBar()->Box(FormatBox::VideoFormat);
     box->setCurrentIndex(box->findText(QStringLiteral("IR raw (320 x 240)")));
     emit window.frame->formatBar()->selectionChanged(FormatBox::VideoFormat);
+    window.Settle();
     const auto shown = capture.FramesArrived();
     QTRY_VERIFY_WITH_TIMEOUT(capture.FramesArrived() > shown + 3, 10000);
     const QString folder = QString::fromStdString(window.folders.snapshotPath) + "/";
@@ -308,7 +321,7 @@ void CaptureTest::lostStreamIsSaidAndRecovered()
     QObject::connect(window.frame->statusBar(), &QStatusBar::messageChanged, [](const QString& message) {
         qInfo("%s status: %s", qPrintable(Stamp()), qPrintable(message));
     });
-    window.frame->OnCmdMsg(CommandId::StartCapture);
+    window.StartCapture();
     const QString firstFile = QString::fromStdString(window.frame->capture().RecordingPath());
     // The first file holds a picture (a recording without one leaves no file).
     QTRY_VERIFY_WITH_TIMEOUT(window.frame->capture().NetworkRecordingHasBegun(), 5000);

@@ -191,8 +191,8 @@ void LocalCameraTest::recordingThatCannotStartSaysWhyAndThePreviewGoesOn()
                      [&](const QString& message) { said << message; });
     window.listingsMissingEverything = 1;
     QVERIFY(window.frame->OnCmdMsg(CommandId::StartCapture));
-    QCOMPARE(window.frame->statusBar()->currentMessage(),
-             QStringLiteral("Recording not started: the camera cannot be found"));
+    QTRY_COMPARE(window.frame->statusBar()->currentMessage(),
+                 QStringLiteral("Recording not started: the camera cannot be found"));
     QVERIFY(!window.frame->capture().IsRecording());
     QVERIFY(window.frame->Action(CommandId::StartCapture)->isVisible());
     QVERIFY(!window.frame->Action(CommandId::StopCapture)->isVisible());

@@ -11,6 +11,7 @@
 #include "LinkSettings.h"
 #include "NetworkResourceExchange.h"
 #include "PlaybackController.h"
+#include "QtWaitFor.h"
 #include "ResourceCodec.h"
 #include "ResourceValue.h"
 
@@ -22,6 +23,7 @@
 #include <QTimer>
 
 #include <csignal>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -49,7 +51,16 @@ struct Window {
         CDevice* device = frame->refresh().devices().FindByMenuId(id);
         device->useFrameHeader = useFrameHeader;
         frame->SelectDevice(id);
+        Settle();
         return device;
+    }
+    // Waits until the build the last command posted has come back (its bars, sizes and boxes
+    // done): the window does not wait for it.
+    void Settle() { WaitFor([this] { return !frame->playback().IsBuilding(); }, std::chrono::seconds(15)); }
+    void Play()
+    {
+        frame->OnPlay();
+        Settle();
     }
     FormatBar& bar() { return *frame->formatBar(); }
     QStringList Entries(FormatBox box)
@@ -69,6 +80,7 @@ struct Window {
         QComboBox* combo = bar().Box(box);
         combo->setCurrentIndex(combo->findText(text));
         emit bar().selectionChanged(box);
+        Settle();
     }
 };
 
@@ -119,6 +131,10 @@ private slots:
     void stopEndsTheVideoOfARemovedCurrentDevice();
     void cameraThatHungDuringABuildPlaysAgainByItself();
     void playAfterAFailedPlayPlays();
+    void hungCameraBuildsWhileTheWindowGoesOn();
+    void whatEndsABuildInFlight();
+    void goodbyeDuringABuildLeavesTheBarsAlone();
+    void quittingDuringADescriptionEndsAtOnce();
 };
 
 void PlaybackTest::scaleForView()
@@ -151,12 +167,12 @@ void PlaybackTest::playStopAndPlayAgain()
     QCOMPARE(capture.state(), std::int32_t{CVMR_Capture::Running});
 
     window.frame->OnStop();
-    QCOMPARE(capture.state(), std::int32_t{CVMR_Capture::NoGraph});
+    QTRY_COMPARE(capture.state(), std::int32_t{CVMR_Capture::NoGraph});
     QVERIFY(window.frame->IsStopped());
     QCOMPARE(window.Entries(FormatBox::VideoFormat).size(), 4);  // the bar keeps what it shows
 
     const auto painted = window.frame->view()->FramesPainted();
-    window.frame->OnPlay();
+    window.Play();
     QCOMPARE(capture.state(), std::int32_t{CVMR_Capture::Running});
     QCOMPARE(capture.selectedFormat, 0);  // the source's default again
     QTRY_VERIFY_WITH_TIMEOUT(window.frame->view()->FramesPainted() > painted + 3, 10000);
@@ -237,7 +253,8 @@ void PlaybackTest::temperatureBoxFollowsTheCameraAtEachStart()
     const ResourceValuePtr tableOff(MakeByteValue(0));
     QCOMPARE(NetworkResourceSet(*tableOff, camera.Address(), kFrameHeaderLength, ".tlut.active"), 0);
     window.frame->OnStop();
-    window.frame->OnPlay();
+    QTRY_COMPARE(window.frame->capture().state(), std::int32_t{CVMR_Capture::NoGraph});
+    window.Play();
     QCOMPARE(window.Selected(FormatBox::VideoFormat), std::string("H.264 (640 x 480)"));
     QTRY_COMPARE_WITH_TIMEOUT(window.Selected(FormatBox::TemperatureFormat), std::string("Signal"), 5000);
     QVERIFY(!window.bar().IsBoxEnabled(FormatBox::TemperatureFormat));
@@ -273,7 +290,7 @@ void PlaybackTest::stopEndsTheVideoOfARemovedCurrentDevice()
     QCOMPARE(capture.state(), std::int32_t{CVMR_Capture::Running});
 
     window.frame->OnStop();
-    QCOMPARE(capture.state(), std::int32_t{CVMR_Capture::NoGraph});
+    QTRY_COMPARE(capture.state(), std::int32_t{CVMR_Capture::NoGraph});
     QVERIFY(window.frame->IsStopped());
 }
 
@@ -341,7 +358,7 @@ void PlaybackTest::playAfterAFailedPlayPlays()
     }
     QCOMPARE(capture.state(), std::int32_t{CVMR_Capture::NoGraph});
     QVERIFY(!window.frame->IsStopped());
-    window.frame->OnPlay();  // before any try of its own: Play does it
+    window.Play();  // before any try of its own: Play does it
     QCOMPARE(capture.state(), std::int32_t{CVMR_Capture::Running});
     QTRY_VERIFY_WITH_TIMEOUT(window.frame->view()->FramesPainted() > 3, 10000);
     QCOMPARE(window.closer.texts, QStringList{"Failed to scan RTSP source"});
@@ -349,6 +366,115 @@ void PlaybackTest::playAfterAFailedPlayPlays()
 
     window.frame->OnPlay();  // playing: nothing happens
     QCOMPARE(capture.state(), std::int32_t{CVMR_Capture::Running});
+}
+
+// A camera whose RTSP port accepts and never answers: the selection returns at once while the
+// description waits on the camera session's worker, Play is ignored meanwhile, and the build's
+// one message box comes when the description gives up; the window's tries go on quietly.
+void PlaybackTest::hungCameraBuildsWhileTheWindowGoesOn()
+{
+    CamsimProcess camera({"--header", "--rtsp-port", std::to_string(kRtspPort), "--hung-rtsp"});
+    QVERIFY2(camera.Ready(), camera.Errors().c_str());
+    Window window;
+    const auto id = window.frame->refresh().AddManualEntry(HostOrder(camera.Address()));
+    window.frame->SelectDevice(id);
+    QVERIFY(window.frame->playback().IsBuilding());  // the selection did not wait for it
+    QVERIFY(!window.frame->IsStopped());
+    window.frame->OnPlay();  // ignored while the build runs
+    QVERIFY(window.frame->playback().IsBuilding());
+    QCOMPARE(window.frame->capture().state(), std::int32_t{CVMR_Capture::NoGraph});
+    window.Settle();
+    QTRY_COMPARE(window.closer.texts, QStringList{"Failed to scan RTSP source"});
+    QVERIFY2(window.frame->statusBar()->currentMessage().startsWith("No picture: Failed to scan RTSP source"),
+             qPrintable(window.frame->statusBar()->currentMessage()));
+    QTest::qWait(4000);  // tries of the camera, quiet
+    QCOMPARE(window.closer.texts.size(), 1);
+}
+
+// Stop, the removal of the device, and a newer selection during the description of a hung
+// camera: the build ends at once without its box and without touching the bars; a newer camera
+// plays.
+void PlaybackTest::whatEndsABuildInFlight()
+{
+    CamsimProcess hung({"--header", "--rtsp-port", std::to_string(kRtspPort), "--hung-rtsp"});
+    CamsimProcess other({"--header", "--rtsp-port", std::to_string(kRtspPort)});
+    QVERIFY2(hung.Ready() && other.Ready(), (hung.Errors() + other.Errors()).c_str());
+    const struct {
+        const char* name;
+        std::function<void(Window&, CDevice*, std::uint32_t otherId)> end;
+        bool plays;  // the other camera plays in the end
+    } cases[] = {
+        {"Stop", [](Window& w, CDevice*, std::uint32_t) { w.frame->OnStop(); }, false},
+        // An unplugged device stops its playback (what the window's removal steps call).
+        {"device unplugged", [](Window& w, CDevice*, std::uint32_t) { w.frame->playback().StopAfterRemoval(); }, false},
+        {"newer selection", [](Window& w, CDevice*, std::uint32_t id) { w.frame->SelectDevice(id); }, true},
+    };
+    for (const auto& c : cases) {
+        qInfo("case: %s", c.name);
+        Window window;
+        const auto otherId = window.frame->refresh().AddManualEntry(HostOrder(other.Address()));
+        const auto id = window.frame->refresh().AddManualEntry(HostOrder(hung.Address()));
+        CDevice* device = window.frame->refresh().devices().FindByMenuId(id);
+        window.frame->SelectDevice(id);
+        QVERIFY(window.frame->playback().IsBuilding());
+        QTest::qWait(300);  // the description is under way
+        QElapsedTimer ended;
+        ended.start();
+        c.end(window, device, otherId);
+        CVMR_Capture& capture = window.frame->capture();
+        if (c.plays) {
+            window.Settle();
+            QTRY_COMPARE_WITH_TIMEOUT(capture.state(), std::int32_t{CVMR_Capture::Running}, 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(capture.FramesArrived() > 3, 10000);
+        } else {
+            QTRY_VERIFY(!window.frame->playback().IsBuilding());  // a removal reaches the window by a post
+            QTRY_COMPARE(capture.state(), std::int32_t{CVMR_Capture::NoGraph});
+            QVERIFY(window.frame->IsStopped());
+        }
+        qInfo("%s: ended after %lld ms", c.name, static_cast<long long>(ended.elapsed()));
+        QTest::qWait(3500);  // past the time the description would have given up
+        QVERIFY2(window.closer.texts.isEmpty(), qPrintable(window.closer.texts.join(", ")));
+        QVERIFY(!window.frame->statusBar()->currentMessage().startsWith("No picture"));
+    }
+}
+
+// A DNS-SD goodbye of the camera being built: the build runs to its end as its video would play
+// on, and its box still comes; the boxes the removal disabled stay disabled.
+void PlaybackTest::goodbyeDuringABuildLeavesTheBarsAlone()
+{
+    CamsimProcess camera({"--header", "--rtsp-port", std::to_string(kRtspPort), "--hung-rtsp"});
+    QVERIFY2(camera.Ready(), camera.Errors().c_str());
+    Window window;
+    const auto id = window.frame->refresh().AddManualEntry(HostOrder(camera.Address()));
+    CDevice* device = window.frame->refresh().devices().FindByMenuId(id);
+    window.frame->SelectDevice(id);
+    QTest::qWait(300);
+    std::thread([&] { window.frame->refresh().devices().Remove(device); }).join();
+    QTRY_COMPARE(window.frame->currentDevice(), nullptr);
+    QTRY_VERIFY(!window.bar().IsBoxEnabled(FormatBox::VideoFormat));
+    window.Settle();
+    QTRY_COMPARE(window.closer.texts, QStringList{"Failed to scan RTSP source"});
+    QVERIFY(!window.bar().IsBoxEnabled(FormatBox::VideoFormat));
+    QVERIFY(!window.bar().IsBoxEnabled(FormatBox::FrameRate));
+}
+
+// Quitting while the description waits: the window goes at once (the worker's stop flushes the
+// description), well within two seconds.
+void PlaybackTest::quittingDuringADescriptionEndsAtOnce()
+{
+    CamsimProcess camera({"--header", "--rtsp-port", std::to_string(kRtspPort), "--hung-rtsp"});
+    QVERIFY2(camera.Ready(), camera.Errors().c_str());
+    Window window;
+    const auto id = window.frame->refresh().AddManualEntry(HostOrder(camera.Address()));
+    window.frame->SelectDevice(id);
+    QTest::qWait(300);
+    QElapsedTimer quitting;
+    quitting.start();
+    window.frame->close();
+    window.frame.reset();
+    qInfo("quit in %lld ms", static_cast<long long>(quitting.elapsed()));
+    QVERIFY(quitting.elapsed() < 2000);
+    QVERIFY(window.closer.texts.isEmpty());
 }
 
 QTEST_MAIN(PlaybackTest)

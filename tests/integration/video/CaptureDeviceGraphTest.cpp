@@ -26,6 +26,13 @@ protected:
     RecordingFrameServices frame;
     BlindView view;
     CVMR_Capture capture{frame};
+    // The message boxes the capture asked for (it shows none itself), as the window shows them.
+    std::vector<std::string>& Boxes()
+    {
+        for (std::string& text : capture.TakeMessages())
+            frame.messages.push_back(std::move(text));
+        return frame.messages;
+    }
 };
 
 TEST_F(CaptureDeviceGraph, MjpegDevicePlaysDecoded)
@@ -36,7 +43,7 @@ TEST_F(CaptureDeviceGraph, MjpegDevicePlaysDecoded)
     EXPECT_EQ(capture.currentSubtype, MediaSubtype::FromFourCC("MJPG"));
     ASSERT_TRUE(WaitFor([&] { return capture.FramesArrived() >= 3; })) << "no decoded frames";
     EXPECT_EQ(capture.videoWidth, 640);
-    EXPECT_TRUE(frame.messages.empty()) << frame.messages.front();
+    EXPECT_TRUE(Boxes().empty()) << Boxes().front();
     EXPECT_FALSE(capture.GetCurrentImage().isNull());
 }
 
@@ -74,8 +81,8 @@ TEST_F(CaptureDeviceGraph, BusyErrorOfTheGraphNamesTheOtherProgram)
     g_value_unset(&item);
     gst_iterator_free(sources);
 
-    ASSERT_TRUE(WaitFor([&] { return !frame.messages.empty(); }));
-    EXPECT_NE(frame.messages[0].find("in use by another program"), std::string::npos) << frame.messages[0];
+    ASSERT_TRUE(WaitFor([&] { return !Boxes().empty(); }));
+    EXPECT_NE(Boxes()[0].find("in use by another program"), std::string::npos) << Boxes()[0];
     EXPECT_NE(capture.state(), CVMR_Capture::Running);
 }
 
@@ -100,8 +107,8 @@ TEST_F(CaptureDeviceGraph, NodeThatCannotBeOpenedIsNamedInsteadOfBuilt)
     if (geteuid() == 0)
         GTEST_SKIP() << "root opens any file: this case runs again as an ordinary user "
                         "(video_capture_device_permission_as_user)";
-    ASSERT_EQ(frame.messages.size(), 1u);
-    EXPECT_NE(frame.messages[0].find("\"video\" group"), std::string::npos) << frame.messages[0];
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_NE(Boxes()[0].find("\"video\" group"), std::string::npos) << Boxes()[0];
 }
 
 }  // namespace

@@ -80,6 +80,13 @@ protected:
     RecordingFrameServices frame;
     BlindView view;
     CVMR_Capture capture{frame};
+    // The message boxes the capture asked for (it shows none itself), as the window shows them.
+    std::vector<std::string>& Boxes()
+    {
+        for (std::string& text : capture.TakeMessages())
+            frame.messages.push_back(std::move(text));
+        return frame.messages;
+    }
 };
 
 TEST_F(GraphLifecycle, EveryGraphIsFreedAndDescriptorsComeBack)
@@ -109,7 +116,7 @@ TEST_F(GraphLifecycle, EveryGraphIsFreedAndDescriptorsComeBack)
         }, false);
     }
     EXPECT_LE(SettledDescriptors(), descriptors) << "descriptors kept by torn-down graphs";
-    EXPECT_TRUE(frame.messages.empty());
+    EXPECT_TRUE(Boxes().empty());
 }
 
 TEST_F(GraphLifecycle, CameraThatWentAwayLeavesNothingBehind)

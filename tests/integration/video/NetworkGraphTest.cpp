@@ -94,13 +94,20 @@ protected:
     RecordingFrameServices frame;
     CountingView view;
     CVMR_Capture capture{frame};
+    // The message boxes the capture asked for (it shows none itself), as the window shows them.
+    std::vector<std::string>& Boxes()
+    {
+        for (std::string& text : capture.TakeMessages())
+            frame.messages.push_back(std::move(text));
+        return frame.messages;
+    }
 };
 CamsimVideoServer* NetworkGraph::server = nullptr;
 
 TEST_F(NetworkGraph, DefaultBuildListsTheFormatsAndShowsTheScene)
 {
     EXPECT_EQ(capture.BuildNetworkGraph("127.0.0.1", &view, false, -1), kVideoOk);
-    EXPECT_TRUE(frame.messages.empty());
+    EXPECT_TRUE(Boxes().empty());
     EXPECT_EQ(capture.formatNames,
               (std::vector<std::string>{"H.264 (640 x 480)", "MPEG4 (640 x 480)", "Video (320 x 240)",
                                         "IR raw (320 x 240)"}));
@@ -133,7 +140,7 @@ TEST_F(NetworkGraph, SecondBuildTearsTheFirstDownAndPlaysAgain)
     ASSERT_TRUE(WaitFor([&] { return next.repaints.load() >= 5; }));
     EXPECT_EQ(view.repaints.load(), firstViewFrames) << "the first graph still delivers";
     EXPECT_EQ(capture.state(), CVMR_Capture::Running);
-    EXPECT_TRUE(frame.messages.empty());
+    EXPECT_TRUE(Boxes().empty());
 }
 
 // Each medium of the simulator, requested by its index, is the stream set up and keeps playing
@@ -160,7 +167,7 @@ TEST_P(NetworkGraphFormat, RequestedFormatPlaysIntoTheView)
     capture.Thermal().SetAnnotator({});
 
     ASSERT_EQ(capture.BuildNetworkGraph("127.0.0.1", &shown, false, format.index), kVideoOk);
-    EXPECT_TRUE(frame.messages.empty());
+    EXPECT_TRUE(Boxes().empty());
     EXPECT_EQ(capture.selectedFormat, format.index);
     EXPECT_EQ(capture.currentSubtype, MediaSubtype::FromFourCC(format.subtype));
     EXPECT_EQ(capture.videoWidth, format.width);
@@ -209,7 +216,7 @@ TEST_F(NetworkGraph, CameraThatDoesNotAnswerFailsTheScan)
     const auto started = std::chrono::steady_clock::now();
     EXPECT_TRUE(Failed(capture.BuildNetworkGraph("127.0.0.1", &view, false, -1)));
     EXPECT_LT(std::chrono::steady_clock::now() - started, 10s);
-    EXPECT_EQ(frame.messages, std::vector<std::string>{"Failed to scan RTSP source"});
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"Failed to scan RTSP source"});
     EXPECT_EQ(capture.state(), CVMR_Capture::NoGraph);
     EXPECT_FALSE(capture.graph);
 }
@@ -251,7 +258,7 @@ TEST_F(NetworkGraph, OverlayCoversTheDefaultBoxOfA320By240Video)
         EXPECT_TRUE(tinted(x, y)) << "inside at " << x << "," << y;
     for (const auto& [x, y] : {std::pair{210, 200}, {321, 200}, {266, 158}, {266, 241}, {100, 100}})
         EXPECT_FALSE(tinted(x, y)) << "outside at " << x << "," << y;
-    EXPECT_TRUE(frame.messages.empty());
+    EXPECT_TRUE(Boxes().empty());
 }
 
 class PreviewGraph : public ::testing::Test {
@@ -263,12 +270,19 @@ protected:
     RecordingFrameServices frame;
     CountingView view;
     CVMR_Capture capture{frame};
+    // The message boxes the capture asked for (it shows none itself), as the window shows them.
+    std::vector<std::string>& Boxes()
+    {
+        for (std::string& text : capture.TakeMessages())
+            frame.messages.push_back(std::move(text));
+        return frame.messages;
+    }
 };
 
 TEST_F(PreviewGraph, TestPatternDevicePlaysWithItsFormats)
 {
     capture.BuildPreviewGraph("USB#VID_7A3E&PID_1004#0001#VIDEO99", &view, -1);  // found ignoring case
-    EXPECT_TRUE(frame.messages.empty());
+    EXPECT_TRUE(Boxes().empty());
     EXPECT_EQ(capture.state(), CVMR_Capture::Running);
     EXPECT_EQ(capture.formatNames,
               (std::vector<std::string>{"Video (320 x 240)", "Video (640 x 480)", "Mono video (320 x 240)"}));
@@ -323,7 +337,7 @@ TEST_F(PreviewGraph, Ieee1394CameraTakesTheAvcWayAlsoAfterTheUsbCamera)
 TEST_F(PreviewGraph, AbsentDeviceEndsSilently)
 {
     capture.BuildPreviewGraph("usb#vid_7a3e&pid_1004#0002#video98", &view, -1);
-    EXPECT_TRUE(frame.messages.empty());
+    EXPECT_TRUE(Boxes().empty());
     EXPECT_EQ(capture.state(), CVMR_Capture::NoGraph);
     EXPECT_FALSE(capture.source);
     EXPECT_EQ(view.repaints.load(), 0);

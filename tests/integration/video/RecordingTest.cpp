@@ -46,6 +46,13 @@ protected:
     RecordingFrameServices frame;
     BlindView view;
     CVMR_Capture capture{frame};
+    // The message boxes the capture asked for (it shows none itself), as the window shows them.
+    std::vector<std::string>& Boxes()
+    {
+        for (std::string& text : capture.TakeMessages())
+            frame.messages.push_back(std::move(text));
+        return frame.messages;
+    }
 };
 
 // Stop capture at several moments: each file is complete and holds what the camera sent.
@@ -76,7 +83,7 @@ TEST_F(Recording, LocalRecordingStoppedAtAnyMomentIsAComplete)
             EXPECT_NEAR(contents.seconds, c.length.count() / 1000.0, 0.6) << c.name;
         }
     }
-    EXPECT_TRUE(frame.messages.empty());
+    EXPECT_TRUE(Boxes().empty());
 }
 
 TEST_F(Recording, TearDownWhileRecordingCompletesTheFileAndARunDoesNotEmptyIt)
@@ -145,7 +152,7 @@ TEST_P(NetworkRecordingFormat, RecordsWhilePlayingGoesOn)
     EXPECT_EQ(contents.format, c.decodedFormat);
     EXPECT_EQ(contents.frameRate, "30/1") << "the stream's rate, not the 0/1 of the depayloaded stream";
     EXPECT_TRUE(ReadMatroskaFacts(path).Finished()) << "index, duration and segment size written";
-    EXPECT_TRUE(frame.messages.empty());
+    EXPECT_TRUE(Boxes().empty());
 }
 
 class NetworkRecordingEnd : public NetworkRecordingTest {
@@ -238,7 +245,7 @@ TEST_F(NetworkRecordingEnd, RecordingStoppedBeforeItsFirstFrameLeavesNoFile)
     EXPECT_EQ(capture.StopNetworkRecording(), NetworkRecording::Ending::NoPicture);
     EXPECT_EQ(capture.LastRecordingEnding(), NetworkRecording::Ending::NoPicture);
     EXPECT_FALSE(std::filesystem::exists(path));
-    EXPECT_TRUE(frame.messages.empty());
+    EXPECT_TRUE(Boxes().empty());
 }
 
 // A disk that is full: the recording ends and says why; the picture goes on.

@@ -25,6 +25,13 @@ protected:
     RecordingFrame frame;
     MediaControlLog log;
     CaptureInState capture{frame};
+    // The message boxes the capture asked for (it shows none itself), as the window shows them.
+    std::vector<std::string>& Boxes()
+    {
+        for (std::string& text : capture.TakeMessages())
+            frame.messages.push_back(std::move(text));
+        return frame.messages;
+    }
 };
 
 TEST_F(CaptureStates, TogglePauseMovesThroughTheStates)
@@ -54,7 +61,7 @@ TEST_F(CaptureStates, TogglePauseMovesThroughTheStates)
         EXPECT_EQ(capture.state(), c.to) << c.from;
         EXPECT_EQ(log.calls, c.calls) << c.from;
     }
-    EXPECT_TRUE(frame.messages.empty());
+    EXPECT_TRUE(Boxes().empty());
 }
 
 TEST_F(CaptureStates, TogglePauseWithoutRunControlReportsFalse)
@@ -82,7 +89,7 @@ TEST_F(CaptureStates, StartStreamRunsOnlyABuiltOrStoppedGraph)
         EXPECT_EQ(capture.state(), from);
         EXPECT_TRUE(log.calls.empty());
     }
-    EXPECT_TRUE(frame.messages.empty());
+    EXPECT_TRUE(Boxes().empty());
 }
 
 TEST_F(CaptureStates, StartStreamThatCannotRunSaysSoAndKeepsTheState)
@@ -91,7 +98,7 @@ TEST_F(CaptureStates, StartStreamThatCannotRunSaysSoAndKeepsTheState)
     WithGraph(State::Stopped);
     EXPECT_FALSE(capture.StartStream());
     EXPECT_EQ(capture.state(), State::Stopped);
-    EXPECT_EQ(frame.messages, std::vector<std::string>{"Cannot start media stream"});
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"Cannot start media stream"});
 }
 
 TEST_F(CaptureStates, StopGraphStopsOnlyAPlayingOrPausedGraph)

@@ -58,6 +58,7 @@ TEST(ChildView, PaintsTheNewestFrameIntoTheView)
     EXPECT_NE(CentreColour(view), view.palette().window().color());
     capture.TearDown();
     EXPECT_TRUE(frame.messages.empty());
+    EXPECT_TRUE(capture.TakeMessages().empty());
 }
 
 }  // namespace
