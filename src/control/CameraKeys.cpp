@@ -27,7 +27,7 @@ bool CameraKeys::HandleCameraKey(const KeyMessage& message)
     if (device == nullptr)
         return false;
     const ButtonProfile profile = ProfileOf(*device);
-    return message.keyDown ? OnKeyDown(*device, message, profile) : OnKeyUp(*device, message, profile);
+    return message.keyDown ? OnKeyDown(message, profile) : OnKeyUp(message, profile);
 }
 
 bool ActsOncePerPress(int virtualKey)
@@ -35,7 +35,7 @@ bool ActsOncePerPress(int virtualKey)
     return virtualKey == FocusKey::Auto || virtualKey == 'S' || virtualKey == 'F';
 }
 
-bool CameraKeys::OnKeyDown(CDevice& device, const KeyMessage& message, const ButtonProfile& profile)
+bool CameraKeys::OnKeyDown(const KeyMessage& message, const ButtonProfile& profile)
 {
     // A held F9 would start automatic focus again with every repeat, S store one more image,
     // F freeze and release the picture in turn. The answer stays what the press answered.
@@ -47,7 +47,7 @@ bool CameraKeys::OnKeyDown(CDevice& device, const KeyMessage& message, const But
         if (message.autoRepeat && now - lastButtonTime <= kRepeatInterval)
             return false;
         if (const auto press = KeyDownPress(message.virtualKey, profile))
-            Send(device, *press);
+            Send(*press, message.autoRepeat ? "key repeat " + std::to_string(message.virtualKey) : std::string());
         // Taken after the write: repeats that queued up while a slow camera held the write are
         // then inside the interval and dropped, rather than each starting another write.
         lastButtonTime = tick_();
@@ -55,18 +55,18 @@ bool CameraKeys::OnKeyDown(CDevice& device, const KeyMessage& message, const But
     }
     if (message.virtualKey == FocusKey::Auto || message.virtualKey == FocusKey::Far
         || message.virtualKey == FocusKey::Near)
-        return OnFocusKeyDown(device, message, profile);
+        return OnFocusKeyDown(message, profile);
     if (const auto press = KeyDownPress(message.virtualKey, profile))
-        Send(device, *press);
+        Send(*press);
     return false;
 }
 
-bool CameraKeys::OnFocusKeyDown(CDevice& device, const KeyMessage& message, const ButtonProfile& profile)
+bool CameraKeys::OnFocusKeyDown(const KeyMessage& message, const ButtonProfile& profile)
 {
     if (message.virtualKey == FocusKey::Auto) {
         if (!profile.newer)
             return false;  // older cameras: the Auto focus command covers them
-        Report(device, writer_.SetByteResource(CameraResource::FocusAutoNewer, 1));
+        Issue([](ICameraWriter& camera) { return camera.SetByteResource(CameraResource::FocusAutoNewer, 1); });
         return true;
     }
     focusKeyPressedSinceCheck_ = true;
@@ -76,56 +76,63 @@ bool CameraKeys::OnFocusKeyDown(CDevice& device, const KeyMessage& message, cons
         && message.time - focusWriteKeyTime_ < focusWriteDuration_)
         return true;
     const std::uint32_t start = tick_();
-    const int result = writer_.SetIntResource(FocusPath(profile.newer),
-                                              message.virtualKey == FocusKey::Far ? kFocusFar : kFocusNear);
+    const char* path = FocusPath(profile.newer);
+    const int speed = message.virtualKey == FocusKey::Far ? kFocusFar : kFocusNear;
+    Issue([path, speed](ICameraWriter& camera) { return camera.SetIntResource(path, speed); },
+          message.autoRepeat ? "focus key repeat" : "");
     focusWriteDuration_ = tick_() - start;
     focusWriteKeyTime_ = message.time;
-    Report(device, result);
     return true;
 }
 
-bool CameraKeys::OnKeyUp(CDevice& device, const KeyMessage& message, const ButtonProfile& profile)
+bool CameraKeys::OnKeyUp(const KeyMessage& message, const ButtonProfile& profile)
 {
     if (IsNavigationKey(message.virtualKey)) {
         if (const auto release = KeyUpPress(message.virtualKey, profile))
-            Send(device, *release);
+            Send(*release);
         return false;
     }
     if (!focusKeyPressedSinceCheck_)
         return false;
     focusKeyPressedSinceCheck_ = false;
-    Report(device, writer_.SetIntResource(FocusPath(profile.newer), kFocusStop));
+    const char* path = FocusPath(profile.newer);
+    Issue([path](ICameraWriter& camera) { return camera.SetIntResource(path, kFocusStop); });
     return true;
 }
 
-void CameraKeys::Send(CDevice& device, const ButtonPress& press)
+void CameraKeys::Send(const ButtonPress& press, const std::string& replaces)
 {
-    if (press.kind != ButtonPress::Kind::None)
-        Report(device, Write(press));
+    if (press.kind == ButtonPress::Kind::None)
+        return;
+    const bool freezeState = keyFreezeState;
+    if (press.kind == ButtonPress::Kind::KeyFreeze)
+        keyFreezeState = !keyFreezeState;
+    Issue([press, freezeState](ICameraWriter& camera) { return Write(camera, press, freezeState); }, replaces);
 }
 
-int CameraKeys::Write(const ButtonPress& press)
+void CameraKeys::Issue(const std::function<int(ICameraWriter&)>& job, const std::string& replaces)
+{
+    writer_.Issue(job, [this](const CDevice& device, int result) { Report(device, result); }, replaces);
+}
+
+int CameraKeys::Write(ICameraWriter& writer, const ButtonPress& press, bool freezeState)
 {
     switch (press.kind) {
     case ButtonPress::Kind::None:
         return 0;
     case ButtonPress::Kind::Button:
-        return writer_.SetStringResource(CameraResource::Button, press.text);
+        return writer.SetStringResource(CameraResource::Button, press.text);
     case ButtonPress::Kind::Supervisor:
-        return writer_.SetStringResource(CameraResource::Supervisor, press.text);
+        return writer.SetStringResource(CameraResource::Supervisor, press.text);
     case ButtonPress::Kind::StoreCommit:
-        return writer_.SetByteResource(CameraResource::StoreCommit, 1);
-    case ButtonPress::Kind::KeyFreeze: {
-        const int result =
-            writer_.SetByteResource(keyFreezeState ? CameraResource::LiveNewer : CameraResource::FreezeNewer, 1);
-        keyFreezeState = !keyFreezeState;
-        return result;
-    }
+        return writer.SetByteResource(CameraResource::StoreCommit, 1);
+    case ButtonPress::Kind::KeyFreeze:
+        return writer.SetByteResource(freezeState ? CameraResource::LiveNewer : CameraResource::FreezeNewer, 1);
     }
     return 0;
 }
 
-void CameraKeys::Report(CDevice& device, int result)
+void CameraKeys::Report(const CDevice& device, int result)
 {
     const std::optional<std::string> text = failureNotice_.OnResult(device, result);
     if (text && failureListener_)
@@ -137,6 +144,5 @@ void CameraKeys::SaveImageInCamera()
     CDevice* device = writer_.currentDevice();
     if (device == nullptr)
         return;
-    const ButtonProfile profile = ProfileOf(*device);
-    Send(*device, SaveImagePress(profile));
+    Send(SaveImagePress(ProfileOf(*device)));
 }

@@ -18,7 +18,14 @@ class ICameraWriter;
 // again and again. When the camera refuses a key's write or does not answer it, the failure
 // listener hears it once per run of failures (KeyFailureNotice).
 //
-// Threading: user-interface thread only. Each write blocks for one resource exchange.
+// The writes go through the writer's Issue: with the window's writer they run on the camera
+// session's worker in the order the keys were pressed, and the key press returns at once. While
+// writes wait there: an auto-repeat of a navigation key (and of a focus key) replaces a repeat of
+// the same key that has not been sent yet, so a held key on a slow camera costs one write behind
+// the one under way rather than a queue of them; presses and releases are never replaced. A
+// failure is told when its result comes back, naming the camera the write went to.
+//
+// Threading: user-interface thread only (the writer's results come back there too).
 class CameraKeys : public ICameraKeyHandler {
 public:
     // An auto-repeated navigation key is dropped until this many milliseconds have passed
@@ -44,12 +51,15 @@ public:
     bool keyFreezeState = false;
 
 private:
-    bool OnKeyDown(CDevice& device, const KeyMessage& message, const ButtonProfile& profile);
-    bool OnKeyUp(CDevice& device, const KeyMessage& message, const ButtonProfile& profile);
-    bool OnFocusKeyDown(CDevice& device, const KeyMessage& message, const ButtonProfile& profile);
-    void Send(CDevice& device, const ButtonPress& press);
-    int Write(const ButtonPress& press);
-    void Report(CDevice& device, int result);
+    bool OnKeyDown(const KeyMessage& message, const ButtonProfile& profile);
+    bool OnKeyUp(const KeyMessage& message, const ButtonProfile& profile);
+    bool OnFocusKeyDown(const KeyMessage& message, const ButtonProfile& profile);
+    // replaces: the name under which a later repeat of the same key replaces this write while it waits.
+    void Send(const ButtonPress& press, const std::string& replaces = {});
+    // The write of a press, with the freeze state it toggles taken when the key was pressed.
+    static int Write(ICameraWriter& writer, const ButtonPress& press, bool freezeState);
+    void Issue(const std::function<int(ICameraWriter&)>& job, const std::string& replaces = {});
+    void Report(const CDevice& device, int result);
     static ButtonProfile ProfileOf(CDevice& device);
 
     ICameraWriter& writer_;

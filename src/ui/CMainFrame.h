@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <QStringList>
 #include <memory>
 #include <vector>
 
@@ -42,7 +43,8 @@ class CameraCommands;
 class CameraKeys;
 class AdapterNotifications;
 class ICameraTexts;
-class LinkCameraWriter;
+class SessionCameraAccess;
+class SessionWorker;
 
 struct MainFrameOptions {
     // Manual entries added after the enumeration pass, the first one then selected.
@@ -183,9 +185,16 @@ private:
     void OnDevicesPopupAboutToShow();
     // The last step after the current device went: the format boxes disabled (and logged).
     void OnCurrentDeviceRemoved(bool playbackStopped);
+    // The dialogs once the camera's texts have come (device: the camera they were read from).
+    void ShowImageDescription(CDevice* device, const QString& shown);
+    void ShowTextComments(CDevice* device, const QStringList& shownLabels, const QStringList& shownValues);
+    // The camera session's requests and the window link's local channel.
+    void CreateCameraAccess();
     void UseCaptureDevices(const Options& options);
     void ShutDown();
 
+    // The camera session's worker: the camera's reads and writes wait there, never here.
+    std::unique_ptr<SessionWorker> sessionWorker_;
     std::shared_ptr<FrameServices> frameServices_;
     std::shared_ptr<DevicesMenu> devicesMenu_;
     std::shared_ptr<DeviceRefresh> refresh_;
@@ -196,7 +205,7 @@ private:
     std::function<void()> aboutHandler_;
     std::shared_ptr<LocalExchangeRunner> localExchange_;
     std::shared_ptr<CameraLink> link_;
-    std::unique_ptr<LinkCameraWriter> cameraWriter_;
+    std::unique_ptr<SessionCameraAccess> cameraAccess_;
     std::unique_ptr<CameraKeys> cameraKeys_;
     std::unique_ptr<CameraCommands> cameraCommands_;
     ICameraKeyHandler* keyHandler_ = nullptr;

@@ -32,7 +32,8 @@ class IViewSizer;
 // that does not start playing (it does not answer, or its graph does not run) is tried again
 // the same way after the build's own message; Play plays it again at once.
 //
-// Threading: user-interface thread only; the graph builds and the camera reads block it. Before
+// Threading: user-interface thread only; the graph builds block it (the camera's resource reads
+// and writes go to the camera session's worker and their answers come back posted). Before
 // a network camera is built again, a worker thread asks it for its stream description, so that a
 // camera that does not answer never blocks the window; the answer is posted back.
 class PlaybackController : public IPlayback {
@@ -48,7 +49,9 @@ public:
         IViewSizer& sizer;
         std::function<bool()> useArea;       // the application's "usearea" setting
         std::function<bool()> useMulticast;  // the Settings dialog's choice
-        std::function<std::optional<MeasurementBox>()> readMeasurementBox;
+        // Asks the current camera for its measurement box; the answer comes later (from the
+        // camera session's worker) or never (another camera was selected meanwhile).
+        std::function<void(std::function<void(std::optional<MeasurementBox>)> answer)> readMeasurementBox;
     };
 
     // What else wants to hear of the stream: a recording to end or to take up again.
@@ -92,7 +95,10 @@ private:
     void PlayNetwork(const CDevice& device);
     void RefillFormatBox();
     void StopRunningGraph();
-    // Reads the measurement box of the network camera just built and shows it (usearea on).
+    // Asks for the measurement box of the network camera just built and shows it when the
+    // answer comes (usearea on). A newer ask replaces one not yet sent; an answer that arrives
+    // after a newer build began is shown only while that build is of the same camera (the
+    // camera session drops reads of a camera no longer selected).
     void ApplyOverlayIfWanted();
     // Shows the box read at the last build again on a new renderer or size (network only).
     void ReapplyOverlay();

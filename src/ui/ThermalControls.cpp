@@ -120,13 +120,30 @@ void ThermalControls::Save() const
 
 void ThermalControls::ReadScale()
 {
-    TemperatureScale scale = TemperatureScale::Signal;
-    if (hasCamera_()) {
-        const std::optional<std::int32_t> active = resources_.ReadIntResource(FrameRateControl::kTlutActive);
-        const std::optional<std::int32_t> format =
-            active && *active ? resources_.ReadIntResource(FrameRateControl::kTlutFormat) : std::nullopt;
-        scale = ScaleFromCamera(active, format);
+    if (!hasCamera_()) {
+        ApplyScale(TemperatureScale::Signal);
+        return;
     }
+    struct Answers {
+        std::optional<std::int32_t> active;
+        std::optional<std::int32_t> format;
+    };
+    auto answers = std::make_shared<Answers>();
+    resources_.Read(
+        "temperature scale",
+        [answers](ICameraResources& camera) {
+            answers->active = camera.ReadIntResource(FrameRateControl::kTlutActive);
+            if (answers->active && *answers->active)
+                answers->format = camera.ReadIntResource(FrameRateControl::kTlutFormat);
+        },
+        [this, answers, alive = std::weak_ptr<int>(alive_)] {
+            if (!alive.expired())
+                ApplyScale(ScaleFromCamera(answers->active, answers->format));
+        });
+}
+
+void ThermalControls::ApplyScale(TemperatureScale scale)
+{
     capture_.Thermal().SetScale(scale);
     ShowPointer(pointer_);
 }
