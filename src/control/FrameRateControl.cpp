@@ -103,6 +103,7 @@ void FrameRateControl::FillFrameRateBox()
 void FrameRateControl::OnFrameRateSelected()
 {
     const int index = bar_.SelectedIndex(kRateBox);
+    ++fills_;  // the operator's choice stands: a rate read still under way no longer selects
     frame_.FocusMainWindow();
     const CDevice* device = camera_.currentDevice();
     if (device == nullptr || index < 0)

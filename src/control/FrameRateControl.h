@@ -19,8 +19,9 @@ std::int32_t FrameRateValue(double hertz);
 // The camera's reads and writes go through the resource access, which on the window runs them on
 // the camera session's worker: the rate read of an older camera fills the box at once and selects
 // the camera's rate when the answer comes (a newer fill replaces a read not yet sent, and an
-// answer for a fill that a newer one replaced is dropped); the rate and temperature-format writes
-// are issued in the order chosen and not waited for (their outcome was never shown).
+// answer for a fill that a newer one replaced, or that came after the operator chose a rate, is
+// dropped); the rate and temperature-format writes are issued in the order chosen and not
+// waited for (their outcome was never shown).
 //
 // User-interface thread only.
 class FrameRateControl {
