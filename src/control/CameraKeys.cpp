@@ -44,12 +44,20 @@ bool CameraKeys::OnKeyDown(const KeyMessage& message, const ButtonProfile& profi
     if (IsNavigationKey(message.virtualKey)) {
         const std::uint32_t now = tick_();
         // Unsigned difference: stays right when the counter wraps.
-        if (message.autoRepeat && now - lastButtonTime <= kRepeatInterval)
+        const bool inFlight = keyWritesInFlight_[message.virtualKey] > 0;
+        if (message.autoRepeat && (inFlight || now - lastButtonTime <= kRepeatInterval))
             return false;
-        if (const auto press = KeyDownPress(message.virtualKey, profile))
-            Send(*press, message.autoRepeat ? "key repeat " + std::to_string(message.virtualKey) : std::string());
-        // Taken after the write: repeats that queued up while a slow camera held the write are
-        // then inside the interval and dropped, rather than each starting another write.
+        const auto press = KeyDownPress(message.virtualKey, profile);
+        if (press && press->kind != ButtonPress::Kind::None) {
+            ++keyWritesInFlight_[message.virtualKey];
+            Send(*press, [this, key = message.virtualKey] {
+                --keyWritesInFlight_[key];
+                lastButtonTime = tick_();
+            });
+        }
+        // Taken after the write (again when it ends, if it ends later): repeats that queued up
+        // while a slow camera held the write are then inside the interval and dropped, rather
+        // than each starting another write.
         lastButtonTime = tick_();
         return false;
     }
@@ -70,16 +78,19 @@ bool CameraKeys::OnFocusKeyDown(const KeyMessage& message, const ButtonProfile& 
         return true;
     }
     focusKeyPressedSinceCheck_ = true;
-    // Each repeat writes the value again, but not the repeats that queued up while a slow camera
-    // held the last write: they would each wait for it once more.
+    // Each repeat writes the value again, but not while the last write is in flight nor the
+    // repeats that queued up while a slow camera held it: they would each wait for it once more.
+    if (message.autoRepeat && focusWritesInFlight_ > 0)
+        return true;
     if (message.autoRepeat && message.time != 0 && focusWriteKeyTime_ != 0
         && message.time - focusWriteKeyTime_ < focusWriteDuration_)
         return true;
     const std::uint32_t start = tick_();
     const char* path = FocusPath(profile.newer);
     const int speed = message.virtualKey == FocusKey::Far ? kFocusFar : kFocusNear;
+    ++focusWritesInFlight_;
     Issue([path, speed](ICameraWriter& camera) { return camera.SetIntResource(path, speed); },
-          message.autoRepeat ? "focus key repeat" : "");
+          [this] { --focusWritesInFlight_; });
     focusWriteDuration_ = tick_() - start;
     focusWriteKeyTime_ = message.time;
     return true;
@@ -100,19 +111,23 @@ bool CameraKeys::OnKeyUp(const KeyMessage& message, const ButtonProfile& profile
     return true;
 }
 
-void CameraKeys::Send(const ButtonPress& press, const std::string& replaces)
+void CameraKeys::Send(const ButtonPress& press, std::function<void()> ended)
 {
     if (press.kind == ButtonPress::Kind::None)
         return;
     const bool freezeState = keyFreezeState;
     if (press.kind == ButtonPress::Kind::KeyFreeze)
         keyFreezeState = !keyFreezeState;
-    Issue([press, freezeState](ICameraWriter& camera) { return Write(camera, press, freezeState); }, replaces);
+    Issue([press, freezeState](ICameraWriter& camera) { return Write(camera, press, freezeState); }, std::move(ended));
 }
 
-void CameraKeys::Issue(const std::function<int(ICameraWriter&)>& job, const std::string& replaces)
+void CameraKeys::Issue(const std::function<int(ICameraWriter&)>& job, std::function<void()> ended)
 {
-    writer_.Issue(job, [this](const CDevice& device, int result) { Report(device, result); }, replaces);
+    writer_.Issue(job, [this, ended = std::move(ended)](const CDevice& device, int result) {
+        if (ended)
+            ended();
+        Report(device, result);
+    });
 }
 
 int CameraKeys::Write(ICameraWriter& writer, const ButtonPress& press, bool freezeState)

@@ -29,14 +29,12 @@ public:
     virtual int SetStringResource(const std::string& path, const std::string& text) = 0;
 
     // Runs the job for the device current now, after every job issued before it; `done` (may
-    // be empty) hears the result. `replaces` (non-empty) names a job that a later one of the
-    // same name replaces while it still waits (an auto-repeat of a held key). This writer runs
-    // the job at once on the caller's thread.
-    virtual void Issue(const Job& job, const Done& done = {}, const std::string& replaces = {})
+    // be empty) hears the result. This writer runs the job at once on the caller's thread.
+    virtual void Issue(const Job& job, const Done& done = {})
     {
-        (void)replaces;
+        const CDevice* device = currentDevice();
         const int result = job(*this);
-        if (const CDevice* device = currentDevice(); device != nullptr && done)
+        if (device != nullptr && done)
             done(*device, result);
     }
 };

@@ -114,7 +114,7 @@ void SessionCameraAccess::Post(const std::string& replaces, Dropped dropped, Wor
         parts_.worker.PostReplacing(replaces, std::move(task));
 }
 
-void SessionCameraAccess::Issue(const Job& job, const Done& done, const std::string& replaces)
+void SessionCameraAccess::Issue(const Job& job, const Done& done)
 {
     struct Outcome {
         std::shared_ptr<CDevice> device;
@@ -122,7 +122,7 @@ void SessionCameraAccess::Issue(const Job& job, const Done& done, const std::str
     };
     auto outcome = std::make_shared<Outcome>();
     Post(
-        replaces, Dropped::Never,
+        {}, Dropped::Never,
         [job, outcome](PinnedLink& link) {
             LinkCameraWriter writer(link);
             outcome->result = job(writer);

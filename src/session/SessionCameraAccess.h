@@ -30,9 +30,8 @@ class SessionWorker;
 // While requests are in flight:
 //  - writes (Issue, the write shortcuts, WriteByteResource / WriteIntResource) run in the order
 //    they were issued, each to the camera it was issued for; a newer selection never drops one.
-//    A write issued with a name replaces a write of that name that has not started (auto-repeats
-//    of a held key); the shortcuts answer 0 and the full writes true at once, their outcome is
-//    only logged, as the window never judged it;
+//    The shortcuts answer 0 and the full writes true at once; their outcome is only logged, as
+//    the window never judged it (the keys hear theirs through Issue);
 //  - reads (Read) carry a name: a newer read of that name replaces one that has not started (a
 //    newer box or format read replaces a pending one). A read asked before the last
 //    OnDeviceSelected is dropped when its turn comes, and its answer, if it was under way, is
@@ -79,7 +78,7 @@ public:
     int SetByteResource(const std::string& path, std::int8_t value) override;
     int SetIntResource(const std::string& path, std::int32_t value) override;
     int SetStringResource(const std::string& path, const std::string& text) override;
-    void Issue(const Job& job, const Done& done = {}, const std::string& replaces = {}) override;
+    void Issue(const Job& job, const Done& done = {}) override;
 
     // Reads never wait here: without Read they answer nothing.
     std::optional<std::int32_t> ReadIntResource(const std::string& path) override;

@@ -281,7 +281,7 @@ TEST_F(SessionCameraAccessTest, ANewerReadOfTheSameKindReplacesOneThatWaits)
 }
 
 // A held navigation key on a camera that takes its time: the press goes out, the repeats made
-// meanwhile replace one another, and the release follows them.
+// while it is in flight are dropped, and the release follows it.
 TEST_F(SessionCameraAccessTest, HeldKeyRepeatsDoNotPileUpBehindASlowCamera)
 {
     unit.delay = 300ms;
@@ -299,10 +299,18 @@ TEST_F(SessionCameraAccessTest, HeldKeyRepeatsDoNotPileUpBehindASlowCamera)
 
     ASSERT_TRUE(LoopUntil([&] { return !worker.Busy(); }));
     const auto requests = unit.Finished();
-    ASSERT_EQ(requests.size(), 3u) << "press, the last repeat, release";
+    ASSERT_EQ(requests.size(), 2u) << "press and release";
     EXPECT_TRUE(requests[0].Has("u,p"));
-    EXPECT_TRUE(requests[1].Has("u,p"));
-    EXPECT_TRUE(requests[2].Has("u,r"));
+    EXPECT_TRUE(requests[1].Has("u,r"));
+
+    // Once the press's write is back and the interval has passed, a repeat writes again.
+    now += CameraKeys::kRepeatInterval + 1;
+    keys.HandleCameraKey(KeyMessage{true, VirtualKey::Up, false});
+    ASSERT_TRUE(LoopUntil([&] { return unit.Finished().size() == 3 && !worker.Busy(); }));
+    frame.RunPosted();
+    now += CameraKeys::kRepeatInterval + 1;
+    keys.HandleCameraKey(KeyMessage{true, VirtualKey::Up, true});
+    ASSERT_TRUE(LoopUntil([&] { return unit.Finished().size() == 4; }));
 }
 
 // A local unit that answers in 2 s: a held key and a menu command during its exchange return at
@@ -341,11 +349,10 @@ TEST_F(SessionCameraAccessTest, HeldKeyAndCommandDuringASlowLocalExchangeNeverWa
     ASSERT_TRUE(LoopUntil([&] { return !worker.Busy(); }));
     EXPECT_EQ(unit.mostAtOnce, 1) << "an exchange started inside another";
     const auto requests = unit.Finished();
-    ASSERT_EQ(requests.size(), 4u);
+    ASSERT_EQ(requests.size(), 3u) << "the press, the command, the release: no repeat while the press was in flight";
     EXPECT_TRUE(requests[0].Has("u,p"));
     EXPECT_TRUE(requests[1].Has(".image.adj.freeze"));
-    EXPECT_TRUE(requests[2].Has("u,p"));
-    EXPECT_TRUE(requests[3].Has("u,r"));
+    EXPECT_TRUE(requests[2].Has("u,r"));
 }
 
 // A resource service that takes connections and never answers, on an address of its own.
