@@ -6,6 +6,8 @@
 #include "ICameraWriter.h"
 #include "MonotonicClock.h"
 
+#include <algorithm>
+
 CameraKeys::CameraKeys(ICameraWriter& writer, TickSource tick)
     : writer_(writer), tick_(tick ? std::move(tick) : TickSource(&MonotonicMilliseconds))
 {
@@ -51,7 +53,8 @@ bool CameraKeys::OnKeyDown(const KeyMessage& message, const ButtonProfile& profi
         if (press && press->kind != ButtonPress::Kind::None) {
             ++keyWritesInFlight_[message.virtualKey];
             Send(*press, [this, key = message.virtualKey] {
-                --keyWritesInFlight_[key];
+                int& inFlightNow = keyWritesInFlight_[key];
+                inFlightNow = std::max(0, inFlightNow - 1);  // a new selection may have cleared it
                 lastButtonTime = tick_();
             });
         }
@@ -90,7 +93,7 @@ bool CameraKeys::OnFocusKeyDown(const KeyMessage& message, const ButtonProfile& 
     const int speed = message.virtualKey == FocusKey::Far ? kFocusFar : kFocusNear;
     ++focusWritesInFlight_;
     Issue([path, speed](ICameraWriter& camera) { return camera.SetIntResource(path, speed); },
-          [this] { --focusWritesInFlight_; });
+          [this] { focusWritesInFlight_ = std::max(0, focusWritesInFlight_ - 1); });
     focusWriteDuration_ = tick_() - start;
     focusWriteKeyTime_ = message.time;
     return true;

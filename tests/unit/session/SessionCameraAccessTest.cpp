@@ -27,6 +27,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <string_view>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -72,14 +73,23 @@ private:
     std::deque<std::function<void()>> posted_;
 };
 
-// The window's link: its current device (the telnet client is never reached in these cases).
+// The window's link: its current device, and a telnet channel that notes the buttons it sends
+// and the thread it sends them on.
 class WindowLink : public DeviceLinkHost {
 public:
     CDevice* currentDevice() const override { return current; }
     int LocalResourceExchange(std::uint32_t, std::uint8_t*) override { return kLinkGeneralFailure; }
     CTelnetClient& telnet() override { return client; }
+    int PressTelnetButton(std::string_view button) override
+    {
+        telnetButtons.emplace_back(button);
+        telnetThreads.push_back(std::this_thread::get_id());
+        return 0;
+    }
     CDevice* current = nullptr;
     CTelnetClient client;
+    std::vector<std::string> telnetButtons;
+    std::vector<std::thread::id> telnetThreads;
 };
 
 // A local unit that takes `delay` for every request and notes which camera (its device node)
@@ -353,6 +363,25 @@ TEST_F(SessionCameraAccessTest, HeldKeyAndCommandDuringASlowLocalExchangeNeverWa
     EXPECT_TRUE(requests[0].Has("u,p"));
     EXPECT_TRUE(requests[1].Has(".image.adj.freeze"));
     EXPECT_TRUE(requests[2].Has("u,r"));
+}
+
+// A camera that takes its buttons over telnet: the button is sent by the user-interface thread,
+// where the telnet client lives, in its place among the local writes before and after it.
+TEST_F(SessionCameraAccessTest, TelnetButtonsAreSentOnTheUserInterfaceThreadInTheirPlace)
+{
+    auto telnetCamera = LocalCamera("T");
+    telnetCamera->localChannelOnly = false;
+    telnetCamera->isLocal = false;
+    telnetCamera->address = "127.77.23.2";
+    telnetCamera->telnetButtons = true;
+    Select(telnetCamera);
+    std::vector<int> results;
+    access.Issue([](ICameraWriter& camera) { return camera.SetStringResource(".gui.button", "-u"); },
+                 [&](const CDevice&, int result) { results.push_back(result); });
+    ASSERT_TRUE(LoopUntil([&] { return results.size() == 1; }));
+    EXPECT_EQ(results[0], 0);
+    EXPECT_EQ(link.telnetButtons, std::vector<std::string>{"-u"});
+    EXPECT_EQ(link.telnetThreads, std::vector<std::thread::id>{std::this_thread::get_id()});
 }
 
 // A resource service that takes connections and never answers, on an address of its own.
