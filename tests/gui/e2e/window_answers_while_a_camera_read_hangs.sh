@@ -8,6 +8,8 @@
 #   VEXO_HUNG_REPORT   file that receives one line per try: seconds since the choice, menu ms
 #   VEXO_HUNG_BOUNDS   "off": only record (the benchmark measures builds that break the bound)
 #   VEXO_SCREENSHOT_DIR  where the window is shot during the hung reads (hung-read-menu.png)
+# Last, File > Exit while a read of the mute camera hangs: the player must end soon (bound 5 s;
+# the camera session's worker gives up its socket waits within its stop slice).
 # The bound is generous on purpose (figures: bench/link/hung_camera_menu_latency.sh).
 source "$(dirname "$0")/../../support/harness.sh"
 player=$1
@@ -66,4 +68,24 @@ done
 [[ -d /proc/$player_pid ]] || fail "the player ended"
 requests=$(grep -c 'measureFuncs\.mbox' "$work/mute.jsonl" || true)
 echo "while the mute camera's reads hung ($requests box requests so far): slowest menu ${worst} ms over $tries tries"
+
+# Quitting while a read of the mute camera hangs: the answering camera, the mute one again (its
+# box is read anew), and File > Exit as soon as the new read has reached the camera.
+harness_click "$window" "$work/player.log" menuDevices; sleep 0.7
+xdotool key Down Return
+sleep 2
+harness_click "$window" "$work/player.log" menuDevices; sleep 0.7
+xdotool key Down Down Return
+for _ in $(seq 200); do
+  (( $(grep -c 'measureFuncs\.mbox\.1\.active' "$work/mute.jsonl") >= 2 )) && break
+  sleep 0.05
+done
+(( $(grep -c 'measureFuncs\.mbox\.1\.active' "$work/mute.jsonl") >= 2 )) || fail "the box was not read again"
+xdotool key alt+f; sleep 0.3; xdotool key x
+asked=$(date +%s%3N)
+for _ in $(seq 200); do [[ -d /proc/$player_pid ]] || break; sleep 0.05; done
+quit_ms=$(( $(date +%s%3N) - asked ))
+echo "the player ended ${quit_ms} ms after Exit, a read of the mute camera hanging"
+echo "quit $quit_ms" >>"$report"
+[[ $bounds == off ]] || (( quit_ms < 5000 )) || fail "quitting took ${quit_ms} ms"
 echo "1 passed, 0 failed"
