@@ -186,6 +186,8 @@ private:
     // The last step after the current device went: the format boxes disabled (and logged).
     void OnCurrentDeviceRemoved(bool playbackStopped);
     // The dialogs once the camera's texts have come (device: the camera they were read from).
+    // The window answers meanwhile; a second texts command given while the first one's read is
+    // under way opens its own dialog when its own answer comes, after the first.
     void ShowImageDescription(CDevice* device, const QString& shown);
     void ShowTextComments(CDevice* device, const QStringList& shownLabels, const QStringList& shownValues);
     // The camera session's requests and the window link's local channel.
