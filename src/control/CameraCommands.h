@@ -5,6 +5,11 @@ class ICameraWriter;
 // The tool-bar and menu commands that drive the camera's optics and image directly: automatic
 // focus, focus far/near while a button is held, the adjust toggle and the freeze toggle.
 //
+// The writes go out through the writer's shortcuts, which on the window hand them to the camera
+// session's worker and return at once: they reach the camera in the order of the clicks, each
+// to the camera current at the click, and none replaces another (a focus stop always follows its
+// start). The toggles flip at the click, as before, whatever the camera answers.
+//
 // User-interface thread only.
 class CameraCommands {
 public:

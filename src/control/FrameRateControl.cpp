@@ -8,6 +8,7 @@
 #include "IFrameServices.h"
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -62,6 +63,7 @@ void FrameRateControl::FillFrameRateBox()
         return;
     bar_.EnableBox(kRateBox, true);
     bar_.ClearBox(kRateBox);
+    const std::uint64_t fill = ++fills_;
 
     if (device->isLocal || device->useFrameHeader == 1) {
         const double currentRate = graph_.CurrentFrameRate();
@@ -83,18 +85,25 @@ void FrameRateControl::FillFrameRateBox()
 
     for (const OlderRate& rate : kOlderRates)
         bar_.AddItem(kRateBox, rate.text, rate.value);
-    const std::optional<std::int32_t> held = resources_.ReadIntResource(kRtpFrequency);
-    int selection = kOlderTwoHertzIndex;  // any other answer, and no answer
-    if (held == 0)
-        selection = kOlderMaxIndex;
-    else if (held == 1)
-        selection = kOlderOneHertzIndex;
-    bar_.SelectIndex(kRateBox, selection);
+    auto held = std::make_shared<std::optional<std::int32_t>>();
+    resources_.Read(
+        "frame rate", [held](ICameraResources& camera) { *held = camera.ReadIntResource(kRtpFrequency); },
+        [this, held, fill] {
+            if (fill != fills_)
+                return;
+            int selection = kOlderTwoHertzIndex;  // any other answer, and no answer
+            if (*held == 0)
+                selection = kOlderMaxIndex;
+            else if (*held == 1)
+                selection = kOlderOneHertzIndex;
+            bar_.SelectIndex(kRateBox, selection);
+        });
 }
 
 void FrameRateControl::OnFrameRateSelected()
 {
     const int index = bar_.SelectedIndex(kRateBox);
+    ++fills_;  // the operator's choice stands: a rate read still under way no longer selects
     frame_.FocusMainWindow();
     const CDevice* device = camera_.currentDevice();
     if (device == nullptr || index < 0)

@@ -16,7 +16,14 @@ std::int32_t FrameRateValue(double hertz);
 
 // The frame-rate box (1012) and the temperature-format box (1013) of the format bar.
 //
-// User-interface thread only; reads and writes block for one resource exchange.
+// The camera's reads and writes go through the resource access, which on the window runs them on
+// the camera session's worker: the rate read of an older camera fills the box at once and selects
+// the camera's rate when the answer comes (a newer fill replaces a read not yet sent, and an
+// answer for a fill that a newer one replaced, or that came after the operator chose a rate, is
+// dropped); the rate and temperature-format writes are issued in the order chosen and not
+// waited for (their outcome was never shown).
+//
+// User-interface thread only.
 class FrameRateControl {
 public:
     static constexpr const char* kRtpFrequency = ".system.rtp.frequency";
@@ -45,4 +52,6 @@ private:
     ICameraWriter& camera_;
     ICameraResources& resources_;
     IFrameRateGraph& graph_;
+    // Counts the fills of box 1012, so that a late answer selects only in the box it was read for.
+    std::uint64_t fills_ = 0;
 };

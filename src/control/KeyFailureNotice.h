@@ -10,7 +10,7 @@ class CDevice;
 // follow, and again after an accepted write or a new selection has ended the run. The camera
 // itself stays the judge; nothing is repeated or retried.
 //
-// Threading: user-interface thread only (where the keys are written).
+// Threading: user-interface thread only (where the keys' results arrive).
 class KeyFailureNotice {
 public:
     // The status text for the result of one key's write on the device (0 accepted, 1..255 the

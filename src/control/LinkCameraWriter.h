@@ -6,8 +6,10 @@
 
 class DeviceLinkHost;
 
-// Camera control's reads and writes carried by the camera link on the window's current device:
-// the write shortcuts for buttons and commands, the general resource access for the rest.
+// Camera control's reads and writes carried by a camera link on its current device: the write
+// shortcuts for buttons and commands, the general resource access for the rest. The window's
+// requests use one over a link pinned to the device current when they were made, on the camera
+// session's worker (SessionCameraAccess); it waits for each exchange on the calling thread.
 class LinkCameraWriter : public ICameraWriter, public ICameraResources, public ICameraTexts {
 public:
     explicit LinkCameraWriter(DeviceLinkHost& frame) : frame_(frame) {}

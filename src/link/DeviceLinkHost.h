@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 class CDevice;
 class CTelnetClient;
@@ -14,4 +15,13 @@ public:
     // driver of the device being played and leaves the answer in it; negative on failure.
     virtual int LocalResourceExchange(std::uint32_t length, std::uint8_t* block) = 0;
     virtual CTelnetClient& telnet() = 0;
+
+    // The telnet channel's two uses by resource access. The client lives on one thread; these
+    // defaults use it on the calling thread. A host used on another thread (a camera session's
+    // worker) hands them to the client's thread.
+    // Starts the channel to the current device (TelnetConnect).
+    virtual bool ConnectTelnet();
+    // Sends one button as a "bt" line: 0 sent, kLinkSocketFailure while the channel is down (an
+    // attempt to connect is then started).
+    virtual int PressTelnetButton(std::string_view button);
 };

@@ -50,14 +50,9 @@ bool UsesLocalChannel(CDevice& device)
 // A press while the channel is down (lost, or not up yet) fails and starts connecting again.
 int SendTelnetButton(DeviceLinkHost& frame, const ResourceValue& value)
 {
-    CTelnetClient& client = frame.telnet();
     if (value.type != kResourceTypeText)
         return kLinkBadAnswer;
-    if (!client.connected) {
-        TelnetConnect(frame);
-        return kLinkSocketFailure;
-    }
-    return TelnetSend(client, "bt " + std::string(value.payload.text) + "\r\n") ? 0 : kLinkSocketFailure;
+    return frame.PressTelnetButton(value.payload.text);
 }
 
 template <typename MakeValue>
@@ -131,7 +126,7 @@ int WriteDeviceResource(const ResourceValue& value, DeviceLinkHost& frame, std::
     if (result == kCameraButtonRefused && device->useFrameHeader == 1 && IsButtonPath(path)) {
         // The press that met the refusal is not repeated; the next one goes over telnet.
         device->telnetButtons = true;
-        TelnetConnect(frame);
+        frame.ConnectTelnet();
     }
     return result;
 }

@@ -4,9 +4,12 @@
 #include "LinkResult.h"
 #include "LocalCaptureDriver.h"
 #include "LocalRequestBlock.h"
+#include "ThreadStop.h"
 
 #include <algorithm>
 #include <array>
+#include <condition_variable>
+#include <mutex>
 #include <cstring>
 #include <thread>
 
@@ -73,7 +76,16 @@ int ExchangeThroughPinProperty(std::uint32_t length, IPinPropertySet& set, std::
 
 void SleepFor(std::chrono::milliseconds duration)
 {
-    std::this_thread::sleep_for(duration);
+    // A task being stopped does not sleep out its polls: they then end at once unanswered.
+    const std::stop_token stop = CurrentThreadStop();
+    if (!stop.stop_possible()) {
+        std::this_thread::sleep_for(duration);
+        return;
+    }
+    std::mutex mutex;
+    std::condition_variable_any never;
+    std::unique_lock lock(mutex);
+    never.wait_for(lock, stop, duration, [] { return false; });
 }
 
 int LocalResourceExchange(std::uint32_t length, ILocalCaptureDriver* capture, std::uint8_t* block,

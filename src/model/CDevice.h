@@ -13,9 +13,9 @@
 //
 // Threading: the fields worker threads write while the user-interface thread may read them are
 // guarded each on its own: description, address and hostName (a DNS-SD resolution, the host-name
-// lookup of a local camera) and useFrameHeader (a scan match). telnetButtons and
-// supervisorButtons are written on the user-interface thread only; the other fields are set
-// before the record is listed.
+// lookup of a local camera), useFrameHeader (a scan match) and telnetButtons (a button write on
+// the camera session's worker meeting the camera's refusal). supervisorButtons is written on the
+// user-interface thread only; the other fields are set before the record is listed.
 class CDevice {
 public:
     CDevice() = default;
@@ -32,7 +32,7 @@ public:
     bool isLocal = false;
     bool localChannelOnly = false;
     std::atomic<std::int32_t> useFrameHeader{0};  // 1: newer generation, 8-byte frame header, newer paths
-    bool telnetButtons = false;
+    std::atomic<bool> telnetButtons{false};
     bool supervisorButtons = false;
     std::uint32_t menuId = 0;          // 0: no Devices-menu entry yet
     std::uint32_t interfaceIndex = 0;  // DNS-SD interface index; 0 for manual entries

@@ -1,5 +1,9 @@
 #include "SocketWait.h"
 
+#include "ThreadStop.h"
+
+#include <algorithm>
+
 #include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
@@ -8,12 +12,22 @@ int WaitForSocket(int descriptor, SocketEvent event, std::chrono::steady_clock::
 {
     using namespace std::chrono;
     pollfd entry{descriptor, static_cast<short>(event == SocketEvent::Readable ? POLLIN : POLLOUT), 0};
+    // With a task's stop token on this thread the wait goes in slices and ends as a timeout
+    // once stop is requested.
+    const std::stop_token stop = CurrentThreadStop();
     for (;;) {
-        const auto left = duration_cast<milliseconds>(deadline - steady_clock::now()).count();
+        if (stop.stop_requested())
+            return 0;
+        auto left = duration_cast<milliseconds>(deadline - steady_clock::now()).count();
+        const bool sliced = stop.stop_possible() && left > kThreadStopSliceMs;
+        if (sliced)
+            left = kThreadStopSliceMs;
         const int result = ::poll(&entry, 1, left > 0 ? static_cast<int>(left) : 0);
-        if (result >= 0)
-            return result > 0 ? 1 : 0;
-        if (errno != EINTR)
+        if (result > 0)
+            return 1;
+        if (result == 0 && !sliced)
+            return 0;
+        if (result < 0 && errno != EINTR)
             return -1;
     }
 }

@@ -21,6 +21,7 @@
 #include "CameraCommands.h"
 #include "CameraKeys.h"
 #include "LinkCameraWriter.h"
+#include "SessionCameraAccess.h"
 #include "SessionWorker.h"
 #include "CommandIds.h"
 #include "ControlPlaces.h"
@@ -45,6 +46,7 @@
 #include <QLayout>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QThread>
 #include <QTimer>
 #include <QToolBar>
 
@@ -79,24 +81,10 @@ CMainFrame::CMainFrame(Options options)
     setWindowIcon(ToolIcons::Application());
 
     refresh_ = std::make_shared<DeviceRefresh>(devicesMenu_, frameServices_);
-    // The link finds the current device through the device list while that exists (a weak hold:
-    // the list's scan services hold the link).
-    // The local channel reaches the camera being played through the video object's graph.
-    localExchange_ = std::make_shared<LocalExchangeRunner>(
-        [this] { return capture_ ? LocalCaptureFactsOf(*capture_) : LocalCaptureFacts{}; }, *frameServices_);
-    link_ = std::make_shared<CameraLink>(
-        [refresh = std::weak_ptr(refresh_)]() -> CDevice* {
-            const auto held = refresh.lock();
-            return held ? held->devices().currentDevice() : nullptr;
-        },
-        [runner = std::weak_ptr(localExchange_)](std::uint32_t length, std::uint8_t* block) {
-            const auto held = runner.lock();
-            return held ? held->Run(length, block) : kLinkGeneralFailure;
-        });
-    cameraWriter_ = std::make_unique<LinkCameraWriter>(*link_);
-    cameraKeys_ = std::make_unique<CameraKeys>(*cameraWriter_);
+    CreateCameraAccess();
+    cameraKeys_ = std::make_unique<CameraKeys>(*cameraAccess_);
     cameraKeys_->SetFailureListener([services = frameServices_](const std::string& text) { services->SetStatusText(text); });
-    cameraCommands_ = std::make_unique<CameraCommands>(*cameraWriter_);
+    cameraCommands_ = std::make_unique<CameraCommands>(*cameraAccess_);
     keyHandler_ = cameraKeys_.get();
     if (options.networkDiscovery) {
         const auto readProduct = [link = link_](CDevice& device, const std::string& path) {
@@ -107,7 +95,7 @@ CMainFrame::CMainFrame(Options options)
     }
     CreatePlayback();
     CreateCaptureCommands();
-    thermal_ = new ThermalControls(this, *viewMenu_, *statusBar(), *capture_, *view_, *cameraWriter_,
+    thermal_ = new ThermalControls(this, *viewMenu_, *statusBar(), *capture_, *view_, *cameraAccess_,
                                    [this] { return currentDevice() != nullptr; });
     connect(thermal_, &ThermalControls::scaleRead, this,
             [this](TemperatureScale scale) { frameRates_->ShowTemperatureFormat(static_cast<int>(scale)); });
@@ -180,18 +168,57 @@ void CMainFrame::CreateView()
     setCentralWidget(view_);
 }
 
+void CMainFrame::CreateCameraAccess()
+{
+    // The window's link finds the current device through the device list while that exists (a
+    // weak hold: the list's scan services hold the link). Its local channel serves a caller on
+    // the window's thread only (the graph's facts are read there) and makes it wait; the window's
+    // own requests go through the camera session instead.
+    localExchange_ = std::make_shared<LocalExchangeRunner>(*frameServices_);
+    link_ = std::make_shared<CameraLink>(
+        [refresh = std::weak_ptr(refresh_)]() -> CDevice* {
+            const auto held = refresh.lock();
+            return held ? held->devices().currentDevice() : nullptr;
+        },
+        [this, runner = std::weak_ptr(localExchange_)](std::uint32_t length, std::uint8_t* block) {
+            const auto held = runner.lock();
+            if (!held || QThread::currentThread() != qApp->thread())
+                return kLinkGeneralFailure;
+            return held->Run(capture_ ? LocalCaptureFactsOf(*capture_) : LocalCaptureFacts{}, length, block);
+        });
+    cameraAccess_ = std::make_unique<SessionCameraAccess>(SessionCameraAccess::Parts{
+        *sessionWorker_, *frameServices_, *link_,
+        [this] {
+            SessionCameraAccess::Target target;
+            if (CDevice* device = currentDevice())
+                target.device = refresh_->devices().Hold(device);
+            if (capture_)
+                target.local = LocalCaptureFactsOf(*capture_);
+            return target;
+        },
+        [runner = localExchange_](const LocalCaptureFacts& facts, std::uint32_t length, std::uint8_t* block) {
+            return runner->Run(facts, length, block);
+        }});
+}
+
 void CMainFrame::CreatePlayback()
 {
     capture_ = std::make_unique<CVMR_Capture>(*frameServices_,
                                               static_cast<std::uint16_t>(CurrentLinkSettings().rtspPort));
     captureRates_ = std::make_unique<CaptureFrameRates>(*capture_, *sessionWorker_, *frameServices_);
-    frameRates_ = std::make_unique<FrameRateControl>(*formatBar_, *frameServices_, *cameraWriter_, *cameraWriter_,
+    frameRates_ = std::make_unique<FrameRateControl>(*formatBar_, *frameServices_, *cameraAccess_, *cameraAccess_,
                                                      *captureRates_);
     playback_ = std::make_unique<PlaybackController>(PlaybackController::Dependencies{
-        *capture_, view_, *formatBar_, *this, *frameServices_, *cameraWriter_, *frameRates_, *this, *sessionWorker_,
+        *capture_, view_, *formatBar_, *this, *frameServices_, *cameraAccess_, *frameRates_, *this, *sessionWorker_,
         [this] { return useArea_(); }, [this] { return useMulticast; },
-        [this] {
-            return ReadMeasurementBox([this](const std::string& path) { return cameraWriter_->ReadIntResource(path); });
+        [this](std::function<void(std::optional<MeasurementBox>)> answer) {
+            auto box = std::make_shared<std::optional<MeasurementBox>>();
+            cameraAccess_->Read(
+                "measurement box",
+                [box](ICameraResources& camera) {
+                    *box = ReadMeasurementBox([&camera](const std::string& path) { return camera.ReadIntResource(path); });
+                },
+                [box, answer = std::move(answer)] { answer(*box); });
         }});
 }
 
@@ -212,7 +239,7 @@ void CMainFrame::CreateCaptureCommands()
         return CaptureFolders{};
     };
     captureCommands_ = std::make_unique<CaptureCommands>(CaptureCommands::Dependencies{
-        *capture_, view_, *formatBar_, *this, *frameServices_, *cameraWriter_, *frameRates_, *sessionWorker_,
+        *capture_, view_, *formatBar_, *this, *frameServices_, *cameraAccess_, *frameRates_, *sessionWorker_,
         [this] { return captureFolders_(); },
         [this](const std::string& text, const std::string& toolTip) {
             recordingIndicator_->setText(QString::fromStdString(text));
@@ -558,12 +585,14 @@ void CMainFrame::OnFullScreen()
 void CMainFrame::OnDeviceListReady()
 {
     cameraKeys_->OnDeviceSelected();
+    cameraAccess_->OnDeviceSelected();
     refresh_->OnDeviceListReady();
 }
 
 void CMainFrame::SelectDevice(std::uint32_t menuId)
 {
     cameraKeys_->OnDeviceSelected();
+    cameraAccess_->OnDeviceSelected();
     refresh_->SelectDevice(menuId);
 }
 

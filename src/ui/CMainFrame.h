@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <QStringList>
 #include <memory>
 #include <vector>
 
@@ -42,7 +43,7 @@ class CameraCommands;
 class CameraKeys;
 class AdapterNotifications;
 class ICameraTexts;
-class LinkCameraWriter;
+class SessionCameraAccess;
 class SessionWorker;
 
 struct MainFrameOptions {
@@ -186,6 +187,13 @@ private:
     void OnDevicesPopupAboutToShow();
     // The last step after the current device went: the format boxes disabled (and logged).
     void OnCurrentDeviceRemoved(bool playbackStopped);
+    // The dialogs once the camera's texts have come (device: the camera they were read from).
+    // The window answers meanwhile; a second texts command given while the first one's read is
+    // under way opens its own dialog when its own answer comes, after the first.
+    void ShowImageDescription(CDevice* device, const QString& shown);
+    void ShowTextComments(CDevice* device, const QStringList& shownLabels, const QStringList& shownValues);
+    // The camera session's requests and the window link's local channel.
+    void CreateCameraAccess();
     void UseCaptureDevices(const Options& options);
     void ShutDown();
 
@@ -202,7 +210,7 @@ private:
     std::function<void()> aboutHandler_;
     std::shared_ptr<LocalExchangeRunner> localExchange_;
     std::shared_ptr<CameraLink> link_;
-    std::unique_ptr<LinkCameraWriter> cameraWriter_;
+    std::unique_ptr<SessionCameraAccess> cameraAccess_;
     std::unique_ptr<CameraKeys> cameraKeys_;
     std::unique_ptr<CameraCommands> cameraCommands_;
     ICameraKeyHandler* keyHandler_ = nullptr;

@@ -8,28 +8,18 @@
 #include "CVMR_Capture.h"
 #include "CameraTextComments.h"
 #include "DialogText.h"
-#include "LinkCameraWriter.h"
+#include "SessionCameraAccess.h"
 #include "LinkPasswordStore.h"
 
 #include <QApplication>
 #include <QMessageBox>
 
-namespace {
-
-// The wait cursor while the window waits for a camera.
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
-
-}  // namespace
+#include <memory>
+#include <optional>
 
 ICameraTexts& CMainFrame::CameraTexts()
 {
-    return cameraTexts_ != nullptr ? *cameraTexts_ : static_cast<ICameraTexts&>(*cameraWriter_);
+    return cameraTexts_ != nullptr ? *cameraTexts_ : static_cast<ICameraTexts&>(*cameraAccess_);
 }
 
 void CMainFrame::SetSettingsAccess(std::function<ApplicationFolders()> read,
@@ -69,74 +59,101 @@ void CMainFrame::OnSettings()
 
 void CMainFrame::OnImageDescription()
 {
+    // The camera's texts are read and written on the camera session's worker; the dialog opens,
+    // and the write's verdict is told, when the answer comes. The wait cursor shows meanwhile.
     CDevice* device = currentDevice();
-    QString text;
-    if (device != nullptr) {
-        WaitCursor wait;
-        text = DialogText::FromCamera(CameraTexts().ReadTextResource(CameraTextPath::Description).value_or(""));
+    if (device == nullptr) {
+        ShowImageDescription(nullptr, QString());
+        return;
     }
-    for (;;) {
-        CImageDescription dialog(this);
-        dialog.descriptionText = text;
-        if (dialog.exec() != QDialog::Accepted || device == nullptr)
-            return;
-        text = dialog.descriptionText;
-        if (device != currentDevice()) {
-            QMessageBox::warning(this, dialog.windowTitle(),
-                                 QStringLiteral("The camera is no longer selected: nothing was written."));
-            return;
-        }
-        bool written = false;
-        {
-            WaitCursor wait;
-            written = CameraTexts().WriteWideTextResource(CameraTextPath::Description, DialogText::ToCamera(text));
-        }
-        if (written)
-            return;
-        QMessageBox::warning(this, dialog.windowTitle(),
-                             QStringLiteral("The camera did not take the image description."));
+    auto text = std::make_shared<std::optional<std::string>>();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    CameraTexts().Exchange(
+        [text](ICameraTexts& camera) { *text = camera.ReadTextResource(CameraTextPath::Description); },
+        [this, device, text] {
+            QApplication::restoreOverrideCursor();
+            ShowImageDescription(device, DialogText::FromCamera(text->value_or("")));
+        });
+}
+
+void CMainFrame::ShowImageDescription(CDevice* device, const QString& shown)
+{
+    CImageDescription dialog(this);
+    dialog.descriptionText = shown;
+    if (dialog.exec() != QDialog::Accepted || device == nullptr)
+        return;
+    const QString text = dialog.descriptionText;
+    const QString title = dialog.windowTitle();
+    if (device != currentDevice()) {
+        QMessageBox::warning(this, title, QStringLiteral("The camera is no longer selected: nothing was written."));
+        return;
     }
+    auto written = std::make_shared<bool>(false);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    CameraTexts().Exchange(
+        [written, camera = DialogText::ToCamera(text)](ICameraTexts& texts) {
+            *written = texts.WriteWideTextResource(CameraTextPath::Description, camera);
+        },
+        [this, device, text, title, written] {
+            QApplication::restoreOverrideCursor();
+            if (*written)
+                return;
+            QMessageBox::warning(this, title, QStringLiteral("The camera did not take the image description."));
+            ShowImageDescription(device, text);
+        });
 }
 
 void CMainFrame::OnTextComments()
 {
     CDevice* device = currentDevice();
-    QStringList labels;
-    QStringList values;
-    if (device != nullptr) {
-        WaitCursor wait;
-        for (const TextComment& comment : ReadTextComments(CameraTexts())) {
-            labels << DialogText::FromCamera(comment.label);
-            values << DialogText::FromCamera(comment.value);
-        }
+    if (device == nullptr) {
+        ShowTextComments(nullptr, {}, {});
+        return;
     }
-    for (;;) {
-        CTextComments dialog(this);
-        dialog.labels = labels;
-        dialog.values = values;
-        if (dialog.exec() != QDialog::Accepted || device == nullptr)
-            return;
-        labels = dialog.labels;
-        values = dialog.values;
-        if (device != currentDevice()) {
-            QMessageBox::warning(this, dialog.windowTitle(),
-                                 QStringLiteral("The camera is no longer selected: nothing was written."));
-            return;
-        }
-        std::vector<TextComment> comments;
-        for (int i = 0; i < labels.size(); ++i)
-            comments.push_back({DialogText::ToCamera(labels.at(i)), DialogText::ToCamera(values.at(i))});
-        std::vector<std::size_t> refused;
-        {
-            WaitCursor wait;
-            refused = WriteTextComments(CameraTexts(), comments);
-        }
-        if (refused.empty())
-            return;
-        QStringList which;
-        for (std::size_t index : refused)
-            which << labels.at(static_cast<int>(index));
-        QMessageBox::warning(this, dialog.windowTitle(),
-                             QStringLiteral("The camera did not take these comments: %1").arg(which.join(", ")));
+    auto comments = std::make_shared<std::vector<TextComment>>();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    CameraTexts().Exchange([comments](ICameraTexts& camera) { *comments = ReadTextComments(camera); },
+                           [this, device, comments] {
+                               QApplication::restoreOverrideCursor();
+                               QStringList labels;
+                               QStringList values;
+                               for (const TextComment& comment : *comments) {
+                                   labels << DialogText::FromCamera(comment.label);
+                                   values << DialogText::FromCamera(comment.value);
+                               }
+                               ShowTextComments(device, labels, values);
+                           });
+}
+
+void CMainFrame::ShowTextComments(CDevice* device, const QStringList& shownLabels, const QStringList& shownValues)
+{
+    CTextComments dialog(this);
+    dialog.labels = shownLabels;
+    dialog.values = shownValues;
+    if (dialog.exec() != QDialog::Accepted || device == nullptr)
+        return;
+    const QStringList labels = dialog.labels;
+    const QStringList values = dialog.values;
+    const QString title = dialog.windowTitle();
+    if (device != currentDevice()) {
+        QMessageBox::warning(this, title, QStringLiteral("The camera is no longer selected: nothing was written."));
+        return;
     }
+    std::vector<TextComment> comments;
+    for (int i = 0; i < labels.size(); ++i)
+        comments.push_back({DialogText::ToCamera(labels.at(i)), DialogText::ToCamera(values.at(i))});
+    auto refused = std::make_shared<std::vector<std::size_t>>();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    CameraTexts().Exchange(
+        [refused, comments](ICameraTexts& camera) { *refused = WriteTextComments(camera, comments); },
+        [this, device, labels, values, title, refused] {
+            QApplication::restoreOverrideCursor();
+            if (refused->empty())
+                return;
+            QStringList which;
+            for (std::size_t index : *refused)
+                which << labels.at(static_cast<int>(index));
+            QMessageBox::warning(this, title, QStringLiteral("The camera did not take these comments: %1").arg(which.join(", ")));
+            ShowTextComments(device, labels, values);
+        });
 }

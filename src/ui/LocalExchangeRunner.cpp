@@ -5,47 +5,26 @@
 #include "LocalChannelText.h"
 #include "LocalRequestBlock.h"
 #include "LocalResourceChannel.h"
-#include "ResponsiveWait.h"
 
 #include <QCoreApplication>
 #include <QThread>
 
 #include <algorithm>
-#include <array>
 #include <cctype>
 #include <cerrno>
 
-LocalExchangeRunner::LocalExchangeRunner(FactsSource facts, IFrameServices& frame)
-    : facts_(std::move(facts)),
-      frame_(frame),
+LocalExchangeRunner::LocalExchangeRunner(IFrameServices& frame)
+    : frame_(frame),
       exchange_([](std::uint32_t length, ILocalCaptureDriver& driver, std::uint8_t* block) {
           return LocalResourceExchange(length, &driver, block);
-      }),
-      wait_(&RunWhileResponsive)
+      })
 {
 }
 
-int LocalExchangeRunner::Run(std::uint32_t length, std::uint8_t* block)
+int LocalExchangeRunner::Run(const LocalCaptureFacts& facts, std::uint32_t length, std::uint8_t* block)
 {
-    const QCoreApplication* application = QCoreApplication::instance();
-    if (application != nullptr && QThread::currentThread() != application->thread())
-        return kLinkGeneralFailure;
-    const LocalCaptureFacts facts = facts_();
-    if (busy_) {
-        Report(-EBUSY, facts, block);
-        return -EBUSY;
-    }
-    busy_ = true;
-    // The helper thread works on its own copy: nothing it touches belongs to the window.
-    std::array<std::uint8_t, kLocalBlockSize> copy{};
-    length = std::min<std::uint32_t>(length, kLocalBlockSize);
-    std::copy_n(block, kLocalBlockSize, copy.begin());
-    const int result = wait_([&] {
-        LinuxCaptureDriver driver(facts);
-        return exchange_(length, driver, copy.data());
-    });
-    busy_ = false;
-    std::copy(copy.begin(), copy.end(), block);
+    LinuxCaptureDriver driver(facts);
+    const int result = exchange_(std::min<std::uint32_t>(length, kLocalBlockSize), driver, block);
     Report(result, facts, block);
     return result;
 }
@@ -53,8 +32,13 @@ int LocalExchangeRunner::Run(std::uint32_t length, std::uint8_t* block)
 void LocalExchangeRunner::Report(int result, const LocalCaptureFacts& facts, const std::uint8_t* block)
 {
     const std::string text = LocalExchangeStatusText(result, facts, block);
-    if (!text.empty())
+    if (text.empty())
+        return;
+    const QCoreApplication* application = QCoreApplication::instance();
+    if (application == nullptr || QThread::currentThread() == application->thread())
         frame_.SetStatusText(text);
+    else
+        frame_.PostToUiThread([frame = &frame_, text] { frame->SetStatusText(text); });
 }
 
 std::string LocalExchangeStatusText(int result, const LocalCaptureFacts& facts, const std::uint8_t* block)

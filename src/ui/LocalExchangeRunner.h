@@ -8,40 +8,37 @@
 
 class IFrameServices;
 
-// The window's local resource channel: carries a request block to the camera being played
+// The local resource channel of the camera being played: carries a request block to the camera
 // through its capture driver (LocalResourceExchange over LinuxCaptureDriver) and tells the
-// operator in the status bar when nothing reached the camera or the camera did not answer;
-// the caller gets the channel's result unchanged (a failed write still counts as accepted by
-// the link's rules).
+// operator in the status bar when nothing reached the camera or the camera did not answer; the
+// caller gets the channel's result unchanged (a failed write still counts as accepted by the
+// link's rules).
 //
-// A mute camera takes up to about 6.35 s to give up on. The exchange runs on a thread of its
-// own while the window keeps painting and its timers and posted work run (RunWhileResponsive);
-// input from the user waits. An exchange asked for while one is under way (from a timer or
-// posted work) is refused at once with -EBUSY; one asked for from another thread than the
-// window's fails with kLinkGeneralFailure (the graph belongs to the window's thread).
+// A mute camera takes up to about 6.35 s to give up on, so the window's requests run this on
+// the camera session's worker with the channel's facts taken when the command was given; the key
+// press or command that asked returns at once, and the status text is posted to the window when
+// the exchange ends. There is no waiting loop and no busy flag: the worker runs one task at a
+// time, so an exchange asked for while one is under way is queued behind it (FIFO, with the
+// other requests of that camera) and runs when its turn comes. Stopping the worker ends the
+// polling within its stop bound (the sleeps between polls watch the task's stop token).
 //
-// Threading: user-interface thread; see above.
+// Threading: Run on any thread (it blocks that thread for the exchange); the status text is set
+// directly on the user-interface thread and posted from any other.
 class LocalExchangeRunner {
 public:
-    using FactsSource = std::function<LocalCaptureFacts()>;
-    // How an exchange is carried out and waited for; replaceable for tests.
+    // How an exchange is carried out; replaceable for tests.
     using Exchange = std::function<int(std::uint32_t length, ILocalCaptureDriver& driver, std::uint8_t* block)>;
-    using Wait = std::function<int(const std::function<int()>& work)>;
 
-    LocalExchangeRunner(FactsSource facts, IFrameServices& frame);
+    explicit LocalExchangeRunner(IFrameServices& frame);
     void SetExchange(Exchange exchange) { exchange_ = std::move(exchange); }
-    void SetWait(Wait wait) { wait_ = std::move(wait); }
 
-    int Run(std::uint32_t length, std::uint8_t* block);
+    int Run(const LocalCaptureFacts& facts, std::uint32_t length, std::uint8_t* block);
 
 private:
     void Report(int result, const LocalCaptureFacts& facts, const std::uint8_t* block);
 
-    FactsSource facts_;
     IFrameServices& frame_;
     Exchange exchange_;
-    Wait wait_;
-    bool busy_ = false;
 };
 
 // The status-bar text after an exchange; empty when the camera answered.

@@ -263,9 +263,13 @@ void PlaybackController::ApplyOverlayIfWanted()
 {
     if (!d_.useArea())
         return;
-    box_ = d_.readMeasurementBox();
-    if (box_)
-        d_.capture.ShowAreaOverlay(d_.view, *box_);
+    d_.readMeasurementBox([this, alive = std::weak_ptr<int>(alive_)](std::optional<MeasurementBox> box) {
+        if (alive.expired())
+            return;
+        box_ = box;
+        if (box_)
+            d_.capture.ShowAreaOverlay(d_.view, *box_);
+    });
 }
 
 void PlaybackController::ReapplyOverlay()

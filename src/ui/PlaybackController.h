@@ -40,7 +40,9 @@ class SessionWorker;
 // relayed here. Each build publishes the capture's facts (state, formats, rates, size, messages)
 // and posts them back with an alive guard; the format bar, frame-rate box, overlay, window size
 // and the message boxes the build asked for follow here, from the window side. The view's native
-// window is taken here before a build is posted (GraphThreadView). The tick reads only what any
+// window is taken here before a build is posted (GraphThreadView). The camera's resource reads
+// (the measurement box) go to the same worker through the camera session's access and come
+// back posted. The tick reads only what any
 // thread may read (state, frames arrived, the last graph error).
 //
 // While a build is in flight (posted, its result not yet back):
@@ -74,7 +76,9 @@ public:
         SessionWorker& worker;  // the camera session's; owns the graph while a task runs
         std::function<bool()> useArea;       // the application's "usearea" setting
         std::function<bool()> useMulticast;  // the Settings dialog's choice
-        std::function<std::optional<MeasurementBox>()> readMeasurementBox;
+        // Asks the current camera for its measurement box; the answer comes later (from the
+        // camera session's worker) or never (another camera was selected meanwhile).
+        std::function<void(std::function<void(std::optional<MeasurementBox>)> answer)> readMeasurementBox;
     };
 
     // What else wants to hear of the stream: a recording to end or to take up again.
@@ -155,7 +159,10 @@ private:
     void PlayLocal(const CDevice& device);
     void PlayNetwork(const CDevice& device);
     void RefillFormatBox();
-    // Reads the measurement box of the network camera just built and shows it (usearea on).
+    // Asks for the measurement box of the network camera just built and shows it when the
+    // answer comes (usearea on). A newer ask replaces one not yet sent; an answer that arrives
+    // after a newer build began is shown only while that build is of the same camera (the
+    // camera session drops reads of a camera no longer selected).
     void ApplyOverlayIfWanted();
     // Shows the box read at the last build again on a new renderer or size (network only).
     void ReapplyOverlay();

@@ -120,15 +120,32 @@ void ThermalControls::Save() const
 
 void ThermalControls::ReadScale()
 {
-    TemperatureScale scale = TemperatureScale::Signal;
-    bool told = false;
-    if (hasCamera_()) {
-        const std::optional<std::int32_t> active = resources_.ReadIntResource(FrameRateControl::kTlutActive);
-        const std::optional<std::int32_t> format =
-            active && *active ? resources_.ReadIntResource(FrameRateControl::kTlutFormat) : std::nullopt;
-        scale = ScaleFromCamera(active, format);
-        told = active && (*active == 0 || format);
+    if (!hasCamera_()) {
+        ApplyScale(TemperatureScale::Signal, false);
+        return;
     }
+    struct Answers {
+        std::optional<std::int32_t> active;
+        std::optional<std::int32_t> format;
+    };
+    auto answers = std::make_shared<Answers>();
+    resources_.Read(
+        "temperature scale",
+        [answers](ICameraResources& camera) {
+            answers->active = camera.ReadIntResource(FrameRateControl::kTlutActive);
+            if (answers->active && *answers->active)
+                answers->format = camera.ReadIntResource(FrameRateControl::kTlutFormat);
+        },
+        [this, answers, alive = std::weak_ptr<int>(alive_)] {
+            if (alive.expired())
+                return;
+            const bool told = answers->active && (*answers->active == 0 || answers->format);
+            ApplyScale(ScaleFromCamera(answers->active, answers->format), told);
+        });
+}
+
+void ThermalControls::ApplyScale(TemperatureScale scale, bool told)
+{
     capture_.Thermal().SetScale(scale);
     ShowPointer(pointer_);
     if (told)

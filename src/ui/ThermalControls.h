@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class CChildView;
@@ -29,6 +30,10 @@ class QStatusBar;
 // The temperature scale is the camera's answer, read from ".tlut.active" and ".tlut.format" when
 // playing begins and after the operator chooses a temperature format; until then counts are
 // shown as the plain signal.
+//
+// The scale is read through the resource access, which on the window runs the reads on the
+// camera session's worker; the scale changes when the answer comes. A newer read replaces one not
+// yet sent; an answer for a camera no longer selected is dropped.
 //
 // Threading: user-interface thread only. The figures are updated once a second while a graph
 // runs.
@@ -67,6 +72,8 @@ public:
 private:
     void AddCommands(QMenu& viewMenu);
     void Load();
+    // Sets the scale; told: the camera answered its table (the format box follows it then).
+    void ApplyScale(TemperatureScale scale, bool told);
     void Save() const;
 
     CVMR_Capture& capture_;
@@ -83,4 +90,5 @@ private:
     LiveFigures figures_;
     bool wasRunning_ = false;
     std::optional<QPoint> pointer_;
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // for answers that come back later
 };

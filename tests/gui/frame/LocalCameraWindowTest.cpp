@@ -69,7 +69,9 @@ private slots:
         QCOMPARE(window.capture().extensionDeviceNode, std::string("/dev/video7"));
         QCOMPARE(int(window.capture().extensionUnitId), 4);
 
-        // Local playback begins with "bt -b" to the supervisor.
+        // Local playback begins with "bt -b" to the supervisor, sent by the camera session's
+        // worker.
+        QTRY_COMPARE(camera.Requests().size(), std::size_t{1});
         auto requests = camera.Requests();
         QCOMPARE(requests.size(), std::size_t{1});
         QCOMPARE(requests[0].kind, std::uint8_t{0x11});

@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <thread>
@@ -70,12 +71,13 @@ private slots:
         }
     }
 
-    // A camera that takes 300 ms: the window's timers keep running meanwhile, and the caller
-    // gets the result and the answer as if the exchange had run on its own thread.
+    // A camera that takes 300 ms, asked on a worker as the camera session does: the window's
+    // timers keep running meanwhile without any loop of the runner's own, and the caller gets
+    // the result and the answer in its block.
     void windowKeepsRunningWhileTheCameraTakesItsTime()
     {
         RecordingFrameServices frame;
-        LocalExchangeRunner runner([] { return UsbCamera(); }, frame);
+        LocalExchangeRunner runner(frame);
         std::thread::id exchangeThread;
         runner.SetExchange([&](std::uint32_t, ILocalCaptureDriver& driver, std::uint8_t* block) {
             exchangeThread = std::this_thread::get_id();
@@ -90,52 +92,35 @@ private slots:
         connect(&timer, &QTimer::timeout, [&] { ++ticks; });
         timer.start(20);
         auto block = *BuildLocalWriteBlock(*ResourceValuePtr(MakeByteValue(1)), ".image.state.freeze.set");
-        QCOMPARE(runner.Run(block.length, block.bytes.data()), 0);
+        std::atomic<int> result = 1;
+        std::atomic<bool> done = false;
+        std::thread worker([&] {
+            result = runner.Run(UsbCamera(), block.length, block.bytes.data());
+            done = true;
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(done, 5000);
+        worker.join();
+        QCOMPARE(result.load(), 0);
         QCOMPARE(block.bytes[6], std::uint8_t{0x12});
         QVERIFY(exchangeThread != std::this_thread::get_id());
         QVERIFY2(ticks >= 5, qPrintable(QString("timer ticks during the exchange: %1").arg(ticks)));
         QVERIFY(frame.statusTexts.empty());
     }
 
-    // Work that runs while an exchange is under way (a timer, posted work) and asks for another
-    // one is refused at once instead of waiting behind the first.
-    void exchangeAskedForDuringAnotherIsRefused()
+    // A failure found on a worker is told in the status bar through the window's thread.
+    void failureOnAWorkerIsPostedToTheStatusBar()
     {
         RecordingFrameServices frame;
-        LocalExchangeRunner runner([] { return UsbCamera(); }, frame);
-        int exchanges = 0;
-        runner.SetExchange([&](std::uint32_t, ILocalCaptureDriver&, std::uint8_t* block) {
-            ++exchanges;
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-            block[6] = 0x12;
-            return 0;
-        });
-        int nested = 1;
-        QTimer::singleShot(20, [&] {
-            auto inner = *BuildLocalReadBlock(".b");
-            nested = runner.Run(inner.length, inner.bytes.data());
-        });
+        LocalExchangeRunner runner(frame);
+        runner.SetExchange([](std::uint32_t, ILocalCaptureDriver&, std::uint8_t*) { return -EACCES; });
         auto block = *BuildLocalReadBlock(".a");
-        QCOMPARE(runner.Run(block.length, block.bytes.data()), 0);
-        QCOMPARE(nested, -EBUSY);
-        QCOMPARE(exchanges, 1);
-        QCOMPARE(frame.statusTexts,
-                 std::vector<std::string>{"Nothing reached the camera: the camera's control channel is busy with another request"});
-    }
-
-    void exchangeFromAnotherThreadFailsWithoutTouchingTheGraph()
-    {
-        RecordingFrameServices frame;
-        bool factsRead = false;
-        LocalExchangeRunner runner([&] { factsRead = true; return UsbCamera(); }, frame);
-        int result = 0;
-        std::thread worker([&] {
-            auto block = *BuildLocalReadBlock(".a");
-            result = runner.Run(block.length, block.bytes.data());
-        });
+        std::thread worker([&] { runner.Run(UsbCamera(), block.length, block.bytes.data()); });
         worker.join();
-        QCOMPARE(result, kLinkGeneralFailure);
-        QVERIFY(!factsRead);
+        QVERIFY(frame.statusTexts.empty());
+        QTRY_COMPARE(frame.statusTexts.size(), std::size_t{1});
+        QCOMPARE(frame.statusTexts,
+                 std::vector<std::string>{
+                     "Nothing reached the camera: no permission to use /dev/video3 (the user must be in the video group)"});
     }
 
     // The window's link carries local requests to the graph of the camera being played; with

@@ -234,7 +234,8 @@ void PlaybackTest::temperatureFormatWritesReachTheCamera()
     window.bar().EnableBox(FormatBox::TemperatureFormat, true);
     window.Choose(FormatBox::TemperatureFormat, "Temp 0.01K");
     window.Choose(FormatBox::TemperatureFormat, "Signal");
-    QCOMPARE(LoggedSets(camera), (QStringList{".tlut.active=1", ".tlut.format=1", ".tlut.active=0"}));
+    // Written on the camera session's worker, in the order chosen.
+    QTRY_COMPARE(LoggedSets(camera), (QStringList{".tlut.active=1", ".tlut.format=1", ".tlut.active=0"}));
 }
 
 // The box shows the table the camera has and is usable only while an IR format plays: a camera
@@ -249,6 +250,7 @@ void PlaybackTest::temperatureBoxFollowsTheCameraAtEachStart()
     window.Choose(FormatBox::VideoFormat, "IR raw (320 x 240)");
     QVERIFY(window.bar().IsBoxEnabled(FormatBox::TemperatureFormat));
     window.Choose(FormatBox::TemperatureFormat, "Temp 0.01K");
+    QTRY_VERIFY(LoggedSets(camera).contains(".tlut.format=1"));  // written by the camera session
 
     const ResourceValuePtr tableOff(MakeByteValue(0));
     QCOMPARE(NetworkResourceSet(*tableOff, camera.Address(), kFrameHeaderLength, ".tlut.active"), 0);
@@ -267,11 +269,12 @@ void PlaybackTest::olderCameraFrameRatesGoToTheStreamResource()
     Window window;
     window.Select(camera.Address(), 0);
     QCOMPARE(window.Entries(FormatBox::FrameRate), (QStringList{"1 Hz", "2 Hz", "Max"}));
-    // The simulator holds 30 in its stream resource: neither 0 nor 1.
-    QCOMPARE(window.bar().SelectedIndex(FormatBox::FrameRate), 1);
+    // The simulator holds 30 in its stream resource: neither 0 nor 1. The answer comes from the
+    // camera session's worker.
+    QTRY_COMPARE(window.bar().SelectedIndex(FormatBox::FrameRate), 1);
     window.Choose(FormatBox::FrameRate, "1 Hz");
     window.Choose(FormatBox::FrameRate, "Max");
-    QCOMPARE(LoggedSets(camera), (QStringList{".system.rtp.frequency=1", ".system.rtp.frequency=0"}));
+    QTRY_COMPARE(LoggedSets(camera), (QStringList{".system.rtp.frequency=1", ".system.rtp.frequency=0"}));
 }
 
 void PlaybackTest::stopEndsTheVideoOfARemovedCurrentDevice()
