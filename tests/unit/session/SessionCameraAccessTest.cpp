@@ -8,6 +8,7 @@
 #include "CameraCommands.h"
 #include "CameraKeys.h"
 #include "DeviceLinkHost.h"
+#include "FakeFrameServices.h"
 #include "IFrameServices.h"
 #include "LinkResult.h"
 #include "LocalResourceChannel.h"
@@ -39,39 +40,7 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 // The user-interface thread's queue: posted work waits until the test's loop runs it.
-class QueuedFrame : public IFrameServices {
-public:
-    void PostToUiThread(std::function<void()> work) override
-    {
-        std::lock_guard lock(mutex_);
-        posted_.push_back(std::move(work));
-    }
-    void ShowMessage(const std::string&) override {}
-    void SetStatusText(const std::string& text) override { statusTexts.push_back(text); }
-    void FocusMainWindow() override {}
-
-    int RunPosted()
-    {
-        int ran = 0;
-        for (;;) {
-            std::function<void()> work;
-            {
-                std::lock_guard lock(mutex_);
-                if (posted_.empty())
-                    return ran;
-                work = std::move(posted_.front());
-                posted_.pop_front();
-            }
-            work();
-            ++ran;
-        }
-    }
-    std::vector<std::string> statusTexts;
-
-private:
-    std::mutex mutex_;
-    std::deque<std::function<void()>> posted_;
-};
+using QueuedFrame = FakeFrameServices;
 
 // The window's link: its current device, and a telnet channel that notes the buttons it sends
 // and the thread it sends them on.
