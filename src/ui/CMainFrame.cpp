@@ -20,7 +20,6 @@
 #include "NetworkDiscovery.h"
 #include "CameraCommands.h"
 #include "CameraKeys.h"
-#include "LinkCameraWriter.h"
 #include "SessionCameraAccess.h"
 #include "SessionWorker.h"
 #include "CommandIds.h"
