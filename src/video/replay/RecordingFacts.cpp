@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 
 namespace {
 
@@ -18,6 +17,15 @@ std::string OneLine(const std::string& text)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
             c = ' ';
     return line;
+}
+
+// The shortest text that reads back as exactly the same number: a fixed number of decimals
+// would round a tiny reflected temperature to 0 K, which the reader then refuses.
+std::string ExactNumber(double value)
+{
+    char digits[32];
+    const auto [end, error] = std::to_chars(digits, digits + sizeof digits, value);
+    return error == std::errc() ? std::string(digits, end) : std::string("nan");
 }
 
 std::optional<double> ParseNumber(std::string_view text)
@@ -87,10 +95,8 @@ std::string RecordingFactsText(const RecordingFacts& facts)
     text += "serial=" + OneLine(facts.serial) + "\n";
     text += "address=" + OneLine(facts.address) + "\n";
     if (facts.correction) {
-        char numbers[96];
-        std::snprintf(numbers, sizeof numbers, "emissivity=%.4f\nreflected-kelvin=%.3f\n",
-                      facts.correction->emissivity, facts.correction->reflectedKelvin);
-        text += numbers;
+        text += "emissivity=" + ExactNumber(facts.correction->emissivity) + "\n";
+        text += "reflected-kelvin=" + ExactNumber(facts.correction->reflectedKelvin) + "\n";
     }
     text += "start-utc-ms=" + std::to_string(facts.startUtcMs) + "\n";
     return text;

@@ -20,7 +20,15 @@ RecordingFacts FullFacts()
 
 TEST(RecordingFacts, WhatIsWrittenReadsBackTheSame)
 {
-    for (const RecordingFacts& facts : {FullFacts(), RecordingFacts{}}) {
+    // Parameters at the edges of their range, and values no operator types, read back exactly.
+    RecordingFacts tinyReflected = FullFacts();
+    tinyReflected.correction = EmissivityCorrection{0.1, 0.0001};
+    RecordingFacts hugeReflected = FullFacts();
+    hugeReflected.correction = EmissivityCorrection{1.0, 1e300};
+    RecordingFacts oddEmissivity = FullFacts();
+    oddEmissivity.correction = EmissivityCorrection{0.123456789, 293.15};
+    for (const RecordingFacts& facts :
+         {FullFacts(), RecordingFacts{}, tinyReflected, hugeReflected, oddEmissivity}) {
         const std::optional<RecordingFacts> read = ParseRecordingFacts(RecordingFactsText(facts));
         ASSERT_TRUE(read) << RecordingFactsText(facts);
         EXPECT_EQ(*read, facts) << RecordingFactsText(facts);
