@@ -1,19 +1,14 @@
 #include "CMainFrame.h"
 
-#include "AdapterNotifications.h"
 #include "CAddDeviceDlg.h"
 #include "CChildView.h"
 #include "CVMR_Capture.h"
 #include "CameraCommands.h"
 #include "CameraKeys.h"
-#include "CaptureDeviceNotifier.h"
 #include "CommandIds.h"
 #include "ControlPlaces.h"
-#include "CurrentDeviceRemoval.h"
 #include "DeviceRefresh.h"
-#include "DeviceTextRead.h"
 #include "DevicesMenu.h"
-#include "DiscoveryWorkers.h"
 #include "FormatBar.h"
 #include "FrameRateControl.h"
 #include "FrameServices.h"
@@ -22,7 +17,6 @@
 #include "LockIndicators.h"
 #include "MenuBarRelease.h"
 #include "MessageStatusBar.h"
-#include "NetworkDiscovery.h"
 #include "PlaybackController.h"
 #include "SessionCameraAccess.h"
 #include "StringTable.h"
@@ -30,7 +24,6 @@
 #include "ToolBarButtons.h"
 #include "ToolIcons.h"
 #include "UiLog.h"
-#include "VideoDeviceMonitor.h"
 #include "ViewSizer.h"
 
 #include <QApplication>
@@ -71,13 +64,12 @@ CMainFrame::CMainFrame(Options options)
     CreateStatusBar();
     setWindowIcon(ToolIcons::Application());
 
-    refresh_ = std::make_shared<DeviceRefresh>(devicesMenu_, frameServices_);
-    CreateSession(options);
+    CreateSession(std::move(options));
     CreateThermalControls();
     InstallCommandHandlers();
     ConnectFocusButtons();
     UpdateCommandStates();
-    StartDiscovery(options);
+    player_->Start();
 
     formatBar_->EnableBox(FormatBox::VideoFormat, false);
     formatBar_->EnableBox(FormatBox::FrameRate, false);
@@ -116,84 +108,38 @@ void CMainFrame::CreateView()
     setCentralWidget(view_);
 }
 
-void CMainFrame::CreateSession(const Options& options)
+void CMainFrame::CreateSession(Options options)
 {
     toolBarButtons_ = std::make_unique<ToolBarButtons>([this](std::uint32_t id) { return Action(id); });
     sizer_ = std::make_unique<ViewSizer>(this, view_);
-    // One list for the Devices menu and for the graphs, so that every listed device can be played.
-    std::function<std::vector<CaptureDeviceEntry>()> list = options.captureDevices;
-    if (!list)
-        list = &ListCaptureDevices;
-    refresh_->SetCaptureDeviceSource([list] { return AsVideoCaptureDevices(list()); });
-    CameraSessionSources sources;
-    // The link finds the current device through the device list while that exists (a weak hold:
-    // the list's scan services hold the link).
-    sources.currentDevice = [refresh = std::weak_ptr(refresh_)]() -> CDevice* {
-        const auto held = refresh.lock();
-        return held ? held->devices().currentDevice() : nullptr;
-    };
-    sources.holdCurrent = [this]() -> std::shared_ptr<CDevice> {
-        CDevice* device = CurrentCamera();
-        return device != nullptr ? refresh_->devices().Hold(device) : nullptr;
-    };
-    sources.useArea = [this] { return useArea_(); };
-    sources.useMulticast = [this] { return useMulticast; };
-    sources.folders = [this] { return captureFolders_(); };
-    sources.captureDevices = list;
-    session_ = std::make_unique<CameraSession>(
-        CameraSessionPorts{*frameServices_, *formatBar_, *toolBarButtons_, *sizer_, view_,
-                           [this](const std::string& text, const std::string& toolTip) {
-                               recordingIndicator_->setText(QString::fromStdString(text));
-                               recordingIndicator_->setToolTip(QString::fromStdString(toolTip));
-                           }},
-        std::move(sources));
-    keyHandler_ = &session_->cameraKeys();
-    refresh_->SetPlayback(&session_->playback());
+    CameraSessionPorts cameraPorts{*frameServices_, *formatBar_, *toolBarButtons_, *sizer_, view_,
+                                   [this](const std::string& text, const std::string& toolTip) {
+                                       recordingIndicator_->setText(QString::fromStdString(text));
+                                       recordingIndicator_->setToolTip(QString::fromStdString(toolTip));
+                                   }};
+    CameraSessionSources settings;
+    settings.useArea = [this] { return useArea_(); };
+    settings.useMulticast = [this] { return useMulticast; };
+    settings.folders = [this] { return captureFolders_(); };
+    player_ = std::make_unique<PlayerSession>(
+        PlayerSessionPorts{devicesMenu_, frameServices_,
+                           [this](bool playbackStopped) { OnCurrentDeviceRemoved(playbackStopped); }},
+        std::move(cameraPorts), std::move(settings), std::move(options));
+    keyHandler_ = &session().cameraKeys();
 }
 
 void CMainFrame::CreateThermalControls()
 {
-    thermal_ = new ThermalControls(this, *viewMenu_, *statusBar(), session_->capture(), *view_, session_->cameraAccess(),
+    thermal_ = new ThermalControls(this, *viewMenu_, *statusBar(), session().capture(), *view_, session().cameraAccess(),
                                    [this] { return CurrentCamera() != nullptr; });
     connect(thermal_, &ThermalControls::scaleRead, this, [this](TemperatureScale scale) {
-        session_->frameRateControl().ShowTemperatureFormat(static_cast<int>(scale));
+        session().frameRateControl().ShowTemperatureFormat(static_cast<int>(scale));
     });
     for (QAction* action : thermal_->Actions()) {
         const std::uint32_t id = action->property("commandId").toUInt();
         actions_[id] = action;
         connect(action, &QAction::triggered, this, [this, id] { OnCmdMsg(id); });
     }
-}
-
-void CMainFrame::StartDiscovery(Options& options)
-{
-    if (options.networkDiscovery) {
-        const auto readProduct = [link = session_->sharedLink()](CDevice& device, const std::string& path) {
-            return ReadDeviceText(device, *link, path);
-        };
-        UseSubnetScan(*refresh_, readProduct);
-        UseCameraAdapters(*refresh_, readProduct);
-    }
-    refresh_->SetStartupCameras(std::move(options.startupCameras));
-    refresh_->SetCameraStore(std::move(options.cameraStore));
-    HandCurrentRemovalToUiThread(refresh_->devices(), frameServices_,
-                                 {[this] { session_->playback().StopAfterRemoval(); },
-                                  [this](bool playbackStopped) { OnCurrentDeviceRemoved(playbackStopped); }});
-
-    workers_ = std::make_unique<DiscoveryWorkers>();
-    if (options.startWorkers && options.networkDiscovery)
-        workers_->Start(refresh_, DnsSdBrowseLoop(refresh_));
-    else if (options.startWorkers)
-        workers_->Start(refresh_);
-    // Plug and unplug notifications: camera adapters (rtnetlink) and capture devices (udev).
-    if (options.startWorkers && options.networkDiscovery)
-        adapterNotifications_ = WatchCameraAdapters(refresh_);
-    captureNotify_ = new CaptureDeviceNotifier(
-        options.openDeviceEvents ? options.openDeviceEvents() : VideoDeviceMonitor::Open(),
-        [this](IVideoDeviceEvents::Change change, const VideoCaptureDevice& device) {
-            refresh_->OnDeviceChange(change, device.devicePath);
-        },
-        this);
 }
 
 void CMainFrame::SetCaptureFolderSource(std::function<CaptureFolders()> folders)
@@ -206,7 +152,7 @@ void CMainFrame::StartPlaybackTicks()
     auto* ticks = new QTimer(this);
     connect(ticks, &QTimer::timeout, this, [this] {
         using namespace std::chrono;
-        session_->OnTick(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+        session().OnTick(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
     });
     ticks->start(500);
 }
@@ -214,11 +160,11 @@ void CMainFrame::StartPlaybackTicks()
 void CMainFrame::ConnectFormatBar()
 {
     connect(formatBar_, &FormatBar::selectionChanged, this, [this](FormatBox box) {
-        session_->OnFormatChosen(box);
+        session().OnFormatChosen(box);
         if (box == FormatBox::TemperatureFormat)
             thermal_->ReadScale();
     });
-    connect(formatBar_, &FormatBar::listClosed, this, [this](FormatBox box) { session_->OnFormatListClosed(box); });
+    connect(formatBar_, &FormatBar::listClosed, this, [this](FormatBox box) { session().OnFormatListClosed(box); });
 }
 
 QAction* CMainFrame::AddCommand(QMenu* menu, std::uint32_t commandId, const QString& text)
@@ -336,22 +282,22 @@ void CMainFrame::CreateStatusBar()
 
 void CMainFrame::InstallCommandHandlers()
 {
-    handlers_[CommandId::Play] = [this] { session_->playback().OnPlay(); };
-    handlers_[CommandId::AutoFocus] = [this] { session_->cameraCommands().OnAutoFocus(); };
+    handlers_[CommandId::Play] = [this] { session().playback().OnPlay(); };
+    handlers_[CommandId::AutoFocus] = [this] { session().cameraCommands().OnAutoFocus(); };
     // Focus far and near work while their button is held (ConnectFocusButtons); a click alone
     // does nothing.
     handlers_[CommandId::FocusFar] = [] {};
     handlers_[CommandId::FocusNear] = [] {};
-    handlers_[CommandId::AdjustToggle] = [this] { session_->cameraCommands().OnAdjustToggle(); };
-    handlers_[CommandId::Freeze] = [this] { session_->cameraCommands().OnFreezeToggle(); };
-    handlers_[CommandId::SaveImageInCamera] = [this] { session_->cameraKeys().SaveImageInCamera(); };
-    handlers_[CommandId::Stop] = [this] { session_->playback().OnStop(); };
-    handlers_[CommandId::Snapshot] = [this] { session_->captureCommands().OnSnapshot(); };
-    handlers_[CommandId::StartCapture] = [this] { session_->captureCommands().OnStartCapture(); };
-    handlers_[CommandId::StopCapture] = [this] { session_->captureCommands().OnStopCapture(); };
+    handlers_[CommandId::AdjustToggle] = [this] { session().cameraCommands().OnAdjustToggle(); };
+    handlers_[CommandId::Freeze] = [this] { session().cameraCommands().OnFreezeToggle(); };
+    handlers_[CommandId::SaveImageInCamera] = [this] { session().cameraKeys().SaveImageInCamera(); };
+    handlers_[CommandId::Stop] = [this] { session().playback().OnStop(); };
+    handlers_[CommandId::Snapshot] = [this] { session().captureCommands().OnSnapshot(); };
+    handlers_[CommandId::StartCapture] = [this] { session().captureCommands().OnStartCapture(); };
+    handlers_[CommandId::StopCapture] = [this] { session().captureCommands().OnStopCapture(); };
     handlers_[CommandId::FullScreen] = [this] { OnFullScreen(); };
     handlers_[CommandId::AddDevice] = [this] { OnAddDevice(); };
-    handlers_[CommandId::ScanAgain] = [this] { workers_->ScanAgain(refresh_); };
+    handlers_[CommandId::ScanAgain] = [this] { player_->ScanAgain(); };
     handlers_[CommandId::Settings] = [this] { OnSettings(); };
     handlers_[CommandId::ImageDescription] = [this] { OnImageDescription(); };
     handlers_[CommandId::TextComments] = [this] { OnTextComments(); };
@@ -382,15 +328,15 @@ void CMainFrame::ConnectFocusButtons()
         auto* button = qobject_cast<QToolButton*>(toolBar_->widgetForAction(Action(id)));
         if (button == nullptr)
             continue;
-        connect(button, &QToolButton::pressed, this, [this, direction] { session_->cameraCommands().OnFocusButton(direction, true); });
-        connect(button, &QToolButton::released, this, [this, direction] { session_->cameraCommands().OnFocusButton(direction, false); });
+        connect(button, &QToolButton::pressed, this, [this, direction] { session().cameraCommands().OnFocusButton(direction, true); });
+        connect(button, &QToolButton::released, this, [this, direction] { session().cameraCommands().OnFocusButton(direction, false); });
     }
 }
 
 bool CMainFrame::OnCmdMsg(std::uint32_t commandId)
 {
     if (DeviceRefresh::IsSelectableId(commandId)) {
-        SelectDevice(commandId);
+        player_->SelectDevice(commandId);
         return true;
     }
     const auto handler = handlers_.find(commandId);
@@ -428,7 +374,7 @@ QAction* CMainFrame::Action(std::uint32_t commandId) const
 
 CDevice* CMainFrame::CurrentCamera() const
 {
-    return refresh_->devices().currentDevice();
+    return player_->refresh().devices().currentDevice();
 }
 
 IToolBarState& CMainFrame::toolBarState()
@@ -462,7 +408,7 @@ void CMainFrame::showEvent(QShowEvent* event)
 void CMainFrame::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
-    session_->capture().PlaceVideo(view_);
+    session().capture().PlaceVideo(view_);
 }
 
 void CMainFrame::OnAddDevice()
@@ -470,25 +416,13 @@ void CMainFrame::OnAddDevice()
     CAddDeviceDlg dialog(this);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    refresh_->AddCameraByAddress(dialog.address());
+    refresh().AddCameraByAddress(dialog.address());
 }
 
 void CMainFrame::OnFullScreen()
 {
     // Maximised with frame, menu and bars; the window's own restore brings it back.
     setWindowState(windowState() | Qt::WindowMaximized);
-}
-
-void CMainFrame::OnDeviceListReady()
-{
-    session_->OnDeviceSelected();
-    refresh_->OnDeviceListReady();
-}
-
-void CMainFrame::SelectDevice(std::uint32_t menuId)
-{
-    session_->OnDeviceSelected();
-    refresh_->SelectDevice(menuId);
 }
 
 void CMainFrame::OnDevicesPopupAboutToShow()
@@ -526,16 +460,10 @@ void CMainFrame::closeEvent(QCloseEvent* event)
 
 void CMainFrame::ShutDown()
 {
-    // Destruction sequence: clear running, stop playback (what the camera session's worker does
-    // is cancelled, the worker joined, and the graph torn down here with its drain bounded), give
-    // the browse loop at most a second to end.
+    // Destruction sequence: the player session quits (notifications, running, the camera
+    // session's worker and graph with its drain bounded, the browse loop's end).
     if (shutDown_)
         return;
     shutDown_ = true;
-    adapterNotifications_.reset();  // the device notifications end with the window
-    delete captureNotify_;
-    captureNotify_ = nullptr;
-    workers_->ClearRunning();
-    session_->Quit();
-    workers_->Stop();
+    player_->Quit();
 }

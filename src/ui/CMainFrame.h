@@ -1,9 +1,7 @@
 #pragma once
 
 #include "ApplicationFolders.h"
-#include "CameraSession.h"
-#include "CaptureDevices.h"
-#include "IVideoDeviceEvents.h"
+#include "PlayerSession.h"
 #include "IToolBarState.h"
 #include "IViewSizer.h"
 #include "KeyMessage.h"
@@ -18,11 +16,7 @@
 #include <memory>
 #include <vector>
 
-class AdapterNotifications;
-class CaptureDeviceNotifier;
-class DeviceRefresh;
 class DevicesMenu;
-class DiscoveryWorkers;
 class FormatBar;
 class FrameServices;
 class ICameraTexts;
@@ -30,7 +24,6 @@ class KeyPreFilter;
 class QAction;
 class QLabel;
 class QMenu;
-class QSettings;
 class QToolBar;
 class CChildView;
 class CDevice;
@@ -38,31 +31,12 @@ class ThermalControls;
 class ToolBarButtons;
 class ViewSizer;
 
-struct MainFrameOptions {
-    // Manual entries added after the enumeration pass, the first one then selected.
-    std::vector<std::uint32_t> startupCameras;
-    // Opens the store that keeps cameras added by address for the next start; none keeps
-    // nothing (tests of the bare window leave the user's settings alone).
-    std::function<std::unique_ptr<QSettings>()> cameraStore;
-    // Start the discovery workers (tests of the bare window may leave them off).
-    bool startWorkers = true;
-    // Probe and browse the machine's networks (subnet scan, DNS-SD). Tests that run in the
-    // machine's own network namespace switch it off: discovery traffic belongs inside test
-    // namespaces only.
-    bool networkDiscovery = true;
-    // Where the local capture devices are listed from (the start-up list, the names of arriving
-    // devices, the device a graph opens); the machine's own when empty. Tests list a
-    // test-pattern camera here.
-    std::function<std::vector<CaptureDeviceEntry>()> captureDevices;
-    // Opens the plug and unplug events of capture devices; the machine's udev when empty. A
-    // function that returns none leaves the window without them.
-    std::function<std::unique_ptr<IVideoDeviceEvents>()> openDeviceEvents;
-};
+using MainFrameOptions = PlayerSessionOptions;
 
 // The program's one top-level window. It stays thin: it builds the menus and bars, routes
-// commands by id, and hands the work to the objects it owns: the device list and refresh with
-// the discovery workers, and the camera session (CameraSession: link, worker, keys, playback,
-// recording), which reach it back only through the ports the window adapts (FrameServices,
+// commands by id, and hands the work to the player session it owns (PlayerSession: device list,
+// discovery, hot-plug, and the camera session with its link, worker, keys, playback and
+// recording), which reaches it back only through the ports the window adapts (FrameServices,
 // DevicesMenu, FormatBar, ToolBarButtons, ViewSizer).
 //
 // Threading: user-interface thread only, except what the worker threads reach through the
@@ -113,12 +87,11 @@ public:
     void OnImageDescription();
     void OnTextComments();
     void OnFullScreen();
-    void OnDeviceListReady();
-    void SelectDevice(std::uint32_t menuId);
 
     // The camera session: its link, keys, capture object, playback and recording.
-    CameraSession& session() { return *session_; }
-    DeviceRefresh& refresh() { return *refresh_; }
+    CameraSession& session() { return player_->camera(); }
+    PlayerSession& player() { return *player_; }
+    DeviceRefresh& refresh() { return player_->refresh(); }
     // The ports the session speaks through to the tool bar and the window's size.
     IToolBarState& toolBarState();
     IViewSizer& viewSizer();
@@ -129,7 +102,7 @@ public:
     // The status bar's recording indicator (empty text while nothing records).
     QLabel* recordingIndicator() const { return recordingIndicator_; }
     QAction* Action(std::uint32_t commandId) const;
-    DiscoveryWorkers& workers() { return *workers_; }
+    DiscoveryWorkers& workers() { return player_->workers(); }
 
     bool useMulticast = false;
 
@@ -146,9 +119,8 @@ private:
     void CreateToolBar();
     void CreateFormatBar();
     void CreateStatusBar();
-    void CreateSession(const Options& options);
+    void CreateSession(Options options);
     void CreateThermalControls();
-    void StartDiscovery(Options& options);
     void InstallCommandHandlers();
     void ConnectFocusButtons();
     // Every half second: the stream watch and the recording indicator.
@@ -168,9 +140,6 @@ private:
 
     std::shared_ptr<FrameServices> frameServices_;
     std::shared_ptr<DevicesMenu> devicesMenu_;
-    std::shared_ptr<DeviceRefresh> refresh_;
-    std::unique_ptr<DiscoveryWorkers> workers_;
-    std::unique_ptr<AdapterNotifications> adapterNotifications_;  // camera adapters plugged in and out
     std::map<std::uint32_t, std::function<void()>> handlers_;
     std::map<std::uint32_t, QAction*> actions_;
     std::function<void()> aboutHandler_;
@@ -179,7 +148,7 @@ private:
     std::function<CaptureFolders()> captureFolders_ = [] { return CaptureFolders{}; };  // the desktop's
     std::function<bool()> useArea_ = [] { return false; };
     // Made after the ports above and gone before them.
-    std::unique_ptr<CameraSession> session_;
+    std::unique_ptr<PlayerSession> player_;
     ICameraKeyHandler* keyHandler_ = nullptr;
     KeyPreFilter* keyFilter_ = nullptr;
     QMenu* viewMenu_ = nullptr;
@@ -194,7 +163,6 @@ private:
     QToolBar* toolBar_ = nullptr;
     FormatBar* formatBar_ = nullptr;
     QMenu* devicesPopup_ = nullptr;
-    CaptureDeviceNotifier* captureNotify_ = nullptr;
     bool shutDown_ = false;
     bool shownBefore_ = false;
 };

@@ -19,7 +19,7 @@
 
 ICameraTexts& CMainFrame::CameraTexts()
 {
-    return cameraTexts_ != nullptr ? *cameraTexts_ : static_cast<ICameraTexts&>(session_->cameraAccess());
+    return cameraTexts_ != nullptr ? *cameraTexts_ : static_cast<ICameraTexts&>(session().cameraAccess());
 }
 
 void CMainFrame::SetSettingsAccess(std::function<ApplicationFolders()> read,
@@ -50,7 +50,7 @@ void CMainFrame::OnSettings()
     LinkSettings changed = link;
     changed.password = dialog.linkPassword;
     changed.rtspPort = dialog.rtspPort;
-    session_->capture().SetRtspPort(static_cast<std::uint16_t>(changed.rtspPort));
+    session().capture().SetRtspPort(static_cast<std::uint16_t>(changed.rtspPort));
     if (!SaveUserLinkSettings(changed))
         QMessageBox::warning(this, QStringLiteral("Settings"),
                              QStringLiteral("The login password could not be saved; it is used until the "

@@ -46,7 +46,7 @@ void ListAndSelect(CMainFrame& window)
         std::lock_guard lock(devices.deviceLock());
         devices.Add(std::move(record));
     }
-    window.SelectDevice(menuId);
+    window.player().SelectDevice(menuId);
     // The graph is built on the camera session's worker; its result comes back to the window.
     QTest::qWaitFor([&window] { return !window.session().playback().IsBuilding(); }, 15000);
 }

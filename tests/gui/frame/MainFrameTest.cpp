@@ -321,7 +321,7 @@ void MainFrameTest::currentDeviceRemovedDisablesTheBoxes()
     MessageBoxCloser closer;
     CMainFrame frame(NoWorkers());
     const auto id = frame.refresh().AddManualEntry(0x7F000102);
-    frame.SelectDevice(id);
+    frame.player().SelectDevice(id);
     frame.formatBar()->EnableBox(FormatBox::VideoFormat, true);
     frame.formatBar()->EnableBox(FormatBox::TemperatureFormat, true);
 

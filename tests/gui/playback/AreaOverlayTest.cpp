@@ -71,7 +71,7 @@ void AreaOverlayTest::localCameraAfterANetworkCameraShowsNoBox()
     const std::uint32_t local = window.frame->refresh().devices().currentDevice()->menuId;
     QVERIFY(!window.ShowsOverlay());
 
-    window.frame->SelectDevice(window.frame->refresh().AddManualEntry(HostOrder(camera.Address())));
+    window.frame->player().SelectDevice(window.frame->refresh().AddManualEntry(HostOrder(camera.Address())));
     QTRY_VERIFY_WITH_TIMEOUT(!window.frame->session().playback().IsBuilding(), 15000);  // the build's result is back
     QTRY_VERIFY_WITH_TIMEOUT(window.Playing(), 10000);
     QVERIFY(window.ShowsOverlay());  // the network camera's box
@@ -79,7 +79,7 @@ void AreaOverlayTest::localCameraAfterANetworkCameraShowsNoBox()
     // The local camera again: no box at its build, nor when its frames come in another size than
     // the build assumed (the camera changes its frame size while it sends): the window follows
     // the frames, the box stays away.
-    window.frame->SelectDevice(local);
+    window.frame->player().SelectDevice(local);
     QVERIFY(window.frame->refresh().devices().currentDevice()->isLocal);
     QTRY_VERIFY_WITH_TIMEOUT(!window.frame->session().playback().IsBuilding(), 15000);
     QTRY_VERIFY_WITH_TIMEOUT(window.Playing(), 10000);

@@ -57,7 +57,7 @@ struct Window {
     void Select(const std::string& address)
     {
         const auto id = frame->refresh().AddManualEntry(HostOrder(address));
-        frame->SelectDevice(id);
+        frame->player().SelectDevice(id);
         Settle();
     }
     // Waits until the build the last command posted has come back: the window does not wait.
@@ -213,7 +213,7 @@ void CaptureTest::everyEndingOfARecordingFinishesItsFile_data()
         box->setCurrentIndex(1);
         emit w.frame->formatBar()->selectionChanged(FormatBox::VideoFormat);
     });
-    QTest::newRow("camera change") << Ending([](Window& w, std::uint32_t other) { w.frame->SelectDevice(other); });
+    QTest::newRow("camera change") << Ending([](Window& w, std::uint32_t other) { w.frame->player().SelectDevice(other); });
 }
 
 // The writer of a sending camera's recording gets its end before the graph is paused or

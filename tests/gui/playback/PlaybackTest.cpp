@@ -50,7 +50,7 @@ struct Window {
         const auto id = frame->refresh().AddManualEntry(HostOrder(address));
         CDevice* device = frame->refresh().devices().FindByMenuId(id);
         device->useFrameHeader = useFrameHeader;
-        frame->SelectDevice(id);
+        frame->player().SelectDevice(id);
         Settle();
         return device;
     }
@@ -380,7 +380,7 @@ void PlaybackTest::hungCameraBuildsWhileTheWindowGoesOn()
     QVERIFY2(camera.Ready(), camera.Errors().c_str());
     Window window;
     const auto id = window.frame->refresh().AddManualEntry(HostOrder(camera.Address()));
-    window.frame->SelectDevice(id);
+    window.frame->player().SelectDevice(id);
     QVERIFY(window.frame->session().playback().IsBuilding());  // the selection did not wait for it
     QVERIFY(!window.frame->session().playback().IsStopped());
     window.frame->session().playback().OnPlay();  // ignored while the build runs
@@ -410,7 +410,7 @@ void PlaybackTest::whatEndsABuildInFlight()
         {"Stop", [](Window& w, CDevice*, std::uint32_t) { w.frame->session().playback().OnStop(); }, false},
         // An unplugged device stops its playback (what the window's removal steps call).
         {"device unplugged", [](Window& w, CDevice*, std::uint32_t) { w.frame->session().playback().StopAfterRemoval(); }, false},
-        {"newer selection", [](Window& w, CDevice*, std::uint32_t id) { w.frame->SelectDevice(id); }, true},
+        {"newer selection", [](Window& w, CDevice*, std::uint32_t id) { w.frame->player().SelectDevice(id); }, true},
     };
     for (const auto& c : cases) {
         qInfo("case: %s", c.name);
@@ -418,7 +418,7 @@ void PlaybackTest::whatEndsABuildInFlight()
         const auto otherId = window.frame->refresh().AddManualEntry(HostOrder(other.Address()));
         const auto id = window.frame->refresh().AddManualEntry(HostOrder(hung.Address()));
         CDevice* device = window.frame->refresh().devices().FindByMenuId(id);
-        window.frame->SelectDevice(id);
+        window.frame->player().SelectDevice(id);
         QVERIFY(window.frame->session().playback().IsBuilding());
         QTest::qWait(300);  // the description is under way
         QElapsedTimer ended;
@@ -450,7 +450,7 @@ void PlaybackTest::goodbyeDuringABuildLeavesTheBarsAlone()
     Window window;
     const auto id = window.frame->refresh().AddManualEntry(HostOrder(camera.Address()));
     CDevice* device = window.frame->refresh().devices().FindByMenuId(id);
-    window.frame->SelectDevice(id);
+    window.frame->player().SelectDevice(id);
     QTest::qWait(300);
     std::thread([&] { window.frame->refresh().devices().Remove(device); }).join();
     QTRY_COMPARE(window.frame->refresh().devices().currentDevice(), nullptr);
@@ -469,7 +469,7 @@ void PlaybackTest::quittingDuringADescriptionEndsAtOnce()
     QVERIFY2(camera.Ready(), camera.Errors().c_str());
     Window window;
     const auto id = window.frame->refresh().AddManualEntry(HostOrder(camera.Address()));
-    window.frame->SelectDevice(id);
+    window.frame->player().SelectDevice(id);
     QTest::qWait(300);
     QElapsedTimer quitting;
     quitting.start();

@@ -33,7 +33,9 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-constexpr const char* kHungAddress = "127.77.24.1";
+// One address a test: the tests of this file may run at the same time.
+constexpr const char* kBuildAddress = "127.77.24.1";
+constexpr const char* kQuitAddress = "127.77.24.3";
 constexpr std::uint16_t kRtspPort = 18564;
 constexpr std::uint16_t kResourcePort = 22136;
 
@@ -78,11 +80,8 @@ public:
 
 class CameraSessionTest : public ::testing::Test {
 protected:
-    CameraSessionTest()
-        : rtsp(kHungAddress, kRtspPort), resources(kHungAddress, kResourcePort),
-          session(CameraSessionPorts{frame, bar, toolBar, sizer, nullptr, {}}, Sources())
+    CameraSessionTest() : session(CameraSessionPorts{frame, bar, toolBar, sizer, nullptr, {}}, Sources())
     {
-        camera->address = kHungAddress;
         camera->menuId = 0xE100;
         session.capture().SetRtspPort(kRtspPort);
     }
@@ -94,8 +93,9 @@ protected:
         sources.holdCurrent = [this] { return current; };
         return sources;
     }
-    void Select()
+    void Select(const char* address)
     {
+        camera->address = address;
         current = camera;
         session.OnDeviceSelected();
     }
@@ -118,8 +118,6 @@ protected:
         return session.worker().Busy();
     }
 
-    SilentListener rtsp;
-    SilentListener resources;
     FakeFrameServices frame;
     FakeFormatBar bar;
     FakeToolBar toolBar;
@@ -131,9 +129,10 @@ protected:
 
 TEST_F(CameraSessionTest, StopEndsABuildInFlightWithoutItsMessage)
 {
+    SilentListener rtsp(kBuildAddress, kRtspPort);
     if (!rtsp.Ready())
-        GTEST_SKIP() << kHungAddress << ":" << kRtspPort << " is taken";
-    Select();
+        GTEST_SKIP() << kBuildAddress << ":" << kRtspPort << " is taken";
+    Select(kBuildAddress);
     session.playback().PlaySelectedDevice();
     ASSERT_TRUE(session.playback().IsBuilding());
     ASSERT_TRUE(WaitingOnTheCamera()) << "the description waits for the camera";
@@ -156,6 +155,8 @@ TEST_F(CameraSessionTest, StopEndsABuildInFlightWithoutItsMessage)
 // bound, and what was under way says nothing afterwards.
 TEST_F(CameraSessionTest, QuittingDoesNotWaitForTheCamera)
 {
+    const SilentListener rtsp(kQuitAddress, kRtspPort);
+    const SilentListener resources(kQuitAddress, kResourcePort);
     const struct {
         const char* name;
         const SilentListener& listener;
@@ -170,12 +171,13 @@ TEST_F(CameraSessionTest, QuittingDoesNotWaitForTheCamera)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         if (!c.listener.Ready())
-            GTEST_SKIP() << kHungAddress << " is taken";
+            GTEST_SKIP() << kQuitAddress << " is taken";
         FakeFrameServices caseFrame;
         FakeFormatBar caseBar;
         auto quitting = std::make_unique<CameraSession>(
             CameraSessionPorts{caseFrame, caseBar, toolBar, sizer, nullptr, {}}, Sources());
         quitting->capture().SetRtspPort(kRtspPort);
+        camera->address = kQuitAddress;
         current = camera;
         quitting->OnDeviceSelected();
         c.start(*quitting);
