@@ -102,8 +102,8 @@ const Ending kEndings[] = {
     {"stop", false, nullptr, [](Window& w, std::uint32_t) { w.frame->OnCmdMsg(CommandId::Stop); }},
     {"exit", false, nullptr, [](Window& w, std::uint32_t) { w.frame->OnCmdMsg(CommandId::Exit); }},
     {"format-change", false, nullptr, [](Window& w, std::uint32_t) { w.ChooseOtherFormat(); }},
-    {"camera-change", false, nullptr, [](Window& w, std::uint32_t other) { w.frame->SelectDevice(other); }},
-    {"removal", false, nullptr, [](Window& w, std::uint32_t) { w.frame->playback().StopAfterRemoval(); }},
+    {"camera-change", false, nullptr, [](Window& w, std::uint32_t other) { w.frame->player().SelectDevice(other); }},
+    {"removal", false, nullptr, [](Window& w, std::uint32_t) { w.frame->session().playback().StopAfterRemoval(); }},
     {"stop-camera-silent", false,
      [](Window&, std::uint32_t, pid_t camera) {
          ::kill(camera, SIGSTOP);
@@ -119,8 +119,8 @@ void Measure(const Ending& ending, bool record, int round, CamsimProcess& camera
     Window window;
     const std::uint32_t first = window.Add(camera.Address());
     const std::uint32_t second = window.Add(other.Address());
-    window.frame->SelectDevice(first);
-    CVMR_Capture& capture = window.frame->capture();
+    window.frame->player().SelectDevice(first);
+    CVMR_Capture& capture = window.frame->session().capture();
     if (!PumpUntil([&] { return capture.FramesArrived() > 3; }, 10000)) {
         std::printf("%-20s %-6s %5d  no picture from the camera\n", ending.name, record ? "yes" : "no", round);
         return;

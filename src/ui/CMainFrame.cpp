@@ -1,43 +1,30 @@
 #include "CMainFrame.h"
 
-#include "AdapterNotifications.h"
 #include "CAddDeviceDlg.h"
 #include "CChildView.h"
 #include "CVMR_Capture.h"
-#include "CaptureCommands.h"
-#include "CaptureDeviceNotifier.h"
-#include "VideoDeviceMonitor.h"
-#include "CaptureFrameRates.h"
-#include "FrameRateControl.h"
-#include "ThermalControls.h"
-#include "LinkSettings.h"
-#include "PlaybackController.h"
-#include "CameraLink.h"
-#include "CaptureChannelFacts.h"
-#include "LinkResult.h"
-#include "LocalExchangeRunner.h"
-#include "DeviceTextRead.h"
-#include "NetworkDiscovery.h"
 #include "CameraCommands.h"
 #include "CameraKeys.h"
-#include "SessionCameraAccess.h"
-#include "SessionWorker.h"
 #include "CommandIds.h"
 #include "ControlPlaces.h"
-#include "CurrentDeviceRemoval.h"
 #include "DeviceRefresh.h"
 #include "DevicesMenu.h"
-#include "DiscoveryWorkers.h"
 #include "FormatBar.h"
+#include "FrameRateControl.h"
 #include "FrameServices.h"
 #include "HoverPrompts.h"
 #include "KeyPreFilter.h"
 #include "LockIndicators.h"
 #include "MenuBarRelease.h"
 #include "MessageStatusBar.h"
+#include "PlaybackController.h"
+#include "SessionCameraAccess.h"
 #include "StringTable.h"
+#include "ThermalControls.h"
+#include "ToolBarButtons.h"
 #include "ToolIcons.h"
 #include "UiLog.h"
+#include "ViewSizer.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -45,7 +32,6 @@
 #include <QLayout>
 #include <QMenuBar>
 #include <QStatusBar>
-#include <QThread>
 #include <QTimer>
 #include <QToolBar>
 
@@ -68,7 +54,6 @@ constexpr int kSeparatorsBefore[] = {9, 6, 2};
 
 CMainFrame::CMainFrame(Options options)
 {
-    sessionWorker_ = std::make_unique<SessionWorker>("camera-session");
     // Creation sequence. Qt creates every control or throws; there is no partial creation to
     // report, so the window always comes up.
     frameServices_ = std::make_shared<FrameServices>(this);
@@ -79,55 +64,12 @@ CMainFrame::CMainFrame(Options options)
     CreateStatusBar();
     setWindowIcon(ToolIcons::Application());
 
-    refresh_ = std::make_shared<DeviceRefresh>(devicesMenu_, frameServices_);
-    CreateCameraAccess();
-    cameraKeys_ = std::make_unique<CameraKeys>(*cameraAccess_);
-    cameraKeys_->SetFailureListener([services = frameServices_](const std::string& text) { services->SetStatusText(text); });
-    cameraCommands_ = std::make_unique<CameraCommands>(*cameraAccess_);
-    keyHandler_ = cameraKeys_.get();
-    if (options.networkDiscovery) {
-        const auto readProduct = [link = link_](CDevice& device, const std::string& path) {
-            return ReadDeviceText(device, *link, path);
-        };
-        UseSubnetScan(*refresh_, readProduct);
-        UseCameraAdapters(*refresh_, readProduct);
-    }
-    CreatePlayback();
-    CreateCaptureCommands();
-    thermal_ = new ThermalControls(this, *viewMenu_, *statusBar(), *capture_, *view_, *cameraAccess_,
-                                   [this] { return currentDevice() != nullptr; });
-    connect(thermal_, &ThermalControls::scaleRead, this,
-            [this](TemperatureScale scale) { frameRates_->ShowTemperatureFormat(static_cast<int>(scale)); });
-    for (QAction* action : thermal_->Actions()) {
-        const std::uint32_t id = action->property("commandId").toUInt();
-        actions_[id] = action;
-        connect(action, &QAction::triggered, this, [this, id] { OnCmdMsg(id); });
-    }
-    UseCaptureDevices(options);
-    refresh_->SetPlayback(this);
-    refresh_->SetStartupCameras(std::move(options.startupCameras));
-    refresh_->SetCameraStore(std::move(options.cameraStore));
-    HandCurrentRemovalToUiThread(refresh_->devices(), frameServices_,
-                                 {[this] { playback_->StopAfterRemoval(); },
-                                  [this](bool playbackStopped) { OnCurrentDeviceRemoved(playbackStopped); }});
+    CreateSession(std::move(options));
+    CreateThermalControls();
     InstallCommandHandlers();
     ConnectFocusButtons();
     UpdateCommandStates();
-
-    workers_ = std::make_unique<DiscoveryWorkers>();
-    if (options.startWorkers && options.networkDiscovery)
-        workers_->Start(refresh_, DnsSdBrowseLoop(refresh_));
-    else if (options.startWorkers)
-        workers_->Start(refresh_);
-    // Plug and unplug notifications: camera adapters (rtnetlink) and capture devices (udev).
-    if (options.startWorkers && options.networkDiscovery)
-        adapterNotifications_ = WatchCameraAdapters(refresh_);
-    captureNotify_ = new CaptureDeviceNotifier(
-        options.openDeviceEvents ? options.openDeviceEvents() : VideoDeviceMonitor::Open(),
-        [this](IVideoDeviceEvents::Change change, const VideoCaptureDevice& device) {
-            refresh_->OnDeviceChange(change, device.devicePath);
-        },
-        this);
+    player_->Start();
 
     formatBar_->EnableBox(FormatBox::VideoFormat, false);
     formatBar_->EnableBox(FormatBox::FrameRate, false);
@@ -140,9 +82,9 @@ CMainFrame::CMainFrame(Options options)
     formatBar_->EnableBox(FormatBox::TemperatureFormat, false);
     ConnectFormatBar();
 
-    keyFilter_ = new KeyPreFilter(this, this, [this] { return currentDevice() != nullptr; });
+    keyFilter_ = new KeyPreFilter(this, this, [this] { return CurrentCamera() != nullptr; });
     qApp->installEventFilter(keyFilter_);
-    new MenuBarRelease(menuBar(), view_, [this] { return currentDevice() != nullptr; });
+    new MenuBarRelease(menuBar(), view_, [this] { return CurrentCamera() != nullptr; });
     new HoverPrompts(this);
     StartPlaybackTicks();
     new ControlPlaces(this);
@@ -150,7 +92,6 @@ CMainFrame::CMainFrame(Options options)
 
 CMainFrame::~CMainFrame()
 {
-    sessionWorker_->Stop();
     ShutDown();
     // The bars outlive the objects their signals reach: they go with the base class.
     formatBar_->disconnect(this);
@@ -167,85 +108,38 @@ void CMainFrame::CreateView()
     setCentralWidget(view_);
 }
 
-void CMainFrame::CreateCameraAccess()
+void CMainFrame::CreateSession(Options options)
 {
-    // The window's link finds the current device through the device list while that exists (a
-    // weak hold: the list's scan services hold the link). Its local channel serves a caller on
-    // the window's thread only (the graph's facts are read there) and makes it wait; the window's
-    // own requests go through the camera session instead.
-    localExchange_ = std::make_shared<LocalExchangeRunner>(*frameServices_);
-    link_ = std::make_shared<CameraLink>(
-        [refresh = std::weak_ptr(refresh_)]() -> CDevice* {
-            const auto held = refresh.lock();
-            return held ? held->devices().currentDevice() : nullptr;
-        },
-        [this, runner = std::weak_ptr(localExchange_)](std::uint32_t length, std::uint8_t* block) {
-            const auto held = runner.lock();
-            if (!held || QThread::currentThread() != qApp->thread())
-                return kLinkGeneralFailure;
-            return held->Run(capture_ ? LocalCaptureFactsOf(*capture_) : LocalCaptureFacts{}, length, block);
-        });
-    cameraAccess_ = std::make_unique<SessionCameraAccess>(SessionCameraAccess::Parts{
-        *sessionWorker_, *frameServices_, *link_,
-        [this] {
-            SessionCameraAccess::Target target;
-            if (CDevice* device = currentDevice())
-                target.device = refresh_->devices().Hold(device);
-            if (capture_)
-                target.local = LocalCaptureFactsOf(*capture_);
-            return target;
-        },
-        [runner = localExchange_](const LocalCaptureFacts& facts, std::uint32_t length, std::uint8_t* block) {
-            return runner->Run(facts, length, block);
-        }});
+    toolBarButtons_ = std::make_unique<ToolBarButtons>([this](std::uint32_t id) { return Action(id); });
+    sizer_ = std::make_unique<ViewSizer>(this, view_);
+    CameraSessionPorts cameraPorts{*frameServices_, *formatBar_, *toolBarButtons_, *sizer_, view_,
+                                   [this](const std::string& text, const std::string& toolTip) {
+                                       recordingIndicator_->setText(QString::fromStdString(text));
+                                       recordingIndicator_->setToolTip(QString::fromStdString(toolTip));
+                                   }};
+    CameraSessionSources settings;
+    settings.useArea = [this] { return useArea_(); };
+    settings.useMulticast = [this] { return useMulticast; };
+    settings.folders = [this] { return captureFolders_(); };
+    player_ = std::make_unique<PlayerSession>(
+        PlayerSessionPorts{devicesMenu_, frameServices_,
+                           [this](bool playbackStopped) { OnCurrentDeviceRemoved(playbackStopped); }},
+        std::move(cameraPorts), std::move(settings), std::move(options));
+    keyHandler_ = &session().cameraKeys();
 }
 
-void CMainFrame::CreatePlayback()
+void CMainFrame::CreateThermalControls()
 {
-    capture_ = std::make_unique<CVMR_Capture>(*frameServices_,
-                                              static_cast<std::uint16_t>(CurrentLinkSettings().rtspPort));
-    captureRates_ = std::make_unique<CaptureFrameRates>(*capture_, *sessionWorker_, *frameServices_);
-    frameRates_ = std::make_unique<FrameRateControl>(*formatBar_, *frameServices_, *cameraAccess_, *cameraAccess_,
-                                                     *captureRates_);
-    playback_ = std::make_unique<PlaybackController>(PlaybackController::Dependencies{
-        *capture_, view_, *formatBar_, *this, *frameServices_, *cameraAccess_, *frameRates_, *this, *sessionWorker_,
-        [this] { return useArea_(); }, [this] { return useMulticast; },
-        [this](std::function<void(std::optional<MeasurementBox>)> answer) {
-            auto box = std::make_shared<std::optional<MeasurementBox>>();
-            cameraAccess_->Read(
-                "measurement box",
-                [box](ICameraResources& camera) {
-                    *box = ReadMeasurementBox([&camera](const std::string& path) { return camera.ReadIntResource(path); });
-                },
-                [box, answer = std::move(answer)] { answer(*box); });
-        }});
-}
-
-void CMainFrame::UseCaptureDevices(const Options& options)
-{
-    // One list for the Devices menu and for the graphs, so that every listed device can be played.
-    std::function<std::vector<CaptureDeviceEntry>()> list = options.captureDevices;
-    if (!list)
-        list = &ListCaptureDevices;
-    capture_->listCaptureDevices = list;
-    refresh_->SetCaptureDeviceSource([list] { return AsVideoCaptureDevices(list()); });
-}
-
-void CMainFrame::CreateCaptureCommands()
-{
-    captureFolders_ = [] {
-        // Until the application object tells its settings: the desktop's folders.
-        return CaptureFolders{};
-    };
-    captureCommands_ = std::make_unique<CaptureCommands>(CaptureCommands::Dependencies{
-        *capture_, view_, *formatBar_, *this, *frameServices_, *cameraAccess_, *frameRates_, *sessionWorker_,
-        [this] { return captureFolders_(); },
-        [this](const std::string& text, const std::string& toolTip) {
-            recordingIndicator_->setText(QString::fromStdString(text));
-            recordingIndicator_->setToolTip(QString::fromStdString(toolTip));
-        },
-        &CaptureCommands::LocalTimeNow});
-    playback_->SetStreamListener(captureCommands_.get());
+    thermal_ = new ThermalControls(this, *viewMenu_, *statusBar(), session().capture(), *view_, session().cameraAccess(),
+                                   [this] { return CurrentCamera() != nullptr; });
+    connect(thermal_, &ThermalControls::scaleRead, this, [this](TemperatureScale scale) {
+        session().frameRateControl().ShowTemperatureFormat(static_cast<int>(scale));
+    });
+    for (QAction* action : thermal_->Actions()) {
+        const std::uint32_t id = action->property("commandId").toUInt();
+        actions_[id] = action;
+        connect(action, &QAction::triggered, this, [this, id] { OnCmdMsg(id); });
+    }
 }
 
 void CMainFrame::SetCaptureFolderSource(std::function<CaptureFolders()> folders)
@@ -258,8 +152,7 @@ void CMainFrame::StartPlaybackTicks()
     auto* ticks = new QTimer(this);
     connect(ticks, &QTimer::timeout, this, [this] {
         using namespace std::chrono;
-        playback_->OnTick(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-        captureCommands_->OnTick();
+        session().OnTick(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
     });
     ticks->start(500);
 }
@@ -267,23 +160,11 @@ void CMainFrame::StartPlaybackTicks()
 void CMainFrame::ConnectFormatBar()
 {
     connect(formatBar_, &FormatBar::selectionChanged, this, [this](FormatBox box) {
-        switch (box) {
-        case FormatBox::VideoFormat:
-            playback_->OnFormatSelected();
-            break;
-        case FormatBox::FrameRate:
-            frameRates_->OnFrameRateSelected();
-            break;
-        case FormatBox::TemperatureFormat:
-            frameRates_->OnTemperatureFormatSelected();
+        session().OnFormatChosen(box);
+        if (box == FormatBox::TemperatureFormat)
             thermal_->ReadScale();
-            break;
-        }
     });
-    connect(formatBar_, &FormatBar::listClosed, this, [this](FormatBox box) {
-        if (box != FormatBox::TemperatureFormat)
-            playback_->OnComboCloseUp();
-    });
+    connect(formatBar_, &FormatBar::listClosed, this, [this](FormatBox box) { session().OnFormatListClosed(box); });
 }
 
 QAction* CMainFrame::AddCommand(QMenu* menu, std::uint32_t commandId, const QString& text)
@@ -401,22 +282,22 @@ void CMainFrame::CreateStatusBar()
 
 void CMainFrame::InstallCommandHandlers()
 {
-    handlers_[CommandId::Play] = [this] { OnPlay(); };
-    handlers_[CommandId::AutoFocus] = [this] { cameraCommands_->OnAutoFocus(); };
+    handlers_[CommandId::Play] = [this] { session().playback().OnPlay(); };
+    handlers_[CommandId::AutoFocus] = [this] { session().cameraCommands().OnAutoFocus(); };
     // Focus far and near work while their button is held (ConnectFocusButtons); a click alone
     // does nothing.
     handlers_[CommandId::FocusFar] = [] {};
     handlers_[CommandId::FocusNear] = [] {};
-    handlers_[CommandId::AdjustToggle] = [this] { cameraCommands_->OnAdjustToggle(); };
-    handlers_[CommandId::Freeze] = [this] { cameraCommands_->OnFreezeToggle(); };
-    handlers_[CommandId::SaveImageInCamera] = [this] { cameraKeys_->SaveImageInCamera(); };
-    handlers_[CommandId::Stop] = [this] { OnStop(); };
-    handlers_[CommandId::Snapshot] = [this] { captureCommands_->OnSnapshot(); };
-    handlers_[CommandId::StartCapture] = [this] { captureCommands_->OnStartCapture(); };
-    handlers_[CommandId::StopCapture] = [this] { captureCommands_->OnStopCapture(); };
+    handlers_[CommandId::AdjustToggle] = [this] { session().cameraCommands().OnAdjustToggle(); };
+    handlers_[CommandId::Freeze] = [this] { session().cameraCommands().OnFreezeToggle(); };
+    handlers_[CommandId::SaveImageInCamera] = [this] { session().cameraKeys().SaveImageInCamera(); };
+    handlers_[CommandId::Stop] = [this] { session().playback().OnStop(); };
+    handlers_[CommandId::Snapshot] = [this] { session().captureCommands().OnSnapshot(); };
+    handlers_[CommandId::StartCapture] = [this] { session().captureCommands().OnStartCapture(); };
+    handlers_[CommandId::StopCapture] = [this] { session().captureCommands().OnStopCapture(); };
     handlers_[CommandId::FullScreen] = [this] { OnFullScreen(); };
     handlers_[CommandId::AddDevice] = [this] { OnAddDevice(); };
-    handlers_[CommandId::ScanAgain] = [this] { workers_->ScanAgain(refresh_); };
+    handlers_[CommandId::ScanAgain] = [this] { player_->ScanAgain(); };
     handlers_[CommandId::Settings] = [this] { OnSettings(); };
     handlers_[CommandId::ImageDescription] = [this] { OnImageDescription(); };
     handlers_[CommandId::TextComments] = [this] { OnTextComments(); };
@@ -447,15 +328,15 @@ void CMainFrame::ConnectFocusButtons()
         auto* button = qobject_cast<QToolButton*>(toolBar_->widgetForAction(Action(id)));
         if (button == nullptr)
             continue;
-        connect(button, &QToolButton::pressed, this, [this, direction] { cameraCommands_->OnFocusButton(direction, true); });
-        connect(button, &QToolButton::released, this, [this, direction] { cameraCommands_->OnFocusButton(direction, false); });
+        connect(button, &QToolButton::pressed, this, [this, direction] { session().cameraCommands().OnFocusButton(direction, true); });
+        connect(button, &QToolButton::released, this, [this, direction] { session().cameraCommands().OnFocusButton(direction, false); });
     }
 }
 
 bool CMainFrame::OnCmdMsg(std::uint32_t commandId)
 {
     if (DeviceRefresh::IsSelectableId(commandId)) {
-        SelectDevice(commandId);
+        player_->SelectDevice(commandId);
         return true;
     }
     const auto handler = handlers_.find(commandId);
@@ -491,61 +372,24 @@ QAction* CMainFrame::Action(std::uint32_t commandId) const
     return found == actions_.end() ? nullptr : found->second;
 }
 
-CDevice* CMainFrame::currentDevice() const
+CDevice* CMainFrame::CurrentCamera() const
 {
-    return refresh_->devices().currentDevice();
+    return player_->refresh().devices().currentDevice();
+}
+
+IToolBarState& CMainFrame::toolBarState()
+{
+    return *toolBarButtons_;
+}
+
+IViewSizer& CMainFrame::viewSizer()
+{
+    return *sizer_;
 }
 
 bool CMainFrame::HandleCameraKey(const KeyMessage& message)
 {
     return keyHandler_ != nullptr && keyHandler_->HandleCameraKey(message);
-}
-
-void CMainFrame::OnStop()
-{
-    playback_->OnStop();
-}
-
-void CMainFrame::PlaySelectedDevice()
-{
-    playback_->PlaySelectedDevice();
-}
-
-void CMainFrame::SetStopped(bool stopped)
-{
-    playback_->SetStopped(stopped);
-}
-
-bool CMainFrame::IsStopped() const
-{
-    return playback_->IsStopped();
-}
-
-void CMainFrame::OnPlay()
-{
-    playback_->OnPlay();
-}
-
-void CMainFrame::SetButtonState(std::uint32_t commandId, ButtonState state)
-{
-    if (QAction* action = Action(commandId))
-        action->setVisible(state == ButtonState::Enabled);
-}
-
-ButtonState CMainFrame::GetButtonState(std::uint32_t commandId) const
-{
-    const QAction* action = Action(commandId);
-    return action != nullptr && action->isVisible() ? ButtonState::Enabled : ButtonState::Hidden;
-}
-
-void CMainFrame::FitFrameToView(int width, int height)
-{
-    if (width <= 0 || height <= 0 || isMaximized() || isFullScreen())
-        return;
-    // What the window adds around the view's client area (menu, bars, status bar, the view's
-    // own edge) stays; the client area becomes width x height.
-    const QSize around = size() - view_->contentsRect().size();
-    resize(around + QSize(width, height));
 }
 
 void CMainFrame::showEvent(QShowEvent* event)
@@ -558,13 +402,13 @@ void CMainFrame::showEvent(QShowEvent* event)
     // Until a camera plays, the view has the size of the most common camera picture.
     if (layout() != nullptr)
         layout()->activate();
-    FitFrameToView(kDefaultViewWidth, kDefaultViewHeight);
+    sizer_->FitFrameToView(kDefaultViewWidth, kDefaultViewHeight);
 }
 
 void CMainFrame::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
-    capture_->PlaceVideo(view_);
+    session().capture().PlaceVideo(view_);
 }
 
 void CMainFrame::OnAddDevice()
@@ -572,7 +416,7 @@ void CMainFrame::OnAddDevice()
     CAddDeviceDlg dialog(this);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    refresh_->AddCameraByAddress(dialog.address());
+    refresh().AddCameraByAddress(dialog.address());
 }
 
 void CMainFrame::OnFullScreen()
@@ -581,23 +425,9 @@ void CMainFrame::OnFullScreen()
     setWindowState(windowState() | Qt::WindowMaximized);
 }
 
-void CMainFrame::OnDeviceListReady()
-{
-    cameraKeys_->OnDeviceSelected();
-    cameraAccess_->OnDeviceSelected();
-    refresh_->OnDeviceListReady();
-}
-
-void CMainFrame::SelectDevice(std::uint32_t menuId)
-{
-    cameraKeys_->OnDeviceSelected();
-    cameraAccess_->OnDeviceSelected();
-    refresh_->SelectDevice(menuId);
-}
-
 void CMainFrame::OnDevicesPopupAboutToShow()
 {
-    CDevice* current = currentDevice();
+    CDevice* current = CurrentCamera();
     if (current == nullptr)
         return;
     for (QAction* action : devicesPopup_->actions())
@@ -630,18 +460,10 @@ void CMainFrame::closeEvent(QCloseEvent* event)
 
 void CMainFrame::ShutDown()
 {
-    // Destruction sequence: clear running, stop playback (what the camera session's worker does
-    // is cancelled, the worker joined, and the graph torn down here with its drain bounded), give
-    // the browse loop at most a second to end.
+    // Destruction sequence: the player session quits (notifications, running, the camera
+    // session's worker and graph with its drain bounded, the browse loop's end).
     if (shutDown_)
         return;
     shutDown_ = true;
-    adapterNotifications_.reset();  // the device notifications end with the window
-    delete captureNotify_;
-    captureNotify_ = nullptr;
-    workers_->ClearRunning();
-    playback_->PrepareQuit();
-    sessionWorker_->Stop();
-    playback_->FinishQuit();
-    workers_->Stop();
+    player_->Quit();
 }

@@ -19,7 +19,7 @@
 
 ICameraTexts& CMainFrame::CameraTexts()
 {
-    return cameraTexts_ != nullptr ? *cameraTexts_ : static_cast<ICameraTexts&>(*cameraAccess_);
+    return cameraTexts_ != nullptr ? *cameraTexts_ : static_cast<ICameraTexts&>(session().cameraAccess());
 }
 
 void CMainFrame::SetSettingsAccess(std::function<ApplicationFolders()> read,
@@ -50,7 +50,7 @@ void CMainFrame::OnSettings()
     LinkSettings changed = link;
     changed.password = dialog.linkPassword;
     changed.rtspPort = dialog.rtspPort;
-    capture_->SetRtspPort(static_cast<std::uint16_t>(changed.rtspPort));
+    session().capture().SetRtspPort(static_cast<std::uint16_t>(changed.rtspPort));
     if (!SaveUserLinkSettings(changed))
         QMessageBox::warning(this, QStringLiteral("Settings"),
                              QStringLiteral("The login password could not be saved; it is used until the "
@@ -61,7 +61,7 @@ void CMainFrame::OnImageDescription()
 {
     // The camera's texts are read and written on the camera session's worker; the dialog opens,
     // and the write's verdict is told, when the answer comes. The wait cursor shows meanwhile.
-    CDevice* device = currentDevice();
+    CDevice* device = CurrentCamera();
     if (device == nullptr) {
         ShowImageDescription(nullptr, QString());
         return;
@@ -84,7 +84,7 @@ void CMainFrame::ShowImageDescription(CDevice* device, const QString& shown)
         return;
     const QString text = dialog.descriptionText;
     const QString title = dialog.windowTitle();
-    if (device != currentDevice()) {
+    if (device != CurrentCamera()) {
         QMessageBox::warning(this, title, QStringLiteral("The camera is no longer selected: nothing was written."));
         return;
     }
@@ -105,7 +105,7 @@ void CMainFrame::ShowImageDescription(CDevice* device, const QString& shown)
 
 void CMainFrame::OnTextComments()
 {
-    CDevice* device = currentDevice();
+    CDevice* device = CurrentCamera();
     if (device == nullptr) {
         ShowTextComments(nullptr, {}, {});
         return;
@@ -135,7 +135,7 @@ void CMainFrame::ShowTextComments(CDevice* device, const QStringList& shownLabel
     const QStringList labels = dialog.labels;
     const QStringList values = dialog.values;
     const QString title = dialog.windowTitle();
-    if (device != currentDevice()) {
+    if (device != CurrentCamera()) {
         QMessageBox::warning(this, title, QStringLiteral("The camera is no longer selected: nothing was written."));
         return;
     }

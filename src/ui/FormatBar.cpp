@@ -2,17 +2,7 @@
 
 #include "StringTable.h"
 
-#include <QAbstractItemView>
 #include <QHBoxLayout>
-
-void FormatCombo::hidePopup()
-{
-    // Qt also calls this while the box itself is hidden; only a list that was open closes.
-    const bool wasOpen = view() != nullptr && view()->isVisible();
-    QComboBox::hidePopup();
-    if (wasOpen)
-        emit popupClosed();
-}
 
 FormatBar::FormatBar(QWidget* parent) : QToolBar(QStringLiteral("Format"), parent)
 {

@@ -1,22 +1,11 @@
 #pragma once
 
+#include "FormatCombo.h"
 #include "IFormatBar.h"
 
-#include <QComboBox>
 #include <QToolBar>
 
 #include <functional>
-
-// A drop-down list that tells when its list closes, so the keyboard focus can go back to the
-// main window.
-class FormatCombo : public QComboBox {
-    Q_OBJECT
-public:
-    using QComboBox::QComboBox;
-    void hidePopup() override;
-signals:
-    void popupClosed();
-};
 
 // The format bar: video format (1000), frame rate (1012) and temperature format (1013).
 // User-interface thread only.

@@ -55,9 +55,9 @@ private slots:
                 QVERIFY(frame.Action(id)->isEnabled());
                 frame.Action(id)->trigger();
             }
-            QCOMPARE(frame.capture().Thermal().Palette(), ThermalPalette::Iron);
-            QVERIFY(frame.capture().Thermal().Fahrenheit());
-            QCOMPARE(frame.capture().Thermal().Mode(), GainMode::Equalised);
+            QCOMPARE(frame.session().capture().Thermal().Palette(), ThermalPalette::Iron);
+            QVERIFY(frame.session().capture().Thermal().Fahrenheit());
+            QCOMPARE(frame.session().capture().Thermal().Mode(), GainMode::Equalised);
             frame.Action(ThermalCommandId::GainEqualised)->trigger();  // off again
             app.ExitInstance();
         }
@@ -71,8 +71,8 @@ private slots:
         QVERIFY(again.InitInstance({}, false));
         QVERIFY(again.mainWindow()->Action(ThermalCommandId::PaletteIron)->isChecked());
         QVERIFY(again.mainWindow()->Action(ThermalCommandId::Fahrenheit)->isChecked());
-        QCOMPARE(again.mainWindow()->capture().Thermal().Palette(), ThermalPalette::Iron);
-        QCOMPARE(again.mainWindow()->capture().Thermal().Mode(), GainMode::Linear);
+        QCOMPARE(again.mainWindow()->session().capture().Thermal().Palette(), ThermalPalette::Iron);
+        QCOMPARE(again.mainWindow()->session().capture().Thermal().Mode(), GainMode::Linear);
         again.ExitInstance();
     }
 

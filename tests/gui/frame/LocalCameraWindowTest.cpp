@@ -46,9 +46,9 @@ void ListAndSelect(CMainFrame& window)
         std::lock_guard lock(devices.deviceLock());
         devices.Add(std::move(record));
     }
-    window.SelectDevice(menuId);
+    window.player().SelectDevice(menuId);
     // The graph is built on the camera session's worker; its result comes back to the window.
-    QTest::qWaitFor([&window] { return !window.playback().IsBuilding(); }, 15000);
+    QTest::qWaitFor([&window] { return !window.session().playback().IsBuilding(); }, 15000);
 }
 
 }  // namespace
@@ -65,9 +65,9 @@ private slots:
         QVERIFY2(camera.Add("7a3e", "1004", true, error), error.c_str());
         CMainFrame window(NoWorkers());
         ListAndSelect(window);
-        QCOMPARE(window.capture().state(), CVMR_Capture::Running);
-        QCOMPARE(window.capture().extensionDeviceNode, std::string("/dev/video7"));
-        QCOMPARE(int(window.capture().extensionUnitId), 4);
+        QCOMPARE(window.session().capture().state(), CVMR_Capture::Running);
+        QCOMPARE(window.session().capture().extensionDeviceNode, std::string("/dev/video7"));
+        QCOMPARE(int(window.session().capture().extensionUnitId), 4);
 
         // Local playback begins with "bt -b" to the supervisor, sent by the camera session's
         // worker.
@@ -78,7 +78,7 @@ private slots:
         QCOMPARE(requests[0].path, std::string(".appl.supv.exec"));
         QCOMPARE(std::string(reinterpret_cast<const char*>(requests[0].value.data())), std::string("bt -b"));
 
-        const ResourceValuePtr rate = GetDeviceResource(window.currentDevice(), window.link(), ".system.rtp.frequency");
+        const ResourceValuePtr rate = GetDeviceResource(window.refresh().devices().currentDevice(), window.session().link(), ".system.rtp.frequency");
         QVERIFY(rate != nullptr);
         QCOMPARE(rate->payload.integer, 1);
         QCOMPARE(camera.WrongQueries(), 0);
@@ -101,7 +101,7 @@ private slots:
             ctl.start(VEXO_CTL_PATH, {"get", "/dev/video7", ".no.such.resource"});
             QVERIFY(ctl.waitForStarted());
             const ResourceValuePtr rate =
-                GetDeviceResource(window.currentDevice(), window.link(), ".system.rtp.frequency");
+                GetDeviceResource(window.refresh().devices().currentDevice(), window.session().link(), ".system.rtp.frequency");
             QVERIFY(ctl.waitForFinished(20000));
             QVERIFY(rate != nullptr);
             QCOMPARE(rate->payload.integer, 1);
@@ -120,9 +120,9 @@ private slots:
         QVERIFY2(camera.Add("7a3e", "1004", false, error), error.c_str());  // the node takes no queries
         CMainFrame window(NoWorkers());
         ListAndSelect(window);
-        QCOMPARE(window.capture().state(), CVMR_Capture::Running);
+        QCOMPARE(window.session().capture().state(), CVMR_Capture::Running);
         const ResourceValuePtr freeze(MakeByteValue(1));
-        QVERIFY(SetDeviceResource(*freeze, window.link(), ".image.state.freeze.set"));
+        QVERIFY(SetDeviceResource(*freeze, window.session().link(), ".image.state.freeze.set"));
         QVERIFY2(window.statusBar()->currentMessage().startsWith("Nothing reached the camera: "),
                  qPrintable(window.statusBar()->currentMessage()));
     }

@@ -131,7 +131,7 @@ private slots:
         options.startWorkers = false;
         CMainFrame window(options);
         auto block = *BuildLocalWriteBlock(*ResourceValuePtr(MakeByteValue(1)), ".image.state.freeze.set");
-        QCOMPARE(window.link().LocalResourceExchange(block.length, block.bytes.data()), kLinkGeneralFailure);
+        QCOMPARE(window.session().link().LocalResourceExchange(block.length, block.bytes.data()), kLinkGeneralFailure);
         QCOMPARE(window.statusBar()->currentMessage(), QString("Nothing reached the camera: the camera is not playing"));
     }
 };

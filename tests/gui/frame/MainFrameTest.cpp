@@ -170,8 +170,8 @@ void MainFrameTest::devicesMenuEntriesAndCheckMark()
 
     frame.devicesPopup()->actions()[2]->trigger();  // choose the second entry from the menu
     QCoreApplication::processEvents();
-    QCOMPARE(frame.currentDevice()->menuId, second);
-    QVERIFY(!frame.IsStopped());
+    QCOMPARE(frame.refresh().devices().currentDevice()->menuId, second);
+    QVERIFY(!frame.session().playback().IsStopped());
 
     // Whatever happened to the marks meanwhile, opening the popup marks the current device.
     frame.devicesPopup()->actions()[2]->setChecked(false);
@@ -193,9 +193,9 @@ void MainFrameTest::entriesBeyondTheTwentyFirstCanBeChosen()
     QCOMPARE(entries[22]->property("commandId").toUInt(), 32809u);
     QVERIFY(entries[22]->isEnabled());
     QVERIFY(frame.OnCmdMsg(32809));
-    QVERIFY(frame.currentDevice() != nullptr);
-    QCOMPARE(QString::fromStdString(frame.currentDevice()->address), QStringLiteral("127.0.2.22"));
-    frame.OnStop();
+    QVERIFY(frame.refresh().devices().currentDevice() != nullptr);
+    QCOMPARE(QString::fromStdString(frame.refresh().devices().currentDevice()->address), QStringLiteral("127.0.2.22"));
+    frame.session().playback().OnStop();
 }
 
 void MainFrameTest::labelsFromTheNetworkHaveNoMnemonics()
@@ -216,8 +216,8 @@ void MainFrameTest::startupCamerasSurviveEnumerationAndFirstIsSelected()
     options.startupCameras = {0x7F000102, 0x7F000103};
     options.networkDiscovery = false;  // this test runs in the machine's own network namespace
     CMainFrame frame(options);  // workers on: the enumeration pass empties the list first
-    QTRY_VERIFY_WITH_TIMEOUT(frame.currentDevice() != nullptr, 5000);
-    QCOMPARE(QString::fromStdString(frame.currentDevice()->address), QStringLiteral("127.0.1.2"));
+    QTRY_VERIFY_WITH_TIMEOUT(frame.refresh().devices().currentDevice() != nullptr, 5000);
+    QCOMPARE(QString::fromStdString(frame.refresh().devices().currentDevice()->address), QStringLiteral("127.0.1.2"));
     QCoreApplication::processEvents();
     QCOMPARE(MenuTexts(frame.devicesPopup()), (QStringList{"IR Camera (127.0.1.2)", "IR Camera (127.0.1.3)"}));
     QVERIFY(frame.devicesPopup()->actions()[0]->isChecked());
@@ -254,8 +254,8 @@ void MainFrameTest::addDeviceSameAddressTwice()
     QCoreApplication::processEvents();
     // The second time the camera listed at that address is chosen instead.
     QCOMPARE(MenuTexts(frame.devicesPopup()), (QStringList{"-", "IR Camera (127.0.0.2)"}));
-    QVERIFY(frame.currentDevice() != nullptr);
-    QCOMPARE(QString::fromStdString(frame.currentDevice()->address), QStringLiteral("127.0.0.2"));
+    QVERIFY(frame.refresh().devices().currentDevice() != nullptr);
+    QCOMPARE(QString::fromStdString(frame.refresh().devices().currentDevice()->address), QStringLiteral("127.0.0.2"));
     QVERIFY(frame.devicesPopup()->actions()[1]->isChecked());
 }
 
@@ -321,14 +321,14 @@ void MainFrameTest::currentDeviceRemovedDisablesTheBoxes()
     MessageBoxCloser closer;
     CMainFrame frame(NoWorkers());
     const auto id = frame.refresh().AddManualEntry(0x7F000102);
-    frame.SelectDevice(id);
+    frame.player().SelectDevice(id);
     frame.formatBar()->EnableBox(FormatBox::VideoFormat, true);
     frame.formatBar()->EnableBox(FormatBox::TemperatureFormat, true);
 
     // Removal from another thread, as an unplug or a DNS-SD removal would do.
-    std::thread remover([&] { frame.refresh().devices().Remove(frame.currentDevice()); });
+    std::thread remover([&] { frame.refresh().devices().Remove(frame.refresh().devices().currentDevice()); });
     remover.join();
-    QCOMPARE(frame.currentDevice(), nullptr);
+    QCOMPARE(frame.refresh().devices().currentDevice(), nullptr);
     QTRY_VERIFY(!frame.formatBar()->IsBoxEnabled(FormatBox::VideoFormat));
     QVERIFY(!frame.formatBar()->IsBoxEnabled(FormatBox::TemperatureFormat));
     QTRY_COMPARE(Items(frame.devicesPopup()).size(), 1);
@@ -350,7 +350,7 @@ void MainFrameTest::formatBoxesAreReadableAtTheVideoWidth()
     bar->SelectIndex(FormatBox::FrameRate, 0);
     frame.show();
     QVERIFY(QTest::qWaitForWindowExposed(&frame));
-    frame.FitFrameToView(640, 480);
+    frame.viewSizer().FitFrameToView(640, 480);
     QTRY_COMPARE(frame.view()->contentsRect().size(), QSize(640, 480));
 
     for (FormatBox box : {FormatBox::VideoFormat, FormatBox::FrameRate, FormatBox::TemperatureFormat}) {

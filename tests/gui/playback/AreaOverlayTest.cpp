@@ -44,11 +44,11 @@ struct Window {
         area.fill(Qt::red);
         const QString bitmap = home.filePath("area.bmp");
         area.save(bitmap, "BMP");
-        frame->capture().areaBitmapPath = bitmap.toStdString();
+        frame->session().capture().areaBitmapPath = bitmap.toStdString();
         frame->SetUseAreaSource([] { return true; });
         frame->show();
     }
-    CVMR_Capture& capture() { return frame->capture(); }
+    CVMR_Capture& capture() { return frame->session().capture(); }
     bool ShowsOverlay() { return capture().renderer && capture().renderer->HasOverlay(); }
     bool Playing() { return capture().state() == CVMR_Capture::Running && capture().FramesArrived() > 3; }
 };
@@ -67,21 +67,21 @@ void AreaOverlayTest::localCameraAfterANetworkCameraShowsNoBox()
     QVERIFY2(camera.Ready(), camera.Errors().c_str());
     Window window;
     // The local camera is listed and played at start.
-    QTRY_VERIFY_WITH_TIMEOUT(window.frame->currentDevice() != nullptr && window.Playing(), 10000);
-    const std::uint32_t local = window.frame->currentDevice()->menuId;
+    QTRY_VERIFY_WITH_TIMEOUT(window.frame->refresh().devices().currentDevice() != nullptr && window.Playing(), 10000);
+    const std::uint32_t local = window.frame->refresh().devices().currentDevice()->menuId;
     QVERIFY(!window.ShowsOverlay());
 
-    window.frame->SelectDevice(window.frame->refresh().AddManualEntry(HostOrder(camera.Address())));
-    QTRY_VERIFY_WITH_TIMEOUT(!window.frame->playback().IsBuilding(), 15000);  // the build's result is back
+    window.frame->player().SelectDevice(window.frame->refresh().AddManualEntry(HostOrder(camera.Address())));
+    QTRY_VERIFY_WITH_TIMEOUT(!window.frame->session().playback().IsBuilding(), 15000);  // the build's result is back
     QTRY_VERIFY_WITH_TIMEOUT(window.Playing(), 10000);
     QVERIFY(window.ShowsOverlay());  // the network camera's box
 
     // The local camera again: no box at its build, nor when its frames come in another size than
     // the build assumed (the camera changes its frame size while it sends): the window follows
     // the frames, the box stays away.
-    window.frame->SelectDevice(local);
-    QVERIFY(window.frame->currentDevice()->isLocal);
-    QTRY_VERIFY_WITH_TIMEOUT(!window.frame->playback().IsBuilding(), 15000);
+    window.frame->player().SelectDevice(local);
+    QVERIFY(window.frame->refresh().devices().currentDevice()->isLocal);
+    QTRY_VERIFY_WITH_TIMEOUT(!window.frame->session().playback().IsBuilding(), 15000);
     QTRY_VERIFY_WITH_TIMEOUT(window.Playing(), 10000);
     QVERIFY(!window.ShowsOverlay());
     GstElementRef filter(gst_bin_get_by_name(GST_BIN(window.capture().source->Element()), "format"));

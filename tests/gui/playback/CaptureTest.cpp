@@ -57,16 +57,16 @@ struct Window {
     void Select(const std::string& address)
     {
         const auto id = frame->refresh().AddManualEntry(HostOrder(address));
-        frame->SelectDevice(id);
+        frame->player().SelectDevice(id);
         Settle();
     }
     // Waits until the build the last command posted has come back: the window does not wait.
-    void Settle() { WaitFor([this] { return !frame->playback().IsBuilding(); }, std::chrono::seconds(15)); }
+    void Settle() { WaitFor([this] { return !frame->session().playback().IsBuilding(); }, std::chrono::seconds(15)); }
     // Start capture, and the wait until its outcome is back.
     void StartCapture()
     {
         frame->OnCmdMsg(CommandId::StartCapture);
-        WaitFor([this] { return frame->GetButtonState(CommandId::StopCapture) == ButtonState::Enabled; });
+        WaitFor([this] { return frame->toolBarState().GetButtonState(CommandId::StopCapture) == ButtonState::Enabled; });
     }
     QString Status() const { return frame->statusBar()->currentMessage(); }
     QStringList Files(const std::string& folder) const
@@ -114,7 +114,7 @@ void CaptureTest::snapshotOfTheShownPicture()
     QVERIFY2(camera.Ready(), camera.Errors().c_str());
     Window window;
     window.Select(camera.Address());
-    QTRY_VERIFY_WITH_TIMEOUT(window.frame->capture().FramesArrived() > 3, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(window.frame->session().capture().FramesArrived() > 3, 10000);
     window.frame->OnCmdMsg(CommandId::Snapshot);
     const QStringList files = window.Files(window.folders.snapshotPath);
     QCOMPARE(files.size(), 1);
@@ -136,7 +136,7 @@ void CaptureTest::snapshotFolderProblemsAreSaidAndWriteNothing()
     QVERIFY2(camera.Ready(), camera.Errors().c_str());
     Window window;
     window.Select(camera.Address());
-    QTRY_VERIFY_WITH_TIMEOUT(window.frame->capture().FramesArrived() > 3, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(window.frame->session().capture().FramesArrived() > 3, 10000);
 
     // A folder the operator chose that is not there is not made up.
     window.folders.snapshotPath = window.Folder("gone");
@@ -177,26 +177,26 @@ void CaptureTest::networkRecordingStartsAndStopsWhilePlaying()
     QVERIFY2(camera.Ready(), camera.Errors().c_str());
     Window window;
     window.Select(camera.Address());
-    QTRY_VERIFY_WITH_TIMEOUT(window.frame->capture().FramesArrived() > 3, 10000);
-    QCOMPARE(window.frame->GetButtonState(CommandId::StartCapture), ButtonState::Enabled);
+    QTRY_VERIFY_WITH_TIMEOUT(window.frame->session().capture().FramesArrived() > 3, 10000);
+    QCOMPARE(window.frame->toolBarState().GetButtonState(CommandId::StartCapture), ButtonState::Enabled);
 
     window.StartCapture();
-    QCOMPARE(window.frame->GetButtonState(CommandId::StartCapture), ButtonState::Hidden);
-    QCOMPARE(window.frame->GetButtonState(CommandId::StopCapture), ButtonState::Enabled);
-    QVERIFY(window.frame->capture().IsRecording());
-    const QString path = QString::fromStdString(window.frame->capture().RecordingPath());
+    QCOMPARE(window.frame->toolBarState().GetButtonState(CommandId::StartCapture), ButtonState::Hidden);
+    QCOMPARE(window.frame->toolBarState().GetButtonState(CommandId::StopCapture), ButtonState::Enabled);
+    QVERIFY(window.frame->session().capture().IsRecording());
+    const QString path = QString::fromStdString(window.frame->session().capture().RecordingPath());
     QVERIFY2(path.endsWith(".mkv"), qPrintable(path));
     QTRY_VERIFY_WITH_TIMEOUT(window.frame->recordingIndicator()->text().startsWith("Recording 00:00:02"), 5000);
     QCOMPARE(window.frame->recordingIndicator()->toolTip(), "Recording to " + path);
 
     window.frame->OnCmdMsg(CommandId::StopCapture);
     QTRY_COMPARE(window.Status(), "Recording saved as " + path);
-    QCOMPARE(window.frame->GetButtonState(CommandId::StartCapture), ButtonState::Enabled);
-    QVERIFY(!window.frame->capture().IsRecording());
+    QCOMPARE(window.frame->toolBarState().GetButtonState(CommandId::StartCapture), ButtonState::Enabled);
+    QVERIFY(!window.frame->session().capture().IsRecording());
     QTRY_COMPARE(window.frame->recordingIndicator()->text(), QString());
     QVERIFY(QFile(path).size() > 10000);
-    const auto frames = window.frame->capture().FramesArrived();
-    QTRY_VERIFY_WITH_TIMEOUT(window.frame->capture().FramesArrived() > frames + 10, 5000);
+    const auto frames = window.frame->session().capture().FramesArrived();
+    QTRY_VERIFY_WITH_TIMEOUT(window.frame->session().capture().FramesArrived() > frames + 10, 5000);
     QVERIFY(window.closer.texts.isEmpty());
 }
 
@@ -213,7 +213,7 @@ void CaptureTest::everyEndingOfARecordingFinishesItsFile_data()
         box->setCurrentIndex(1);
         emit w.frame->formatBar()->selectionChanged(FormatBox::VideoFormat);
     });
-    QTest::newRow("camera change") << Ending([](Window& w, std::uint32_t other) { w.frame->SelectDevice(other); });
+    QTest::newRow("camera change") << Ending([](Window& w, std::uint32_t other) { w.frame->player().SelectDevice(other); });
 }
 
 // The writer of a sending camera's recording gets its end before the graph is paused or
@@ -228,7 +228,7 @@ void CaptureTest::everyEndingOfARecordingFinishesItsFile()
     Window window;
     const std::uint32_t otherId = window.frame->refresh().AddManualEntry(HostOrder(other.Address()));
     window.Select(camera.Address());
-    CVMR_Capture& capture = window.frame->capture();
+    CVMR_Capture& capture = window.frame->session().capture();
     QTRY_VERIFY_WITH_TIMEOUT(capture.FramesArrived() > 3, 10000);
     window.StartCapture();
     const std::string path = capture.RecordingPath();
@@ -258,19 +258,19 @@ void CaptureTest::recordingWithoutAPictureLeavesNoFile()
     QVERIFY2(camera.Ready(), camera.Errors().c_str());
     Window window;
     window.Select(camera.Address());
-    QTRY_VERIFY_WITH_TIMEOUT(window.frame->capture().FramesArrived() > 3, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(window.frame->session().capture().FramesArrived() > 3, 10000);
     for (const std::uint32_t end : {CommandId::StopCapture, CommandId::Stop}) {
         ::kill(camera.Pid(), SIGSTOP);
         QTest::qWait(300);  // frames on their way have arrived
         window.StartCapture();
-        QVERIFY(window.frame->capture().IsRecording());
+        QVERIFY(window.frame->session().capture().IsRecording());
         window.frame->OnCmdMsg(end);
         ::kill(camera.Pid(), SIGCONT);
         QTRY_COMPARE(window.Status(), QStringLiteral("Recording ended: no picture arrived"));
         QVERIFY2(window.Files(window.folders.videoPath).isEmpty(), qPrintable(window.Files(window.folders.videoPath).join(' ')));
-        QTRY_COMPARE(window.frame->GetButtonState(CommandId::StartCapture), ButtonState::Enabled);
+        QTRY_COMPARE(window.frame->toolBarState().GetButtonState(CommandId::StartCapture), ButtonState::Enabled);
         window.frame->OnCmdMsg(CommandId::Play);
-        QTRY_VERIFY_WITH_TIMEOUT(window.frame->capture().FramesArrived() > 3, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(window.frame->session().capture().FramesArrived() > 3, 10000);
     }
 }
 
@@ -282,7 +282,7 @@ void CaptureTest::twoSnapshotsInOneSecondKeepBoth()
     QVERIFY2(camera.Ready(), camera.Errors().c_str());
     Window window;
     window.Select(camera.Address());
-    CVMR_Capture& capture = window.frame->capture();
+    CVMR_Capture& capture = window.frame->session().capture();
     QTRY_VERIFY_WITH_TIMEOUT(capture.FramesArrived() > 3, 10000);
     QComboBox* box = window.frame->formatBar()->Box(FormatBox::VideoFormat);
     box->setCurrentIndex(box->findText(QStringLiteral("IR raw (320 x 240)")));
@@ -317,31 +317,31 @@ void CaptureTest::lostStreamIsSaidAndRecovered()
     QVERIFY2(camera.Ready(), camera.Errors().c_str());
     Window window;
     window.Select(camera.Address());
-    QTRY_VERIFY_WITH_TIMEOUT(window.frame->capture().FramesArrived() > 3, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(window.frame->session().capture().FramesArrived() > 3, 10000);
     QObject::connect(window.frame->statusBar(), &QStatusBar::messageChanged, [](const QString& message) {
         qInfo("%s status: %s", qPrintable(Stamp()), qPrintable(message));
     });
     window.StartCapture();
-    const QString firstFile = QString::fromStdString(window.frame->capture().RecordingPath());
+    const QString firstFile = QString::fromStdString(window.frame->session().capture().RecordingPath());
     // The first file holds a picture (a recording without one leaves no file).
-    QTRY_VERIFY_WITH_TIMEOUT(window.frame->capture().NetworkRecordingHasBegun(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(window.frame->session().capture().NetworkRecordingHasBegun(), 5000);
 
     qInfo("%s camera stopped (SIGSTOP)", qPrintable(Stamp()));
     ::kill(camera.Pid(), SIGSTOP);
     QTRY_VERIFY_WITH_TIMEOUT(window.Status().startsWith("Stream lost"), 8000);
-    QVERIFY(window.frame->playback().IsStreamLost());
-    QVERIFY(!window.frame->capture().IsRecording());  // the first file is complete
+    QVERIFY(window.frame->session().playback().IsStreamLost());
+    QVERIFY(!window.frame->session().capture().IsRecording());  // the first file is complete
     QTest::qWait(3000);  // tries against a camera that does not answer
 
     ::kill(camera.Pid(), SIGCONT);
     qInfo("%s camera continued (SIGCONT)", qPrintable(Stamp()));
     QTRY_VERIFY_WITH_TIMEOUT(window.Status().startsWith("Stream resumed; recording to "), 25000);
-    const auto frames = window.frame->capture().FramesArrived();
-    QTRY_VERIFY_WITH_TIMEOUT(window.frame->capture().FramesArrived() > frames, 10000);
+    const auto frames = window.frame->session().capture().FramesArrived();
+    QTRY_VERIFY_WITH_TIMEOUT(window.frame->session().capture().FramesArrived() > frames, 10000);
     qInfo("%s first frame after the camera returned", qPrintable(Stamp()));
     // The recording goes on in a new file.
-    QTRY_VERIFY_WITH_TIMEOUT(window.frame->capture().IsRecording(), 5000);
-    QVERIFY(QString::fromStdString(window.frame->capture().RecordingPath()) != firstFile);
+    QTRY_VERIFY_WITH_TIMEOUT(window.frame->session().capture().IsRecording(), 5000);
+    QVERIFY(QString::fromStdString(window.frame->session().capture().RecordingPath()) != firstFile);
     QCOMPARE(window.Files(window.folders.videoPath).size(), 2);
     QVERIFY(window.closer.texts.isEmpty());
 }
@@ -358,11 +358,11 @@ void CaptureTest::overlayFollowsTheDecodedSizeWhenTheDescriptionHasNone()
     area.fill(Qt::red);
     const QString bitmap = window.home.filePath("area.bmp");
     QVERIFY(area.save(bitmap, "BMP"));
-    window.frame->capture().areaBitmapPath = bitmap.toStdString();
+    window.frame->session().capture().areaBitmapPath = bitmap.toStdString();
     window.frame->SetUseAreaSource([] { return true; });
     window.Select(camera.Address());
-    QTRY_COMPARE_WITH_TIMEOUT(window.frame->capture().videoWidth, 640, 10000);
-    QCOMPARE(window.frame->capture().videoHeight, 480);
+    QTRY_COMPARE_WITH_TIMEOUT(window.frame->session().capture().videoWidth, 640, 10000);
+    QCOMPARE(window.frame->session().capture().videoHeight, 480);
     QTRY_COMPARE(window.frame->view()->contentsRect().size(), QSize(640, 480));
     const auto painted = window.frame->view()->FramesPainted();
     QTRY_VERIFY_WITH_TIMEOUT(window.frame->view()->FramesPainted() > painted + 3, 5000);
@@ -386,7 +386,7 @@ void CaptureTest::graphErrorReachesTheWindowAndPlayingComesBack()
     QVERIFY2(camera.Ready(), camera.Errors().c_str());
     Window window;
     window.Select(camera.Address());
-    CVMR_Capture& capture = window.frame->capture();
+    CVMR_Capture& capture = window.frame->session().capture();
     QTRY_VERIFY_WITH_TIMEOUT(capture.FramesArrived() > 3, 10000);
     QStringList said;
     QObject::connect(window.frame->statusBar(), &QStatusBar::messageChanged,

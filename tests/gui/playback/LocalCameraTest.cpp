@@ -80,7 +80,7 @@ struct Window {
     }
     bool Playing() const
     {
-        return frame->capture().state() == CVMR_Capture::Running && frame->capture().FramesArrived() > 5;
+        return frame->session().capture().state() == CVMR_Capture::Running && frame->session().capture().FramesArrived() > 5;
     }
 };
 
@@ -98,8 +98,8 @@ private slots:
 void LocalCameraTest::firstLocalCameraPlaysAtStart()
 {
     Window window;
-    QTRY_VERIFY_WITH_TIMEOUT(window.frame->currentDevice() != nullptr, 10000);
-    QCOMPARE(window.frame->currentDevice()->menuId, DeviceList::kFirstMenuId);
+    QTRY_VERIFY_WITH_TIMEOUT(window.frame->refresh().devices().currentDevice() != nullptr, 10000);
+    QCOMPARE(window.frame->refresh().devices().currentDevice()->menuId, DeviceList::kFirstMenuId);
     QCOMPARE(window.DeviceEntries(), QStringList{QStringLiteral("VEXO KR910 (1234)")});
     QTRY_VERIFY_WITH_TIMEOUT(window.Playing(), 10000);
     QVERIFY(window.frame->formatBar()->IsBoxEnabled(FormatBox::VideoFormat));
@@ -132,13 +132,13 @@ void LocalCameraTest::firewirePlugAndUnplugWhilePlaying()
     window.events->Push(IVideoDeviceEvents::Change::Arrival, {"VEXO USB", "usb#vid_7a3e&pid_1004#1#video3", "/dev/video3"});
     QTRY_COMPARE(window.DeviceEntries(), (QStringList{QStringLiteral("VEXO KR910 (1234)"), QStringLiteral("VEXO KR910 second"),
                                                       QStringLiteral("VEXO KR910 second")}));
-    QCOMPARE(window.frame->currentDevice()->menuId, DeviceList::kFirstMenuId);
+    QCOMPARE(window.frame->refresh().devices().currentDevice()->menuId, DeviceList::kFirstMenuId);
 
     // The camera being played is unplugged: its entry goes, playback stops, the boxes are disabled.
     window.events->Push(IVideoDeviceEvents::Change::Removal, {"VEXO KR910", kCameraPath, "/dev/fw1"});
     QTRY_COMPARE(window.DeviceEntries().size(), 2);
-    QVERIFY(window.frame->currentDevice() == nullptr);
-    QTRY_VERIFY(window.frame->capture().state() != CVMR_Capture::Running);
+    QVERIFY(window.frame->refresh().devices().currentDevice() == nullptr);
+    QTRY_VERIFY(window.frame->session().capture().state() != CVMR_Capture::Running);
     QVERIFY(!window.frame->formatBar()->IsBoxEnabled(FormatBox::VideoFormat));
     QVERIFY(!window.frame->formatBar()->IsBoxEnabled(FormatBox::FrameRate));
     QVERIFY(!window.frame->formatBar()->IsBoxEnabled(FormatBox::TemperatureFormat));
@@ -155,11 +155,11 @@ void LocalCameraTest::localRecordingGivesAReadableAvi()
     Window window;
     QTRY_VERIFY_WITH_TIMEOUT(window.Playing(), 10000);
     QVERIFY(window.frame->OnCmdMsg(CommandId::StartCapture));
-    QTRY_VERIFY_WITH_TIMEOUT(window.frame->capture().IsRecording(), 5000);
-    const std::string path = window.frame->capture().RecordingPath();
+    QTRY_VERIFY_WITH_TIMEOUT(window.frame->session().capture().IsRecording(), 5000);
+    const std::string path = window.frame->session().capture().RecordingPath();
     QTest::qWait(1500);
     QVERIFY(window.frame->OnCmdMsg(CommandId::StopCapture));
-    QTRY_VERIFY_WITH_TIMEOUT(!window.frame->capture().IsRecording(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!window.frame->session().capture().IsRecording(), 5000);
     QVERIFY(QString::fromStdString(path).endsWith(QStringLiteral(".avi")));
     const FileContents contents = ReadBack(path);
     QVERIFY(contents.complete);
@@ -168,12 +168,12 @@ void LocalCameraTest::localRecordingGivesAReadableAvi()
 
     // Unplugged while it records: the file is completed, the window says the recording ended.
     QVERIFY(window.frame->OnCmdMsg(CommandId::StartCapture));
-    QTRY_VERIFY_WITH_TIMEOUT(window.frame->capture().IsRecording(), 5000);
-    const std::string cut = window.frame->capture().RecordingPath();
+    QTRY_VERIFY_WITH_TIMEOUT(window.frame->session().capture().IsRecording(), 5000);
+    const std::string cut = window.frame->session().capture().RecordingPath();
     QVERIFY(cut != path);
     QTest::qWait(1000);
     window.events->Push(IVideoDeviceEvents::Change::Removal, {"VEXO KR910", kCameraPath, "/dev/fw1"});
-    QTRY_VERIFY_WITH_TIMEOUT(!window.frame->capture().IsRecording(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!window.frame->session().capture().IsRecording(), 5000);
     QTRY_VERIFY_WITH_TIMEOUT(window.frame->Action(CommandId::StartCapture)->isVisible(), 5000);
     const FileContents unplugged = ReadBack(cut);
     QVERIFY(unplugged.complete);
@@ -193,7 +193,7 @@ void LocalCameraTest::recordingThatCannotStartSaysWhyAndThePreviewGoesOn()
     QVERIFY(window.frame->OnCmdMsg(CommandId::StartCapture));
     QTRY_COMPARE(window.frame->statusBar()->currentMessage(),
                  QStringLiteral("Recording not started: the camera cannot be found"));
-    QVERIFY(!window.frame->capture().IsRecording());
+    QVERIFY(!window.frame->session().capture().IsRecording());
     QVERIFY(window.frame->Action(CommandId::StartCapture)->isVisible());
     QVERIFY(!window.frame->Action(CommandId::StopCapture)->isVisible());
     QTRY_VERIFY_WITH_TIMEOUT(window.Playing(), 10000);

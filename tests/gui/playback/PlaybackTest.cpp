@@ -50,16 +50,16 @@ struct Window {
         const auto id = frame->refresh().AddManualEntry(HostOrder(address));
         CDevice* device = frame->refresh().devices().FindByMenuId(id);
         device->useFrameHeader = useFrameHeader;
-        frame->SelectDevice(id);
+        frame->player().SelectDevice(id);
         Settle();
         return device;
     }
     // Waits until the build the last command posted has come back (its bars, sizes and boxes
     // done): the window does not wait for it.
-    void Settle() { WaitFor([this] { return !frame->playback().IsBuilding(); }, std::chrono::seconds(15)); }
+    void Settle() { WaitFor([this] { return !frame->session().playback().IsBuilding(); }, std::chrono::seconds(15)); }
     void Play()
     {
-        frame->OnPlay();
+        frame->session().playback().OnPlay();
         Settle();
     }
     FormatBar& bar() { return *frame->formatBar(); }
@@ -153,9 +153,9 @@ void PlaybackTest::playStopAndPlayAgain()
     QVERIFY2(camera.Ready(), camera.Errors().c_str());
     Window window;
     window.Select(camera.Address());
-    CVMR_Capture& capture = window.frame->capture();
+    CVMR_Capture& capture = window.frame->session().capture();
     QCOMPARE(capture.state(), std::int32_t{CVMR_Capture::Running});
-    QVERIFY(!window.frame->IsStopped());
+    QVERIFY(!window.frame->session().playback().IsStopped());
     QTRY_VERIFY_WITH_TIMEOUT(window.frame->view()->FramesPainted() > 3, 10000);
     QCOMPARE(window.Entries(FormatBox::VideoFormat),
              (QStringList{"H.264 (640 x 480)", "MPEG4 (640 x 480)", "Video (320 x 240)", "IR raw (320 x 240)"}));
@@ -163,12 +163,12 @@ void PlaybackTest::playStopAndPlayAgain()
     QVERIFY(window.bar().IsBoxEnabled(FormatBox::FrameRate));
     QCOMPARE(window.frame->view()->contentsRect().size(), QSize(640, 480));
 
-    window.frame->OnPlay();  // playing already: nothing happens
+    window.frame->session().playback().OnPlay();  // playing already: nothing happens
     QCOMPARE(capture.state(), std::int32_t{CVMR_Capture::Running});
 
-    window.frame->OnStop();
+    window.frame->session().playback().OnStop();
     QTRY_COMPARE(capture.state(), std::int32_t{CVMR_Capture::NoGraph});
-    QVERIFY(window.frame->IsStopped());
+    QVERIFY(window.frame->session().playback().IsStopped());
     QCOMPARE(window.Entries(FormatBox::VideoFormat).size(), 4);  // the bar keeps what it shows
 
     const auto painted = window.frame->view()->FramesPainted();
@@ -186,7 +186,7 @@ void PlaybackTest::formatChangeRebuildsWithTheChosenCapability()
     Window window;
     window.Select(camera.Address());
     window.Choose(FormatBox::VideoFormat, "Video (320 x 240)");
-    CVMR_Capture& capture = window.frame->capture();
+    CVMR_Capture& capture = window.frame->session().capture();
     QCOMPARE(capture.selectedFormat, 2);
     QCOMPARE(capture.videoWidth, 320);
     QCOMPARE(window.Entries(FormatBox::VideoFormat).size(), 4);  // not refilled
@@ -198,7 +198,7 @@ void PlaybackTest::formatChangeRebuildsWithTheChosenCapability()
 void PlaybackTest::formatBoxSkipsEmptyNamesAndKeepsIndices()
 {
     Window window;
-    CVMR_Capture& capture = window.frame->capture();
+    CVMR_Capture& capture = window.frame->session().capture();
     // Nothing answers on this address: the build fails before it reads formats, so the list
     // the test puts in place is the one the box is filled from.
     capture.formatNames = {"H.264 (640 x 480)", "", "IR raw (320 x 240)"};
@@ -254,8 +254,8 @@ void PlaybackTest::temperatureBoxFollowsTheCameraAtEachStart()
 
     const ResourceValuePtr tableOff(MakeByteValue(0));
     QCOMPARE(NetworkResourceSet(*tableOff, camera.Address(), kFrameHeaderLength, ".tlut.active"), 0);
-    window.frame->OnStop();
-    QTRY_COMPARE(window.frame->capture().state(), std::int32_t{CVMR_Capture::NoGraph});
+    window.frame->session().playback().OnStop();
+    QTRY_COMPARE(window.frame->session().capture().state(), std::int32_t{CVMR_Capture::NoGraph});
     window.Play();
     QCOMPARE(window.Selected(FormatBox::VideoFormat), std::string("H.264 (640 x 480)"));
     QTRY_COMPARE_WITH_TIMEOUT(window.Selected(FormatBox::TemperatureFormat), std::string("Signal"), 5000);
@@ -283,18 +283,18 @@ void PlaybackTest::stopEndsTheVideoOfARemovedCurrentDevice()
     QVERIFY2(camera.Ready(), camera.Errors().c_str());
     Window window;
     CDevice* device = window.Select(camera.Address());
-    CVMR_Capture& capture = window.frame->capture();
+    CVMR_Capture& capture = window.frame->session().capture();
     QCOMPARE(capture.state(), std::int32_t{CVMR_Capture::Running});
 
     // A DNS-SD goodbye removes the record on the discovery worker; the video plays on.
     std::thread([&] { window.frame->refresh().devices().Remove(device); }).join();
     QCoreApplication::processEvents();
-    QCOMPARE(window.frame->currentDevice(), nullptr);
+    QCOMPARE(window.frame->refresh().devices().currentDevice(), nullptr);
     QCOMPARE(capture.state(), std::int32_t{CVMR_Capture::Running});
 
-    window.frame->OnStop();
+    window.frame->session().playback().OnStop();
     QTRY_COMPARE(capture.state(), std::int32_t{CVMR_Capture::NoGraph});
-    QVERIFY(window.frame->IsStopped());
+    QVERIFY(window.frame->session().playback().IsStopped());
 }
 
 // The camera hangs while Play or a format change builds its graph: the build fails with its one
@@ -312,7 +312,7 @@ void PlaybackTest::cameraThatHungDuringABuildPlaysAgainByItself()
         CamsimProcess camera({"--header", "--rtsp-port", std::to_string(kRtspPort)});
         QVERIFY2(camera.Ready(), camera.Errors().c_str());
         Window window;
-        CVMR_Capture& capture = window.frame->capture();
+        CVMR_Capture& capture = window.frame->session().capture();
         CameraHang hang(camera);
         if (c.playFirst) {
             window.Select(camera.Address());
@@ -343,7 +343,7 @@ void PlaybackTest::cameraThatHungDuringABuildPlaysAgainByItself()
         QCOMPARE(window.bar().ItemData(FormatBox::VideoFormat, shown), c.format);
         QCOMPARE(window.Entries(FormatBox::FrameRate).first(), QStringLiteral("30.0 Hz"));
         QCOMPARE(window.closer.texts.size(), 1);
-        QVERIFY(!window.frame->IsStopped());
+        QVERIFY(!window.frame->session().playback().IsStopped());
     }
 }
 
@@ -353,21 +353,21 @@ void PlaybackTest::playAfterAFailedPlayPlays()
     CamsimProcess camera({"--header", "--rtsp-port", std::to_string(kRtspPort)});
     QVERIFY2(camera.Ready(), camera.Errors().c_str());
     Window window;
-    CVMR_Capture& capture = window.frame->capture();
+    CVMR_Capture& capture = window.frame->session().capture();
     {
         CameraHang hang(camera);
         hang.Stop();
         window.Select(camera.Address());
     }
     QCOMPARE(capture.state(), std::int32_t{CVMR_Capture::NoGraph});
-    QVERIFY(!window.frame->IsStopped());
+    QVERIFY(!window.frame->session().playback().IsStopped());
     window.Play();  // before any try of its own: Play does it
     QCOMPARE(capture.state(), std::int32_t{CVMR_Capture::Running});
     QTRY_VERIFY_WITH_TIMEOUT(window.frame->view()->FramesPainted() > 3, 10000);
     QCOMPARE(window.closer.texts, QStringList{"Failed to scan RTSP source"});
     QCOMPARE(window.frame->statusBar()->currentMessage(), QStringLiteral("Stream resumed"));
 
-    window.frame->OnPlay();  // playing: nothing happens
+    window.frame->session().playback().OnPlay();  // playing: nothing happens
     QCOMPARE(capture.state(), std::int32_t{CVMR_Capture::Running});
 }
 
@@ -380,12 +380,12 @@ void PlaybackTest::hungCameraBuildsWhileTheWindowGoesOn()
     QVERIFY2(camera.Ready(), camera.Errors().c_str());
     Window window;
     const auto id = window.frame->refresh().AddManualEntry(HostOrder(camera.Address()));
-    window.frame->SelectDevice(id);
-    QVERIFY(window.frame->playback().IsBuilding());  // the selection did not wait for it
-    QVERIFY(!window.frame->IsStopped());
-    window.frame->OnPlay();  // ignored while the build runs
-    QVERIFY(window.frame->playback().IsBuilding());
-    QCOMPARE(window.frame->capture().state(), std::int32_t{CVMR_Capture::NoGraph});
+    window.frame->player().SelectDevice(id);
+    QVERIFY(window.frame->session().playback().IsBuilding());  // the selection did not wait for it
+    QVERIFY(!window.frame->session().playback().IsStopped());
+    window.frame->session().playback().OnPlay();  // ignored while the build runs
+    QVERIFY(window.frame->session().playback().IsBuilding());
+    QCOMPARE(window.frame->session().capture().state(), std::int32_t{CVMR_Capture::NoGraph});
     window.Settle();
     QTRY_COMPARE(window.closer.texts, QStringList{"Failed to scan RTSP source"});
     QVERIFY2(window.frame->statusBar()->currentMessage().startsWith("No picture: Failed to scan RTSP source"),
@@ -407,10 +407,10 @@ void PlaybackTest::whatEndsABuildInFlight()
         std::function<void(Window&, CDevice*, std::uint32_t otherId)> end;
         bool plays;  // the other camera plays in the end
     } cases[] = {
-        {"Stop", [](Window& w, CDevice*, std::uint32_t) { w.frame->OnStop(); }, false},
+        {"Stop", [](Window& w, CDevice*, std::uint32_t) { w.frame->session().playback().OnStop(); }, false},
         // An unplugged device stops its playback (what the window's removal steps call).
-        {"device unplugged", [](Window& w, CDevice*, std::uint32_t) { w.frame->playback().StopAfterRemoval(); }, false},
-        {"newer selection", [](Window& w, CDevice*, std::uint32_t id) { w.frame->SelectDevice(id); }, true},
+        {"device unplugged", [](Window& w, CDevice*, std::uint32_t) { w.frame->session().playback().StopAfterRemoval(); }, false},
+        {"newer selection", [](Window& w, CDevice*, std::uint32_t id) { w.frame->player().SelectDevice(id); }, true},
     };
     for (const auto& c : cases) {
         qInfo("case: %s", c.name);
@@ -418,21 +418,21 @@ void PlaybackTest::whatEndsABuildInFlight()
         const auto otherId = window.frame->refresh().AddManualEntry(HostOrder(other.Address()));
         const auto id = window.frame->refresh().AddManualEntry(HostOrder(hung.Address()));
         CDevice* device = window.frame->refresh().devices().FindByMenuId(id);
-        window.frame->SelectDevice(id);
-        QVERIFY(window.frame->playback().IsBuilding());
+        window.frame->player().SelectDevice(id);
+        QVERIFY(window.frame->session().playback().IsBuilding());
         QTest::qWait(300);  // the description is under way
         QElapsedTimer ended;
         ended.start();
         c.end(window, device, otherId);
-        CVMR_Capture& capture = window.frame->capture();
+        CVMR_Capture& capture = window.frame->session().capture();
         if (c.plays) {
             window.Settle();
             QTRY_COMPARE_WITH_TIMEOUT(capture.state(), std::int32_t{CVMR_Capture::Running}, 10000);
             QTRY_VERIFY_WITH_TIMEOUT(capture.FramesArrived() > 3, 10000);
         } else {
-            QTRY_VERIFY(!window.frame->playback().IsBuilding());  // a removal reaches the window by a post
+            QTRY_VERIFY(!window.frame->session().playback().IsBuilding());  // a removal reaches the window by a post
             QTRY_COMPARE(capture.state(), std::int32_t{CVMR_Capture::NoGraph});
-            QVERIFY(window.frame->IsStopped());
+            QVERIFY(window.frame->session().playback().IsStopped());
         }
         qInfo("%s: ended after %lld ms", c.name, static_cast<long long>(ended.elapsed()));
         QTest::qWait(3500);  // past the time the description would have given up
@@ -450,10 +450,10 @@ void PlaybackTest::goodbyeDuringABuildLeavesTheBarsAlone()
     Window window;
     const auto id = window.frame->refresh().AddManualEntry(HostOrder(camera.Address()));
     CDevice* device = window.frame->refresh().devices().FindByMenuId(id);
-    window.frame->SelectDevice(id);
+    window.frame->player().SelectDevice(id);
     QTest::qWait(300);
     std::thread([&] { window.frame->refresh().devices().Remove(device); }).join();
-    QTRY_COMPARE(window.frame->currentDevice(), nullptr);
+    QTRY_COMPARE(window.frame->refresh().devices().currentDevice(), nullptr);
     QTRY_VERIFY(!window.bar().IsBoxEnabled(FormatBox::VideoFormat));
     window.Settle();
     QTRY_COMPARE(window.closer.texts, QStringList{"Failed to scan RTSP source"});
@@ -469,7 +469,7 @@ void PlaybackTest::quittingDuringADescriptionEndsAtOnce()
     QVERIFY2(camera.Ready(), camera.Errors().c_str());
     Window window;
     const auto id = window.frame->refresh().AddManualEntry(HostOrder(camera.Address()));
-    window.frame->SelectDevice(id);
+    window.frame->player().SelectDevice(id);
     QTest::qWait(300);
     QElapsedTimer quitting;
     quitting.start();
