@@ -50,7 +50,9 @@ set(vexo_pch_qtcore ${vexo_pch_std} <QByteArray> <QCoreApplication> <QDebug> <QL
     <QObject> <QPointer> <QString> <QStringList> <QTimer> <QVariant>)
 set(vexo_pch_qtnetwork ${vexo_pch_qtcore} <QHostAddress> <QTcpSocket> <QUdpSocket>)
 set(vexo_pch_gst ${vexo_pch_std} <gst/gst.h>)
-set(vexo_pch_qtgst ${vexo_pch_qtcore} <QImage> <gst/gst.h> <gst/app/gstappsink.h> <gst/video/video.h>)
+# GStreamer's headers come before Qt's: they name struct fields "signals", which Qt defines as a
+# keyword.
+set(vexo_pch_qtgst ${vexo_pch_gst} <gst/app/gstappsink.h> <gst/video/video.h> ${vexo_pch_qtcore} <QImage>)
 set(vexo_pch_widgets ${vexo_pch_qtcore} <QAction> <QApplication> <QDialog> <QKeyEvent> <QLabel>
     <QMainWindow> <QMenu> <QMessageBox> <QPainter> <QWidget>)
 set(vexo_pch_gtest ${vexo_pch_std} <gtest/gtest.h> <gmock/gmock.h>)
@@ -66,21 +68,53 @@ function(vexo_precompile target set)
   endif()
 endfunction()
 
-# vexo_precompile_shared(TARGET SET KEY): like vexo_precompile, but targets of one folder that
-# give the same KEY share one precompiled header (that of the first). For executables of one
-# file each, where a header of their own would cost as much as it saves. The KEY must stand for
-# everything that changes the compiler's command line (the libraries linked): a header built
-# under other definitions does not fit and is ignored.
-function(vexo_precompile_shared target set key)
+# vexo_precompile_shared(TARGET SET): like vexo_precompile, for programs of one file each, where
+# a header of their own would cost as much as it saves: the programs of one folder that use the
+# same SET and link the same libraries share one precompiled header. GCC takes a precompiled
+# header only under the same definitions and code model it was made with, so the shared header is
+# made by a small program of its own that links just those libraries (a program's definitions of
+# its own, which the headers never test, do not matter). Groups of one program get none.
+function(vexo_precompile_shared target set)
   if(NOT VEXO_PRECOMPILED_HEADERS)
     return()
   endif()
-  string(MD5 key_hash "${CMAKE_CURRENT_SOURCE_DIR}|${set}|${key}")
-  get_property(first GLOBAL PROPERTY vexo_pch_${key_hash})
-  if(first)
-    target_precompile_headers(${target} REUSE_FROM ${first})
-  else()
-    set_property(GLOBAL PROPERTY vexo_pch_${key_hash} ${target})
-    target_precompile_headers(${target} PRIVATE ${vexo_pch_${set}})
+  get_target_property(libraries ${target} LINK_LIBRARIES)
+  string(MD5 group "${CMAKE_CURRENT_SOURCE_DIR}|${set}|${libraries}")
+  string(SUBSTRING ${group} 0 12 group)
+  get_directory_property(groups vexo_pch_groups)
+  if(NOT group IN_LIST groups)
+    set_property(DIRECTORY APPEND PROPERTY vexo_pch_groups ${group})
+    set_property(DIRECTORY PROPERTY vexo_pch_set_${group} ${set})
+    set_property(DIRECTORY PROPERTY vexo_pch_libraries_${group} "${libraries}")
   endif()
+  set_property(DIRECTORY APPEND PROPERTY vexo_pch_members_${group} ${target})
+  get_directory_property(scheduled vexo_pch_scheduled)
+  if(NOT scheduled)
+    set_property(DIRECTORY PROPERTY vexo_pch_scheduled TRUE)
+    cmake_language(DEFER CALL vexo_share_precompiled_headers)
+  endif()
+endfunction()
+
+# Run at the end of a folder: one header-making program per group of two or more.
+function(vexo_share_precompiled_headers)
+  get_directory_property(groups vexo_pch_groups)
+  foreach(group IN LISTS groups)
+    get_directory_property(members vexo_pch_members_${group})
+    list(LENGTH members count)
+    if(count LESS 2)
+      continue()
+    endif()
+    get_directory_property(set vexo_pch_set_${group})
+    get_directory_property(libraries vexo_pch_libraries_${group})
+    set(maker pch_${set}_${group})
+    set(source ${CMAKE_CURRENT_BINARY_DIR}/${maker}.cpp)
+    file(WRITE ${source} "// Makes the precompiled header shared by the tests of this folder.\nint main() { return 0; }\n")
+    add_executable(${maker} ${source})
+    set_target_properties(${maker} PROPERTIES AUTOMOC OFF)
+    target_link_libraries(${maker} PRIVATE ${libraries})
+    target_precompile_headers(${maker} PRIVATE ${vexo_pch_${set}})
+    foreach(member IN LISTS members)
+      target_precompile_headers(${member} REUSE_FROM ${maker})
+    endforeach()
+  endforeach()
 endfunction()
