@@ -2,7 +2,8 @@
 # Runs every libFuzzer target for a given time and prints the executions each reached.
 # Usage: scripts/fuzz.sh SECONDS [BUILD_DIR] [JOBS] [PATTERN]
 #   SECONDS    time per target (CI runs each for a few seconds through CTest; use more here)
-#   BUILD_DIR  the fuzz build tree, made with clang when missing (default: build-fuzz)
+#   BUILD_DIR  the fuzz build tree, made with clang when missing (default: build-asan-fuzz, the
+#              tree test.sh builds its AddressSanitizer tests and fuzz targets in)
 #   JOBS       targets run side by side (default: 1)
 #   PATTERN    run only the targets whose name matches this extended regular expression
 # Each target starts from its seeds in the repository plus the corpus it grew before in the build
@@ -10,11 +11,12 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:?usage: scripts/fuzz.sh SECONDS [BUILD_DIR] [JOBS]}
-build=${2:-$top/build-fuzz}
+build=${2:-$top/build-asan-fuzz}
 jobs=${3:-1}
 pattern=${4:-.}
 
-CC=clang CXX=clang++ "$top/scripts/build.sh" "$build" -DVEXO_BUILD_FUZZ=ON -DVEXO_BUILD_GUI=OFF -- fuzz_tests >/dev/null
+CC=clang CXX=clang++ "$top/scripts/build.sh" "$build" -DVEXO_SANITIZE=address -DVEXO_BUILD_FUZZ=ON \
+  -DVEXO_BUILD_GUI=OFF -- fuzz_tests >/dev/null
 
 # target binary, seed folder in the repository
 all_targets=(

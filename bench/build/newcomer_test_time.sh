@@ -29,9 +29,10 @@ log=$scratch/test.log
 trace=$scratch/trace.log
 started=$(date +%s.%N)
 status=0
-# Only test.sh's own top-level commands are traced (the shell option is not exported).
-CCACHE_DISABLE=1 PS4='+@$(date +%s.%N)@ ' BASH_XTRACEFD=9 \
-  taskset -c "$cpus" bash -x ./test.sh >"$log" 2>&1 9>"$trace" || status=$?
+# Only test.sh's own commands are traced (the shell option is not exported). The trace prompt is
+# set inside the shell: bash running as root does not take PS4 from the environment.
+CCACHE_DISABLE=1 taskset -c "$cpus" bash -c 'PS4="+@\$(date +%s.%N)@ "; BASH_XTRACEFD=9; set -x; . ./test.sh' \
+  ./test.sh >"$log" 2>&1 9>"$trace" || status=$?
 ended=$(date +%s.%N)
 
 elapsed() { awk -v from="$1" -v to="$2" 'BEGIN { printf "%.1f", to - from }'; }
@@ -52,22 +53,32 @@ stage_of() {
   esac
 }
 
-# Each stage lasts from its command's start to the next traced command's start (or the end).
+# Older test.sh: each stage lasts from its command's start to the next traced command's start.
+print_traced_stages() {
+  local name="" since="" line at command next
+  while IFS= read -r line; do
+    [[ $line =~ ^\++@([0-9.]+)@\ (.*)$ ]] || continue
+    at=${BASH_REMATCH[1]}; command=${BASH_REMATCH[2]}
+    next=$(stage_of "$command")
+    [[ -n $next ]] || continue
+    [[ -z $name ]] || printf '%-52s %9.1f\n' "$name" "$(elapsed "$since" "$at")"
+    name=$next; since=$at
+  done <"$trace"
+  [[ -z $name ]] || printf '%-52s %9.1f\n' "$name" "$(elapsed "$since" "$ended")"
+}
+
 echo
-printf '%-26s %9s\n' stage seconds
-name=""; since=""
-while IFS= read -r line; do
-  [[ $line =~ ^\++@([0-9.]+)@\ (.*)$ ]] || continue
-  at=${BASH_REMATCH[1]}; command=${BASH_REMATCH[2]}
-  next=$(stage_of "$command")
-  [[ -n $next ]] || continue
-  [[ -z $name ]] || printf '%-26s %9.1f\n' "$name" "$(elapsed "$since" "$at")"
-  name=$next; since=$at
-done <"$trace"
-[[ -z $name ]] || printf '%-26s %9.1f\n' "$name" "$(elapsed "$since" "$ended")"
+printf '%-52s %9s\n' stage seconds
+if grep -q '^stage-time:' "$log"; then
+  # test.sh times its own stages (some of them run side by side).
+  sed -nE 's/^stage-time: (.*): ([0-9]+) s$/\1\t\2/p' "$log" |
+    while IFS=$'\t' read -r name seconds; do printf '%-52s %9s\n' "$name" "$seconds"; done
+else
+  print_traced_stages
+fi
 total=$(elapsed "$started" "$ended")
 seconds=${total%.*}
-printf '%-26s %9.1f  (%d min %02d s)\n' "total" "$total" $((seconds / 60)) $((seconds % 60))
+printf '%-52s %9.1f  (%d min %02d s)\n' "total" "$total" $((seconds / 60)) $((seconds % 60))
 echo "test.sh exit status: $status"
 grep -E "tests passed|tests failed" "$log" || true
 
@@ -76,7 +87,7 @@ touch "$touched"
 rebuild_start=$(date +%s.%N)
 CCACHE_DISABLE=1 taskset -c "$cpus" cmake --build build >"$scratch/rebuild.log" 2>&1
 rebuild_end=$(date +%s.%N)
-printf '%-26s %9.1f  (%s touched, %s steps)\n' "incremental rebuild" \
+printf '%-52s %9.1f  (%s touched, %s steps)\n' "incremental rebuild" \
   "$(elapsed "$rebuild_start" "$rebuild_end")" "$touched" \
   "$(grep -c '^\[' "$scratch/rebuild.log" || true)"
 [[ ${VEXO_MEASURE_KEEP:-0} == 1 ]] && echo "kept: $scratch"

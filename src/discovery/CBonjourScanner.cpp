@@ -148,11 +148,11 @@ void CBonjourScanner::StartResolve(ResolveRequest& request)
 
 void CBonjourScanner::RunResolvePlan()
 {
-    std::vector<ResolveSlot> slots;
-    slots.reserve(requests_.size());
+    std::vector<ResolveSlot> resolveSlots;
+    resolveSlots.reserve(requests_.size());
     for (const auto& request : requests_)
-        slots.push_back(request->slot);
-    const ResolveSteps steps = PlanResolves(slots, std::chrono::steady_clock::now());
+        resolveSlots.push_back(request->slot);
+    const ResolveSteps steps = PlanResolves(resolveSlots, std::chrono::steady_clock::now());
     for (const std::size_t index : steps.toEnd)
         requests_[index]->End();
     for (const std::size_t index : steps.toStart)

@@ -1,8 +1,12 @@
 #include "LinkPasswordStore.h"
 
-// Before Qt's headers, which define "signals" as a keyword that glib uses as a name.
+// Qt defines "signals" as a keyword, which glib uses as a name (Qt's headers may already be in,
+// precompiled).
 #ifdef VEXO_HAVE_LIBSECRET
+#pragma push_macro("signals")
+#undef signals
 #include <libsecret/secret.h>
+#pragma pop_macro("signals")
 #endif
 
 #include <QDir>

@@ -14,9 +14,20 @@ harness_namespaces=()
 harness_dirs=()
 
 harness_cleanup() {
-  local pid ns dir
+  local status=$? pid ns dir log
   for pid in "${harness_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   for pid in "${harness_pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  # A failed test shows the end of every log its programs wrote, before they are removed: the
+  # cause is then in the test's own output (a CI run keeps nothing else).
+  if [[ $status -ne 0 && $status -ne 77 ]]; then
+    for dir in "${harness_dirs[@]}"; do
+      for log in "$dir"/*.log "$dir"/*.out; do
+        [[ -s $log ]] || continue
+        echo "--- last lines of $(basename "$log") ---" >&2
+        tail -n 40 "$log" >&2
+      done
+    done
+  fi
   for ns in "${harness_namespaces[@]}"; do netns_delete "$ns"; done
   for dir in "${harness_dirs[@]}"; do rm -rf "$dir"; done
 }
