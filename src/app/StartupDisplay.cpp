@@ -53,13 +53,21 @@ std::optional<QString> XDisplayToOpen(const QStringList& arguments, const Displa
     return QtOptionValue(arguments, QStringLiteral("display")).value_or(environment.display);
 }
 
-bool XDisplayAnswers(const QString& display)
+XDisplayProbe::XDisplayProbe(const QString& display)
 {
     const QByteArray name = display.toLocal8Bit();
-    xcb_connection_t* connection = xcb_connect(name.isEmpty() ? nullptr : name.constData(), nullptr);
-    const bool answers = xcb_connection_has_error(connection) == 0;
-    xcb_disconnect(connection);  // also frees a connection in the error state
-    return answers;
+    connection_ = xcb_connect(name.isEmpty() ? nullptr : name.constData(), nullptr);
+    answers_ = xcb_connection_has_error(connection_) == 0;
+}
+
+XDisplayProbe::~XDisplayProbe()
+{
+    xcb_disconnect(connection_);  // also frees a connection in the error state
+}
+
+bool XDisplayAnswers(const QString& display)
+{
+    return XDisplayProbe(display).Answers();
 }
 
 QString CannotOpenDisplayMessage(const QString& display)

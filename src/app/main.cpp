@@ -39,14 +39,18 @@ std::optional<int> AnswerWithoutDisplay(int argc, char* argv[])
 }
 
 // Whether the display the window needs can be opened; says which one cannot. Qt's X plugin
-// would otherwise end the program with an abort (a display not yet ready, or none given).
-bool DisplayOpens(int argc, char* argv[])
+// would otherwise end the program with an abort (a display not yet ready, or none given). The
+// probe's connection stays open in `probe` until the caller has made the application.
+bool DisplayOpens(int argc, char* argv[], std::optional<XDisplayProbe>& probe)
 {
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
     const std::optional<QString> display = XDisplayToOpen(arguments, DisplayEnvironment::FromProcess());
-    if (!display || XDisplayAnswers(*display))
+    if (!display)
+        return true;
+    probe.emplace(*display);
+    if (probe->Answers())
         return true;
     std::fprintf(stderr, "vexo-player: %s\n", qPrintable(CannotOpenDisplayMessage(*display)));
     return false;
@@ -63,9 +67,11 @@ int main(int argc, char* argv[])
     // opened, so they work on a terminal without one.
     if (std::optional<int> status = AnswerWithoutDisplay(argc, argv))
         return *status;
-    if (!DisplayOpens(argc, argv))
+    std::optional<XDisplayProbe> probe;
+    if (!DisplayOpens(argc, argv, probe))
         return kCannotStartExitStatus;
     QApplication application(argc, argv);
+    probe.reset();
     QApplication::setApplicationVersion(QStringLiteral("2.1.4"));
     QGuiApplication::setDesktopFileName(QStringLiteral("com.vexosystems.CameraPlayer"));
     const CommandLine line = ParseCommandLine(QApplication::arguments());

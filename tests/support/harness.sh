@@ -58,11 +58,14 @@ harness_namespace() {
 
 # harness_xvfb [XVFB OPTIONS...]: starts an X server on a free display and exports DISPLAY.
 # The server picks the display number itself (-displayfd), so tests started side by side never
-# share or kill each other's server.
+# share or kill each other's server. It never resets (-noreset): the readiness check below is its
+# first client, and a server that resets when its last client leaves would be resetting just
+# when the program under test connects (player_starts_on_a_resetting_x_server tests the player
+# on such a server).
 harness_xvfb() {
   local dir display=""
   harness_tempdir dir
-  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp "$@" 3>"$dir/display" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset "$@" 3>"$dir/display" >/dev/null 2>&1 &
   harness_pids+=($!)
   for _ in $(seq 100); do
     display=$(head -n 1 "$dir/display" 2>/dev/null || true)

@@ -17,6 +17,18 @@
 #include <mutex>
 #include <unistd.h>
 
+
+// GCC says so with __SANITIZE_ADDRESS__, clang through __has_feature.
+#if defined(__SANITIZE_ADDRESS__)
+#define VEXO_UNDER_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VEXO_UNDER_ADDRESS_SANITIZER 1
+#endif
+#endif
+#ifndef VEXO_UNDER_ADDRESS_SANITIZER
+#define VEXO_UNDER_ADDRESS_SANITIZER 0
+#endif
 namespace {
 
 using namespace std::chrono_literals;
@@ -98,7 +110,7 @@ TEST_F(TelnetHostile, FloodOfNegotiationKeepsWritesAndMemoryBounded)
 
     // Every (verb, option) is answered once: 4 verbs x 256 options x 3 bytes and one subnegotiation.
     EXPECT_LE(mostPending, 4 * 256 * 3 + 6);
-#ifndef __SANITIZE_ADDRESS__
+#if !VEXO_UNDER_ADDRESS_SANITIZER
     // (AddressSanitizer keeps freed memory in quarantine on purpose: the write bound above holds there.)
     EXPECT_LT(grown, 16 * 1024) << "resident memory grew by " << grown << " KiB in 3 s of flood";
 #else

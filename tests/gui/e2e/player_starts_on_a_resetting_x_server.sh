@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# A bare X server resets when its last client leaves. The player checks the display before Qt
+# opens it; that check's connection must stay open until Qt has its own, or Qt meets the server
+# in the middle of its reset and the program aborts ("could not connect to display"). Several
+# rounds, each on a new server whose first client is the player.
+source "$(dirname "$0")/../../support/harness.sh"
+player=$1
+harness_require_root
+
+harness_tempdir work
+harness_namespace ns vexo-xreset
+for round in 1 2 3 4 5 6; do
+  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display$round" >/dev/null 2>&1 &
+  server=$!
+  harness_pids+=("$server")
+  display=""
+  for _ in $(seq 100); do
+    display=$(head -n 1 "$work/display$round" 2>/dev/null || true)
+    [[ -n $display ]] && break
+    sleep 0.05
+  done
+  [[ -n $display ]] || fail "Xvfb did not start"
+
+  ip netns exec "$ns" env HOME="$work" XDG_CONFIG_HOME="$work/config" DISPLAY=":$display" \
+    "$player" >"$work/player$round.log" 2>&1 &
+  instance=$!
+  harness_pids+=("$instance")
+  DISPLAY=":$display" harness_wait_window "VEXO IR Camera Player version 2.1.4" 15 >/dev/null ||
+    { cat "$work/player$round.log"; fail "round $round: no window"; }
+  kill -TERM "$instance"
+  wait "$instance" 2>/dev/null || true
+  kill "$server"
+  wait "$server" 2>/dev/null || true
+done
+echo "6 rounds passed"
