@@ -212,11 +212,11 @@ std::optional<PlayerFigures> MeasurePlayer(std::uint16_t port, const BenchCase& 
     view.setWindowTitle("vexo playback benchmark");
     view.resize(stream.width + 2 * view.frameWidth(), stream.height + 2 * view.frameWidth());
     view.show();
-    if (Failed(capture.BuildNetworkGraph("127.0.0.1", &view, false, 0)) || !capture.renderer)
+    if (Failed(capture.BuildNetworkGraph("127.0.0.1", &view, false, 0)) || !capture.Renderer())
         return std::nullopt;
 
     PaintLog log;
-    capture.renderer->SetPaintObserver([&log](const QImage& image) {
+    capture.Renderer()->SetPaintObserver([&log](const QImage& image) {
         if (!log.recording.load())
             return;
         std::lock_guard lock(log.mutex);
@@ -233,7 +233,7 @@ std::optional<PlayerFigures> MeasurePlayer(std::uint16_t port, const BenchCase& 
     });
 
     RunEventsFor(options.warmup);
-    const std::uint64_t arrivedBefore = capture.renderer->FramesArrived();
+    const std::uint64_t arrivedBefore = capture.Renderer()->FramesArrived();
     const ThreadCpu threadsBefore = ThreadCpuSeconds(getpid());
     const double cpuBefore = CpuSecondsOfThisProcess();
     const double simulatorBefore = simulator.CpuSeconds();
@@ -245,7 +245,7 @@ std::optional<PlayerFigures> MeasurePlayer(std::uint16_t port, const BenchCase& 
     const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     simulatorCpuPerSecond = (simulator.CpuSeconds() - simulatorBefore) / elapsed;
     const ThreadCpu threadsAfter = ThreadCpuSeconds(getpid());
-    const std::uint64_t arrived = capture.renderer->FramesArrived() - arrivedBefore;
+    const std::uint64_t arrived = capture.Renderer()->FramesArrived() - arrivedBefore;
     capture.TearDown();
     PlayerFigures figures = Summarise(log, elapsed, cpu, arrived);
     figures.threads = ThreadLoad(threadsBefore, threadsAfter, elapsed);

@@ -67,7 +67,7 @@ void CameraSession::CreatePlayback()
 {
     capture_ = std::make_unique<CVMR_Capture>(ports_.frame, static_cast<std::uint16_t>(CurrentLinkSettings().rtspPort));
     if (sources_.captureDevices)
-        capture_->listCaptureDevices = sources_.captureDevices;
+        capture_->SetCaptureDeviceLister(sources_.captureDevices);
     captureRates_ = std::make_unique<CaptureFrameRates>(*capture_, *worker_, ports_.frame);
     frameRates_ = std::make_unique<FrameRateControl>(ports_.formatBar, ports_.frame, *cameraAccess_, *cameraAccess_,
                                                      *captureRates_);

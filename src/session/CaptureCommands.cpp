@@ -54,7 +54,7 @@ std::string RecordingBuildProblem(VideoResult result, const std::string& said)
 bool RunBuiltGraph(CVMR_Capture& capture)
 {
     const auto state = capture.state();
-    if (capture.mediaControl && (state == CVMR_Capture::Built || state == CVMR_Capture::Stopped))
+    if (capture.HasMediaControl() && (state == CVMR_Capture::Built || state == CVMR_Capture::Stopped))
         return capture.StartStream();
     return state == CVMR_Capture::Running;
 }

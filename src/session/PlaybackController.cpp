@@ -53,7 +53,7 @@ PlaybackController::PlaybackController(Dependencies dependencies) : d_(std::move
         });
     });
     capture.SetVideoSizeHandler([this, &capture, &frame, alive] {
-        frame.PostToUiThread([this, alive, width = capture.videoWidth, height = capture.videoHeight] {
+        frame.PostToUiThread([this, alive, width = capture.VideoWidth(), height = capture.VideoHeight()] {
             if (!alive.expired())
                 OnVideoSize(width, height);
         });

@@ -53,14 +53,14 @@ bool CtlVideoSession::Play(const Options& options, std::string& error)
             return false;
         }
         videoCapture_.SetMessagesQuiet(false);
-        for (std::size_t i = 0; i < videoCapture_.formatNames.size(); ++i) {
-            const std::string& name = videoCapture_.formatNames[i];
+        for (std::size_t i = 0; i < videoCapture_.FormatNames().size(); ++i) {
+            const std::string& name = videoCapture_.FormatNames()[i];
             if (options.formatIsPrefix ? index < 0 && name.rfind(options.format, 0) == 0 : name == options.format)
                 index = static_cast<std::int32_t>(i);
         }
         if (index < 0) {
             error = "the camera has no format \"" + options.format + "\"; it has:";
-            for (const std::string& name : videoCapture_.formatNames)
+            for (const std::string& name : videoCapture_.FormatNames())
                 error += " \"" + name + "\"";
             return false;
         }

@@ -19,7 +19,7 @@ CVMR_Capture::CVMR_Capture(IUiThreadServices& frame, std::uint16_t rtspPort)
     RouteGStreamerLog();
     // Fonts for the colour bar and the marks exist only in a graphical application.
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        thermal->SetAnnotator(&DrawThermalAnnotation);
+        thermal_->SetAnnotator(&DrawThermalAnnotation);
 }
 
 CVMR_Capture::~CVMR_Capture()
@@ -73,8 +73,8 @@ void CVMR_Capture::SetRecordingPath(std::string path)
 
 void CVMR_Capture::SetRenderer(CVideoRenderer* made)
 {
-    std::lock_guard lock(sinkMutex);
-    renderer = made;
+    std::lock_guard lock(sinkMutex_);
+    renderer_ = made;
 }
 
 void CVMR_Capture::PostToGraphThread(std::function<void()> work)
@@ -94,19 +94,19 @@ void CVMR_Capture::PublishFacts()
 {
     GraphFacts facts;
     facts.state = graphState;
-    facts.formatNames = formatNames;
-    facts.selectedFormat = selectedFormat;
-    facts.frameRates = frameRates;
+    facts.formatNames = formatNames_;
+    facts.selectedFormat = selectedFormat_;
+    facts.frameRates = frameRates_;
     facts.frameRate = GetFrameRate();
-    facts.videoWidth = videoWidth;
-    facts.videoHeight = videoHeight;
-    facts.local.hasGraph = graph && source;
+    facts.videoWidth = videoWidth_;
+    facts.videoHeight = videoHeight_;
+    facts.local.hasGraph = graph_ && source_;
     // The flag outlives a graph built for another device; an IEEE-1394 camera played after the
     // maker's USB camera is still reached by its own way, never through the USB one's.
-    facts.local.hasExtensionUnit = hasExtensionUnit && avcDeviceNode.empty();
-    facts.local.extensionDeviceNode = extensionDeviceNode;
-    facts.local.extensionUnitId = extensionUnitId;
-    facts.local.avcDeviceNode = avcDeviceNode;
+    facts.local.hasExtensionUnit = exchange_.hasExtensionUnit && exchange_.avcDeviceNode.empty();
+    facts.local.extensionDeviceNode = exchange_.extensionDeviceNode;
+    facts.local.extensionUnitId = exchange_.extensionUnitId;
+    facts.local.avcDeviceNode = exchange_.avcDeviceNode;
     std::lock_guard lock(factsMutex);
     facts.lastMessage = lastMessage;
     published = std::move(facts);
@@ -129,7 +129,7 @@ CVMR_Capture::GraphFacts CVMR_Capture::Published() const
 
 IStreamConfig* CVMR_Capture::FindStreamConfig() const
 {
-    return source ? source->StreamConfig() : nullptr;
+    return source_ ? source_->StreamConfig() : nullptr;
 }
 
 void CVMR_Capture::SetGraphEventHandler(std::function<void(const GraphEvent&)> handler)
@@ -144,8 +144,8 @@ void CVMR_Capture::SetVideoSizeHandler(std::function<void()> handler)
 
 std::uint64_t CVMR_Capture::FramesArrived() const
 {
-    std::lock_guard lock(sinkMutex);
-    return renderer ? renderer->FramesArrived() : 0;
+    std::lock_guard lock(sinkMutex_);
+    return renderer_ ? renderer_->FramesArrived() : 0;
 }
 
 void CVMR_Capture::GuardFileBranch(std::shared_ptr<FileBranchGuard> guard)
@@ -186,16 +186,16 @@ bool CVMR_Capture::EndRecordingThatFailed(const GraphEvent& event)
 // Events of elements already taken out of the graph (a recording that ended) are history.
 bool CVMR_Capture::IsInGraph(const std::string& elementName) const
 {
-    if (!graph)
+    if (!graph_)
         return false;
-    if (elementName.empty() || elementName == GST_OBJECT_NAME(graph.get()))
+    if (elementName.empty() || elementName == GST_OBJECT_NAME(graph_.get()))
         return true;
-    return Adopt(gst_bin_get_by_name(GST_BIN(graph.get()), elementName.c_str())) != nullptr;
+    return Adopt(gst_bin_get_by_name(GST_BIN(graph_.get()), elementName.c_str())) != nullptr;
 }
 
 GraphEvent CVMR_Capture::NamedForOperator(GraphEvent event) const
 {
-    const bool fromSource = source && source->Element() && event.source == GST_OBJECT_NAME(source->Element());
+    const bool fromSource = source_ && source_->Element() && event.source == GST_OBJECT_NAME(source_->Element());
     if (receivesMulticast && event.kind == GraphEvent::Kind::Error && fromSource && FramesArrived() == 0 &&
         event.text.find("multicast") == std::string::npos)
         event.text = "could not receive the camera's multicast stream: could not join its multicast group, or "
@@ -233,7 +233,7 @@ void CVMR_Capture::ShowCaptureAccessProblem(const GraphEvent& event)
 {
     // A local device another program holds (or the user may not open) is named as such, once
     // the graph has stopped.
-    const auto* capture = dynamic_cast<const CCaptureSource*>(source.get());
+    const auto* capture = dynamic_cast<const CCaptureSource*>(source_.get());
     if (capture == nullptr)
         return;
     const CaptureAccessProblem problem = CaptureAccessProblemOfGraphError(event);
@@ -251,10 +251,10 @@ void CVMR_Capture::ShowCaptureAccessProblem(const GraphEvent& event)
 
 void CVMR_Capture::OnFrameSize(std::int32_t width, std::int32_t height)
 {
-    if (width <= 0 || height <= 0 || (width == videoWidth && height == videoHeight))
+    if (width <= 0 || height <= 0 || (width == videoWidth_ && height == videoHeight_))
         return;
-    videoWidth = width;
-    videoHeight = height;
+    videoWidth_ = width;
+    videoHeight_ = height;
     if (videoSizeHandler)
         videoSizeHandler();
 }
@@ -266,7 +266,7 @@ void CVMR_Capture::DrainRecording()
         return;
     // The end of stream goes into the recording branch itself, so that it reaches the file also
     // when the source has died.
-    if (graphState == Paused && mediaControl && Succeeded(mediaControl->Run()))
+    if (graphState == Paused && mediaControl_ && Succeeded(mediaControl_->Run()))
         graphState = Running;
     // A recording stopped right after its start still gets its first frame, so that the file
     // is a playable one rather than a header without a stream.
@@ -283,33 +283,33 @@ void CVMR_Capture::DrainRecording()
 void CVMR_Capture::TearDown()
 {
     DrainRecording();
-    if ((graphState == Paused || graphState == Running) && mediaControl) {
-        mediaControl->Stop();
+    if ((graphState == Paused || graphState == Running) && mediaControl_) {
+        mediaControl_->Stop();
         graphState = Stopped;
     }
     // GStreamer takes elements apart only once they are shut down; this also ends the streaming
     // threads before the renderer they deliver to goes away.
-    if (graph)
-        gst_element_set_state(graph.get(), GST_STATE_NULL);
-    if (source && source->Element() && graph)
-        RemoveDownstream(source->Element());
-    mediaControl.reset();
-    aviMux.reset();
-    fileSink.reset();
+    if (graph_)
+        gst_element_set_state(graph_.get(), GST_STATE_NULL);
+    if (source_ && source_->Element() && graph_)
+        RemoveDownstream(source_->Element());
+    mediaControl_.reset();
+    aviMux_.reset();
+    fileSink_.reset();
     SetRenderer(nullptr);
-    rendererSink.reset();
-    smartTee.reset();
-    source.reset();
-    decoder.reset();
-    encoder.reset();
+    rendererSink_.reset();
+    smartTee_.reset();
+    source_.reset();
+    decoder_.reset();
+    encoder_.reset();
     networkTee.reset();
     recordingBranch.clear();
     fileWriterInput.reset();
     // The watch goes after the graph has shut down: it released every message until then.
     busWatch.reset();
     graphToken.reset();
-    graph.reset();
-    imageBuffer.reset();
+    graph_.reset();
+    imageBuffer_.reset();
     SetRecordingPath({});
     graphState = NoGraph;
     PublishFacts();
@@ -336,38 +336,38 @@ void CVMR_Capture::RemoveDownstream(GstElement* filter)
             break;  // the connected pad cannot tell its element: the walk ends here
         RemoveDownstream(downstream.get());
         gst_pad_unlink(pad.get(), peer.get());
-        if (GST_OBJECT_PARENT(downstream.get()) == GST_OBJECT(graph.get()))
-            gst_bin_remove(GST_BIN(graph.get()), downstream.get());
+        if (GST_OBJECT_PARENT(downstream.get()) == GST_OBJECT(graph_.get()))
+            gst_bin_remove(GST_BIN(graph_.get()), downstream.get());
     }
 }
 
 void CVMR_Capture::StopGraph()
 {
-    if ((graphState == Paused || graphState == Running) && mediaControl) {
+    if ((graphState == Paused || graphState == Running) && mediaControl_) {
         DrainRecording();
-        mediaControl->Stop();
+        mediaControl_->Stop();
         graphState = Stopped;
     }
 }
 
 bool CVMR_Capture::TogglePause()
 {
-    if (!mediaControl)
+    if (!mediaControl_)
         return false;
     switch (graphState) {
     case Running:
-        if (Succeeded(mediaControl->Pause()))
+        if (Succeeded(mediaControl_->Pause()))
             graphState = Paused;
         break;
     case Paused:
         DrainRecording();
-        mediaControl->Stop();
+        mediaControl_->Stop();
         graphState = Stopped;
-        if (Succeeded(mediaControl->Run()))
+        if (Succeeded(mediaControl_->Run()))
             graphState = Running;
         break;
     case Stopped:
-        if (Succeeded(mediaControl->Run()))
+        if (Succeeded(mediaControl_->Run()))
             graphState = Running;
         break;
     default:
@@ -378,10 +378,10 @@ bool CVMR_Capture::TogglePause()
 
 bool CVMR_Capture::StartStream()
 {
-    if (!mediaControl)
+    if (!mediaControl_)
         return false;
     if (graphState == Built || graphState == Stopped) {
-        if (Failed(mediaControl->Run())) {
+        if (Failed(mediaControl_->Run())) {
             Show("Cannot start media stream");
             return false;
         }

@@ -58,7 +58,9 @@ class QPainter;
 // GetCurrentImage(), SnapshotFile(), PaintVideo(), PlaceVideo(), ShowAreaOverlay(), Published(),
 // LastMessage(), LastGraphError(), RecordingPath(), IsRecording(), LastRecordingEnding(),
 // SetRtspPort(), SetDrainLimitMs() (atomics, and a lock around the video sink and the facts).
-// The public fields belong to the graph thread; others read the facts a task published.
+// The accessors of the source's formats and rates, the video size, the graph's elements and
+// LocalExchangeFacts(), and the setters of what they read, belong to the graph thread; others
+// read the facts a task published.
 // Blocking calls (the stream description, drains) watch the stop token the running task set
 // (SetStopToken) and give up soon after it is raised. GStreamer's streaming threads hand frames to
 // the video sink (see CVideoRenderer). A graph that writes a file is always drained (end of
@@ -89,6 +91,17 @@ public:
         std::string lastMessage;
         std::vector<std::string> messages;
         LocalCaptureFacts local;  // what the local resource channel needs (LocalCaptureFactsOf)
+    };
+    // Where the local camera's exchanges go, as the last build of a local graph found it: the
+    // extension unit's node in the unit topology, the V4L2 node and unit id the local resource
+    // channel reaches it through (set with extensionNode), and the device file raw AV/C
+    // commands reach an IEEE-1394 camera through ("/dev/fw1"; empty for any other device).
+    struct ExchangeFacts {
+        std::int32_t extensionNode = 0;
+        bool hasExtensionUnit = false;
+        std::string extensionDeviceNode;
+        std::uint8_t extensionUnitId = 0;
+        std::string avcDeviceNode;
     };
 
     explicit CVMR_Capture(IUiThreadServices& frame,
@@ -129,17 +142,16 @@ public:
     // graph that runs, after the state has followed it.
     void SetGraphEventHandler(std::function<void(const GraphEvent&)> handler);
     // Called on the user-interface thread when the first frame of a stream has another size than
-    // the one guessed before (videoWidth and videoHeight are then the frame's).
+    // the one guessed before (VideoWidth() and VideoHeight() are then the frame's).
     void SetVideoSizeHandler(std::function<void()> handler);
     // Frames the video sink of the current graph converted and showed (0 without one).
     std::uint64_t FramesArrived() const;
     // The thermal view of every graph this object builds: palette and gain choices, the newest
     // 16-bit frame of an IR raw stream and the count of frames received. Lives as long as this.
-    ThermalView& Thermal() const { return *thermal; }
+    ThermalView& Thermal() const { return *thermal_; }
 
     // Stop, pause, run and tear down.
     void TearDown();
-    void RemoveDownstream(GstElement* filter);
     void StopGraph();
     bool TogglePause();
     bool StartStream();
@@ -154,10 +166,6 @@ public:
     VideoResult BuildNetworkGraph(const std::string& address, IVideoView* view, bool multicast,
                                   std::int32_t formatIndex);
     void BuildPreviewGraph(const std::string& devicePath, IVideoView* view, std::int32_t formatIndex);
-    VideoResult CreateRenderer(IVideoView* view);
-    VideoResult AttachVideoWindow(IVideoView* view);
-    VideoResult InitVideoWindow(IVideoView* view);
-    bool FindCaptureDevice(const std::string& devicePath);
     static bool FindNodeOfType(ITopology& topology, std::uint32_t nodeType, std::uint32_t& nodeIndex);
 
     // Snapshots and recording.
@@ -172,7 +180,6 @@ public:
     // graph down and says why in its code (kVideoNoSource: the device is not there).
     VideoResult BuildCaptureGraph(const std::string& devicePath, IVideoView* view, std::int32_t formatIndex,
                                   const std::string& filePath);
-    bool AddCompressor();
     // Records the running network graph's stream as it arrives into filePath (Matroska);
     // false when there is nothing to record or the file cannot be made.
     // Raw video (the 16-bit thermal picture) is kept with the facts to read it again: those set
@@ -181,7 +188,7 @@ public:
     bool StartNetworkRecording(const std::string& filePath);
     // The camera (product, serial, address) and thermal parameters network recordings keep;
     // changes reach a running recording with its next frame. Any thread.
-    void SetRecordingFacts(const RecordingFacts& facts) { recordingFacts->Set(facts); }
+    void SetRecordingFacts(const RecordingFacts& facts) { recordingFacts_->Set(facts); }
     // True once the network recording holds its first frame (the camera's next key frame).
     bool NetworkRecordingHasBegun() const;
     // Ends the network recording (its file complete) while playing goes on.
@@ -202,56 +209,77 @@ public:
     // The frame shown (a copy); null image without one.
     QImage GetCurrentImage() const;
 
-    // How FindCaptureDevice lists the present devices; replaceable (tests, other listers).
-    std::function<std::vector<CaptureDeviceEntry>()> listCaptureDevices = &ListCaptureDevices;
-    // Opens the unit topology of a local device; none where it cannot be read.
-    std::function<std::unique_ptr<ITopology>(const std::string& devicePath)> openTopology =
-        [](const std::string& devicePath) { return OpenUvcTopology(devicePath); };
-    // Where ShowAreaOverlay looks for its image: this path first (relative: to the current
-    // directory), then "vexo-player/area.bmp" in each of these data folders (by default the
-    // user's and the system's (XDG_DATA_HOME, XDG_DATA_DIRS), then the "share" folder beside
-    // the program's own folder: the install's, or the build tree's copy).
-    std::string areaBitmapPath = "area.bmp";
-    std::vector<std::string> areaDataFolders = DefaultDataFolders();
-    static std::vector<std::string> DefaultDataFolders();
+    // The source's formats (an empty name: an index without a format of its own), the one chosen,
+    // its subtype, and its frame rates: the ladder offered and its bounds (graph thread).
+    const std::vector<std::string>& FormatNames() const { return formatNames_; }
+    std::int32_t SelectedFormat() const { return selectedFormat_; }
+    const MediaSubtype& CurrentSubtype() const { return currentSubtype_; }
+    const std::vector<float>& FrameRates() const { return frameRates_; }
+    float MaxFrameRate() const { return maxFrameRate_; }
+    float MinFrameRate() const { return minFrameRate_; }
+    // The video size the graph expects, the first frame's once it arrived (graph thread).
+    std::int32_t VideoWidth() const { return videoWidth_; }
+    std::int32_t VideoHeight() const { return videoHeight_; }
+    // The size of the bitmap GrabImage took last (kept after a tear-down), and whether its
+    // buffer is there (graph thread).
+    std::size_t ImageBufferSize() const { return imageBufferSize_; }
+    bool HasImageBuffer() const { return imageBuffer_ != nullptr; }
+    // Where the local camera's exchanges go (graph thread; other threads read Published().local).
+    const ExchangeFacts& LocalExchangeFacts() const { return exchange_; }
+    // The graph's run control, pipeline, source, named decoder and video sink's renderer; none
+    // without a graph (graph thread).
+    bool HasMediaControl() const { return mediaControl_ != nullptr; }
+    GstElement* Graph() const { return graph_.get(); }
+    IVideoSource* Source() const { return source_.get(); }
+    GstElement* Decoder() const { return decoder_.get(); }
+    CVideoRenderer* Renderer() const { return renderer_; }
 
-    std::vector<std::string> formatNames;
-    std::vector<float> frameRates;
-    std::int32_t selectedFormat = 0;
-    MediaSubtype currentSubtype;
-    float maxFrameRate = 0;
-    float minFrameRate = 0;
-    std::int32_t extensionNode = 0;
-    bool hasExtensionUnit = false;
-    // Where the local resource channel reaches the extension unit: the V4L2 node and the unit
-    // id of node extensionNode (set with extensionNode).
-    std::string extensionDeviceNode;
-    std::uint8_t extensionUnitId = 0;
-    // The device file raw AV/C commands reach the camera through ("/dev/fw1"): set for the
-    // IEEE-1394 camera the graph was last built for, empty for any other device.
-    std::string avcDeviceNode;
-    GstElementRef graph;                          // the pipeline
-    std::unique_ptr<IMediaControl> mediaControl;
-    GstElementRef aviMux, fileSink, smartTee, encoder;  // recording graph only
-    GstElementRef rendererSink;             // the video sink element "Video Renderer"
-    CVideoRenderer* renderer = nullptr;     // its renderer; lives as long as rendererSink (set under sinkMutex)
-    std::shared_ptr<ThermalView> thermal = std::make_shared<ThermalView>();
-    std::shared_ptr<SharedRecordingFacts> recordingFacts = std::make_shared<SharedRecordingFacts>();
-    std::unique_ptr<IVideoSource> source;
-    GstElementRef decoder;
-    std::int32_t videoWidth = 0;
-    std::int32_t videoHeight = 0;
-    std::unique_ptr<std::uint8_t[]> imageBuffer;
-    std::size_t imageBufferSize = 0;
+    // How FindCaptureDevice lists the present devices (ListCaptureDevices until set); replaceable
+    // (the session's device list, tests).
+    void SetCaptureDeviceLister(std::function<std::vector<CaptureDeviceEntry>()> lister)
+    {
+        listCaptureDevices_ = std::move(lister);
+    }
+    // Opens the unit topology of a local device; none where it cannot be read (OpenUvcTopology
+    // until set).
+    void SetTopologyOpener(std::function<std::unique_ptr<ITopology>(const std::string& devicePath)> opener)
+    {
+        openTopology_ = std::move(opener);
+    }
+    // Where ShowAreaOverlay looks for its image first ("area.bmp" until set; relative: to the
+    // current directory), before "vexo-player/area.bmp" in each data folder.
+    void SetAreaBitmapPath(std::string path) { areaBitmapPath_ = std::move(path); }
+    // The format list and the chosen one as a build would leave them; a build reads its own
+    // (tests of what the window makes of them).
+    void SetFormatNames(std::vector<std::string> names) { formatNames_ = std::move(names); }
+    void SetSelectedFormat(std::int32_t index) { selectedFormat_ = index; }
 
 protected:
-    // For tests of the state machine that drive a fake run control.
+    // For tests of the state machine that drive a fake run control, a scripted source and the
+    // frame-rate bounds a source gave.
     void SetState(State state) { graphState = state; }
-    // Guards renderer against the readers of other threads; the graph thread holds it only to set
-    // or clear the renderer.
-    mutable std::mutex sinkMutex;
+    void SetMediaControl(std::unique_ptr<IMediaControl> control) { mediaControl_ = std::move(control); }
+    void SetSource(std::unique_ptr<IVideoSource> made) { source_ = std::move(made); }
+    void SetImageBuffer(std::size_t size)
+    {
+        imageBufferSize_ = size;
+        imageBuffer_.reset(new std::uint8_t[size]);
+    }
+    void SetFrameRateBounds(float maxRate, float minRate)
+    {
+        maxFrameRate_ = maxRate;
+        minFrameRate_ = minRate;
+    }
+    void SetFrameRates(std::vector<float> rates) { frameRates_ = std::move(rates); }
 
 private:
+    static std::vector<std::string> DefaultDataFolders();
+    void RemoveDownstream(GstElement* filter);
+    VideoResult CreateRenderer(IVideoView* view);
+    VideoResult AttachVideoWindow(IVideoView* view);
+    VideoResult InitVideoWindow(IVideoView* view);
+    bool FindCaptureDevice(const std::string& devicePath);
+    bool AddCompressor();
     // GrabImage of a picture already taken from the renderer.
     std::int64_t GrabImageOf(const QImage& shown, BitmapInfoHeader& header);
     void OnGraphEvent(const GraphEvent& event);
@@ -288,6 +316,40 @@ private:
         CVMR_Capture& capture;
         ~PublishOnReturn() { capture.PublishFacts(); }
     };
+
+    std::function<std::vector<CaptureDeviceEntry>()> listCaptureDevices_ = &ListCaptureDevices;
+    std::function<std::unique_ptr<ITopology>(const std::string& devicePath)> openTopology_ =
+        [](const std::string& devicePath) { return OpenUvcTopology(devicePath); };
+    // Where ShowAreaOverlay looks for its image: areaBitmapPath_ first, then
+    // "vexo-player/area.bmp" in each of these data folders (by default the user's and the
+    // system's (XDG_DATA_HOME, XDG_DATA_DIRS), then the "share" folder beside the program's own
+    // folder: the install's, or the build tree's copy).
+    std::string areaBitmapPath_ = "area.bmp";
+    std::vector<std::string> areaDataFolders_ = DefaultDataFolders();
+
+    std::vector<std::string> formatNames_;
+    std::vector<float> frameRates_;
+    std::int32_t selectedFormat_ = 0;
+    MediaSubtype currentSubtype_;
+    float maxFrameRate_ = 0;
+    float minFrameRate_ = 0;
+    ExchangeFacts exchange_;
+    GstElementRef graph_;                          // the pipeline
+    std::unique_ptr<IMediaControl> mediaControl_;
+    GstElementRef aviMux_, fileSink_, smartTee_, encoder_;  // recording graph only
+    GstElementRef rendererSink_;             // the video sink element "Video Renderer"
+    CVideoRenderer* renderer_ = nullptr;     // its renderer; lives as long as rendererSink_ (set under sinkMutex_)
+    // Guards renderer_ against the readers of other threads; the graph thread holds it only to
+    // set or clear the renderer.
+    mutable std::mutex sinkMutex_;
+    std::shared_ptr<ThermalView> thermal_ = std::make_shared<ThermalView>();
+    std::shared_ptr<SharedRecordingFacts> recordingFacts_ = std::make_shared<SharedRecordingFacts>();
+    std::unique_ptr<IVideoSource> source_;
+    GstElementRef decoder_;
+    std::int32_t videoWidth_ = 0;
+    std::int32_t videoHeight_ = 0;
+    std::unique_ptr<std::uint8_t[]> imageBuffer_;
+    std::size_t imageBufferSize_ = 0;
 
     IUiThreadServices& frame;
     std::atomic<std::uint16_t> rtspPort;

@@ -52,7 +52,7 @@ bool Contains(const std::string& text, const char* part)
 
 void CVMR_Capture::StartBuild()
 {
-    if (graphState != NoGraph || graph || source)
+    if (graphState != NoGraph || graph_ || source_)
         TearDown();
     {
         std::lock_guard lock(factsMutex);
@@ -61,17 +61,17 @@ void CVMR_Capture::StartBuild()
     }
     receivesMulticast = false;
     graphQuiet = messagesQuiet;
-    graph = MakeElement("pipeline", "graph");
+    graph_ = MakeElement("pipeline", "graph");
     graphToken = std::make_shared<int>(0);
     busWatch = std::make_unique<GraphBusWatch>(
-        graph.get(), [this](std::function<void()> work) { PostToGraphThread(std::move(work)); },
+        graph_.get(), [this](std::function<void()> work) { PostToGraphThread(std::move(work)); },
         [this](const GraphEvent& event) { OnGraphEvent(event); });
 }
 
 void CVMR_Capture::WatchFrameSize()
 {
     std::weak_ptr<int> token = graphToken;
-    renderer->SetFrameSizeObserver([this, token](std::int32_t width, std::int32_t height) {
+    renderer_->SetFrameSizeObserver([this, token](std::int32_t width, std::int32_t height) {
         PostToGraphThread([this, token, width, height] {
             if (!token.expired())
                 OnFrameSize(width, height);
@@ -81,23 +81,23 @@ void CVMR_Capture::WatchFrameSize()
 
 bool CVMR_Capture::AddToGraph(GstElement* element)
 {
-    return graph && element && gst_bin_add(GST_BIN(graph.get()), element);
+    return graph_ && element && gst_bin_add(GST_BIN(graph_.get()), element);
 }
 
 void CVMR_Capture::AllocateImageBuffer()
 {
-    const std::size_t width = videoWidth > 0 ? static_cast<std::size_t>(videoWidth) : 0;
-    const std::size_t height = videoHeight > 0 ? static_cast<std::size_t>(videoHeight) : 0;
-    imageBufferSize = width * height * 3;
-    imageBuffer.reset(new (std::nothrow) std::uint8_t[imageBufferSize]);
+    const std::size_t width = videoWidth_ > 0 ? static_cast<std::size_t>(videoWidth_) : 0;
+    const std::size_t height = videoHeight_ > 0 ? static_cast<std::size_t>(videoHeight_) : 0;
+    imageBufferSize_ = width * height * 3;
+    imageBuffer_.reset(new (std::nothrow) std::uint8_t[imageBufferSize_]);
 }
 
 VideoResult CVMR_Capture::BuildNetworkGraph(const std::string& address, IVideoView* view, bool multicast,
                                             std::int32_t formatIndex)
 {
     const PublishOnReturn publish{*this};
-    videoWidth = 320;
-    videoHeight = 240;
+    videoWidth_ = 320;
+    videoHeight_ = 240;
     StartBuild();
 
     auto networkSource = std::make_unique<CNetworkStreamSource>(rtspPort);
@@ -106,9 +106,9 @@ VideoResult CVMR_Capture::BuildNetworkGraph(const std::string& address, IVideoVi
         TearDown();
         return kVideoNoSource;
     }
-    source = std::move(networkSource);
+    source_ = std::move(networkSource);
 
-    if (IRtspSourceControl* control = source->RtspControl()) {
+    if (IRtspSourceControl* control = source_->RtspControl()) {
         if (VideoResult result = control->Scan(inet_addr(address.c_str())); Failed(result)) {
             Show("Failed to scan RTSP source");
             TearDown();
@@ -128,12 +128,12 @@ VideoResult CVMR_Capture::BuildNetworkGraph(const std::string& address, IVideoVi
         TearDown();
         return result;
     }
-    if (const NetworkDecoder* entry = DecoderFor(currentSubtype)) {
+    if (const NetworkDecoder* entry = DecoderFor(currentSubtype_)) {
         if (GstElementRef made = MakeElement(entry->decoder, "Video Decoder"); made && AddToGraph(made.get())) {
             // One decoding thread: frame threads would hold back one frame per thread, and the
             // camera's sizes decode in a few milliseconds on one core, without waking others.
             g_object_set(made.get(), "max-threads", 1, nullptr);
-            decoder = std::move(made);
+            decoder_ = std::move(made);
         }
     }
     if (VideoResult result = ConnectNetworkStream(); Failed(result)) {
@@ -141,15 +141,15 @@ VideoResult CVMR_Capture::BuildNetworkGraph(const std::string& address, IVideoVi
         TearDown();
         return result;
     }
-    mediaControl = std::make_unique<GstMediaControl>(graph.get());
+    mediaControl_ = std::make_unique<GstMediaControl>(graph_.get());
     // The network graph runs without a clock: the renderer shows each frame as it arrives.
-    renderer->SetSync(false);
+    renderer_->SetSync(false);
     InitVideoWindow(view);
     AllocateImageBuffer();
     graphState = Built;
     ReadFrameRates();
 
-    if (VideoResult result = mediaControl->Run(); Failed(result)) {
+    if (VideoResult result = mediaControl_->Run(); Failed(result)) {
         char text[160];
         std::snprintf(text, sizeof text, "Failed to play media: %s (%08X)", VideoErrorText(result).c_str(),
                       static_cast<unsigned>(result));
@@ -162,22 +162,22 @@ VideoResult CVMR_Capture::BuildNetworkGraph(const std::string& address, IVideoVi
 
 VideoResult CVMR_Capture::ConnectNetworkStream()
 {
-    GstElement* convert = renderer->Element();  // the video sink converts itself
+    GstElement* convert = renderer_->Element();  // the video sink converts itself
     GstElementRef tee = MakeElement("tee", "Stream Tee");
     if (!tee || !AddToGraph(tee.get()))
         return kVideoCannotRender;
     // A recording attached later must not stop the picture when it goes.
     g_object_set(tee.get(), "allow-not-linked", TRUE, nullptr);
     GstElementRef head;
-    if (const NetworkDecoder* entry = DecoderFor(currentSubtype); entry && decoder) {
+    if (const NetworkDecoder* entry = DecoderFor(currentSubtype_); entry && decoder_) {
         // The tee sits before the decoder: recordings keep the coded stream.
         GstElementRef depayloader = MakeElement(entry->depayloader);
         GstElementRef parser = MakeElement(entry->parser);
         if (!depayloader || !parser || !AddToGraph(depayloader.get()) || !AddToGraph(parser.get()) ||
-            !gst_element_link_many(depayloader.get(), parser.get(), tee.get(), decoder.get(), convert, nullptr))
+            !gst_element_link_many(depayloader.get(), parser.get(), tee.get(), decoder_.get(), convert, nullptr))
             return kVideoCannotRender;
         head = std::move(depayloader);
-        networkCoding = currentSubtype == MediaSubtype::FromFourCC("H264") ? NetworkRecording::Coding::H264
+        networkCoding = currentSubtype_ == MediaSubtype::FromFourCC("H264") ? NetworkRecording::Coding::H264
                                                                           : NetworkRecording::Coding::Mpeg4;
     } else {
         // No decoder named: GStreamer chooses the path itself; recordings take the decoded video.
@@ -188,9 +188,9 @@ VideoResult CVMR_Capture::ConnectNetworkStream()
         networkCoding = NetworkRecording::Coding::Raw;
     }
     networkTee = std::move(tee);
-    if (!source->ConnectTo(head.get()))
+    if (!source_->ConnectTo(head.get()))
         return kVideoCannotRender;
-    if (auto* network = dynamic_cast<CNetworkStreamSource*>(source.get())) {
+    if (auto* network = dynamic_cast<CNetworkStreamSource*>(source_.get())) {
         GstPadRef decoded = Adopt(gst_element_get_static_pad(convert, "sink"));
         network->InstallRateGate(decoded.get());
     }
@@ -203,20 +203,20 @@ void CVMR_Capture::BuildPreviewGraph(const std::string& devicePath, IVideoView* 
     StartBuild();
     if (!FindCaptureDevice(devicePath))
         return;
-    if (!source || !AddToGraph(source->Element()))
+    if (!source_ || !AddToGraph(source_->Element()))
         return;
     // The maker's USB camera carries its resource channel in a device-specific unit. The node
     // found for an earlier camera never serves this one: its requests would reach the other.
-    extensionDeviceNode.clear();
-    extensionUnitId = 0;
+    exchange_.extensionDeviceNode.clear();
+    exchange_.extensionUnitId = 0;
     if (Contains(devicePath, "vid_7a3e") && Contains(devicePath, "pid_1004")) {
-        hasExtensionUnit = true;
-        if (std::unique_ptr<ITopology> topology = openTopology(devicePath)) {
+        exchange_.hasExtensionUnit = true;
+        if (std::unique_ptr<ITopology> topology = openTopology_(devicePath)) {
             std::uint32_t node = 0;
             if (FindNodeOfType(*topology, kNodeTypeDevSpecific, node) &&
-                topology->GetNodeId(node, extensionUnitId)) {
-                extensionNode = static_cast<std::int32_t>(node);
-                extensionDeviceNode = topology->DeviceNode();
+                topology->GetNodeId(node, exchange_.extensionUnitId)) {
+                exchange_.extensionNode = static_cast<std::int32_t>(node);
+                exchange_.extensionDeviceNode = topology->DeviceNode();
             }
         }
     }
@@ -231,11 +231,11 @@ void CVMR_Capture::BuildPreviewGraph(const std::string& devicePath, IVideoView* 
         Show("Cannot render graph");
         return;
     }
-    mediaControl = std::make_unique<GstMediaControl>(graph.get());
+    mediaControl_ = std::make_unique<GstMediaControl>(graph_.get());
     AllocateImageBuffer();
     graphState = Built;
     ReadFrameRates();
-    if (Failed(mediaControl->Run())) {
+    if (Failed(mediaControl_->Run())) {
         Show("Cannot play media");
         return;
     }
@@ -244,29 +244,29 @@ void CVMR_Capture::BuildPreviewGraph(const std::string& devicePath, IVideoView* 
 
 VideoResult CVMR_Capture::ConnectPreviewStream()
 {
-    return source->ConnectTo(renderer->Element()) ? kVideoOk : kVideoCannotRender;
+    return source_->ConnectTo(renderer_->Element()) ? kVideoOk : kVideoCannotRender;
 }
 
 VideoResult CVMR_Capture::CreateRenderer(IVideoView* view)
 {
-    GstElementRef made = CVideoRenderer::Make("Video Renderer", thermal);
+    GstElementRef made = CVideoRenderer::Make("Video Renderer", thermal_);
     if (!made)
         return kVideoNoSource;
     if (!AddToGraph(made.get()))
         return kVideoFail;
-    rendererSink = std::move(made);
-    SetRenderer(CVideoRenderer::Of(rendererSink.get()));
-    renderer->SetSync(true);
+    rendererSink_ = std::move(made);
+    SetRenderer(CVideoRenderer::Of(rendererSink_.get()));
+    renderer_->SetSync(true);
     WatchFrameSize();
     // The view takes the sink and hands it its window; neither keeps the other's owner.
     if (view)
-        view->SetVideoSink(rendererSink.get());
+        view->SetVideoSink(rendererSink_.get());
     return kVideoOk;
 }
 
 VideoResult CVMR_Capture::AttachVideoWindow(IVideoView*)
 {
-    if (!renderer)
+    if (!renderer_)
         return kVideoFail;
     // The video sink takes the view's window when the view is handed the sink (CreateRenderer).
     return kVideoNoInterface;
@@ -280,22 +280,22 @@ VideoResult CVMR_Capture::InitVideoWindow(IVideoView* view)
         Capability current;
         result = config->GetFormat(current);
         if (Succeeded(result) && current.majorType == MajorType::Video && current.CarriesSize()) {
-            videoWidth = current.width;
-            videoHeight = current.height < 0 ? -current.height : current.height;
+            videoWidth_ = current.width;
+            videoHeight_ = current.height < 0 ? -current.height : current.height;
         }
     }
-    if (!renderer)
+    if (!renderer_)
         return result;
-    renderer->SetExpectedSize(videoWidth, videoHeight);
+    renderer_->SetExpectedSize(videoWidth_, videoHeight_);
     return PlaceVideo(view) ? kVideoOk : kVideoFail;
 }
 
 bool CVMR_Capture::FindCaptureDevice(const std::string& devicePath)
 {
-    avcDeviceNode = FirewireNodeOfDevicePath(devicePath);
+    exchange_.avcDeviceNode = FirewireNodeOfDevicePath(devicePath);
     if (devicePath.empty())
         return false;
-    const std::vector<CaptureDeviceEntry> devices = listCaptureDevices();
+    const std::vector<CaptureDeviceEntry> devices = listCaptureDevices_();
     if (devices.empty())
         return false;
     for (const CaptureDeviceEntry& device : devices) {
@@ -303,7 +303,7 @@ bool CVMR_Capture::FindCaptureDevice(const std::string& devicePath)
             continue;
         auto bound = std::make_unique<CCaptureSource>(device);
         if (bound->IsValid())
-            source = std::move(bound);
+            source_ = std::move(bound);
         else if (!bound->Problem().empty())
             Show(bound->Problem());  // not openable, busy, or no element for its bus
         break;

@@ -58,23 +58,23 @@ std::int64_t CVMR_Capture::GrabImageOf(const QImage& shown, BitmapInfoHeader& he
     const DeliveredImage delivered = DeliveredFrom(shown);
     header = delivered.header;
     const std::size_t size = static_cast<std::size_t>(header.width) * std::abs(header.height) * 3;
-    if (!imageBuffer || imageBufferSize != size) {
-        imageBufferSize = size;
-        imageBuffer.reset(new (std::nothrow) std::uint8_t[size]);
-        if (!imageBuffer)
+    if (!imageBuffer_ || imageBufferSize_ != size) {
+        imageBufferSize_ = size;
+        imageBuffer_.reset(new (std::nothrow) std::uint8_t[size]);
+        if (!imageBuffer_)
             return -1;
     }
     if (const std::optional<DeliveredImage> converted = ToTwentyFourBits(delivered)) {
         header = converted->header;
-        std::memcpy(imageBuffer.get(), converted->pixels.data(), std::min(size, converted->pixels.size()));
+        std::memcpy(imageBuffer_.get(), converted->pixels.data(), std::min(size, converted->pixels.size()));
     }
-    return static_cast<std::int64_t>(imageBufferSize);
+    return static_cast<std::int64_t>(imageBufferSize_);
 }
 
 CVideoRenderer::ShownFrame CVMR_Capture::CurrentFrame() const
 {
-    std::lock_guard lock(sinkMutex);
-    return renderer ? renderer->CurrentFrame() : CVideoRenderer::ShownFrame{};
+    std::lock_guard lock(sinkMutex_);
+    return renderer_ ? renderer_->CurrentFrame() : CVideoRenderer::ShownFrame{};
 }
 
 std::optional<std::vector<std::uint8_t>> CVMR_Capture::SnapshotFile(const QImage& picture)
@@ -110,7 +110,7 @@ bool CVMR_Capture::AddCompressor()
         GstElementRef made = MakeElement(compressor.factory, "ffdshow Video Decoder - m4v");
         if (!made || !AddToGraph(made.get()))
             return false;
-        encoder = std::move(made);
+        encoder_ = std::move(made);
         return true;
     }
     return false;
@@ -126,7 +126,7 @@ VideoResult CVMR_Capture::BuildCaptureGraph(const std::string& devicePath, IVide
         TearDown();
         return result;
     }
-    if (!FindCaptureDevice(devicePath) || !source || !AddToGraph(source->Element())) {
+    if (!FindCaptureDevice(devicePath) || !source_ || !AddToGraph(source_->Element())) {
         TearDown();
         return kVideoNoSource;
     }
@@ -136,7 +136,7 @@ VideoResult CVMR_Capture::BuildCaptureGraph(const std::string& devicePath, IVide
         TearDown();
         return result;
     }
-    mediaControl = std::make_unique<GstMediaControl>(graph.get());
+    mediaControl_ = std::make_unique<GstMediaControl>(graph_.get());
     AllocateImageBuffer();
     SetRecordingPath(filePath);
     graphState = Built;
@@ -146,19 +146,19 @@ VideoResult CVMR_Capture::BuildCaptureGraph(const std::string& devicePath, IVide
 
 VideoResult CVMR_Capture::ConnectCaptureStream(const std::string& filePath)
 {
-    smartTee = MakeElement("tee", "Smart Tee");
+    smartTee_ = MakeElement("tee", "Smart Tee");
     GstElementRef queue = MakeElement("queue");
-    aviMux = MakeElement("avimux", "AVI Mux");
-    fileSink = MakeElement("filesink", "File Writer");
+    aviMux_ = MakeElement("avimux", "AVI Mux");
+    fileSink_ = MakeElement("filesink", "File Writer");
     GstElementRef previewQueue = MakeElement("queue");
-    for (const GstElementRef* element : {&smartTee, &queue, &aviMux, &fileSink, &previewQueue})
+    for (const GstElementRef* element : {&smartTee_, &queue, &aviMux_, &fileSink_, &previewQueue})
         if (!*element || !AddToGraph(element->get()))
             return kVideoCannotRender;
     // The recording branch may be taken off while the picture goes on.
-    g_object_set(smartTee.get(), "allow-not-linked", TRUE, nullptr);
+    g_object_set(smartTee_.get(), "allow-not-linked", TRUE, nullptr);
     // Every write goes straight to the file: a full disk is heard of at once.
-    g_object_set(fileSink.get(), "location", filePath.c_str(), "buffer-mode", 2, nullptr);
-    if (!source->ConnectTo(smartTee.get()))
+    g_object_set(fileSink_.get(), "location", filePath.c_str(), "buffer-mode", 2, nullptr);
+    if (!source_->ConnectTo(smartTee_.get()))
         return kVideoCannotRender;
 
     recordingBranch.push_back(AddRef(queue.get()));
@@ -167,20 +167,20 @@ VideoResult CVMR_Capture::ConnectCaptureStream(const std::string& filePath)
         // The compressor takes planar 4:2:0; the camera's own layout is converted on the way.
         GstElementRef toEncoder = MakeElement("videoconvert");
         if (!toEncoder || !AddToGraph(toEncoder.get()) ||
-            !gst_element_link_many(last, toEncoder.get(), encoder.get(), nullptr))
+            !gst_element_link_many(last, toEncoder.get(), encoder_.get(), nullptr))
             return kVideoCannotRender;
         recordingBranch.push_back(AddRef(toEncoder.get()));
-        recordingBranch.push_back(AddRef(encoder.get()));
-        last = encoder.get();
+        recordingBranch.push_back(AddRef(encoder_.get()));
+        last = encoder_.get();
     }
-    recordingBranch.push_back(AddRef(aviMux.get()));
-    recordingBranch.push_back(AddRef(fileSink.get()));
-    if (!gst_element_link_many(smartTee.get(), queue.get(), nullptr) ||
-        !gst_element_link_many(last, aviMux.get(), fileSink.get(), nullptr))
+    recordingBranch.push_back(AddRef(aviMux_.get()));
+    recordingBranch.push_back(AddRef(fileSink_.get()));
+    if (!gst_element_link_many(smartTee_.get(), queue.get(), nullptr) ||
+        !gst_element_link_many(last, aviMux_.get(), fileSink_.get(), nullptr))
         return kVideoCannotRender;
-    if (!gst_element_link_many(smartTee.get(), previewQueue.get(), renderer->Element(), nullptr))
+    if (!gst_element_link_many(smartTee_.get(), previewQueue.get(), renderer_->Element(), nullptr))
         return kVideoCannotRender;
-    GstPadRef writerInput = Adopt(gst_element_get_static_pad(fileSink.get(), "sink"));
+    GstPadRef writerInput = Adopt(gst_element_get_static_pad(fileSink_.get(), "sink"));
     fileWriterInput = std::make_unique<EndOfStreamLatch>(writerInput.get());
     GstPadRef entry = RecordingEntry();
     GstPadRef teePad = Adopt(gst_pad_get_peer(entry.get()));
@@ -204,7 +204,7 @@ void CVMR_Capture::DetachRecordingBranch()
     GstPadRef entry = RecordingEntry();
     if (GstPadRef teePad = entry ? Adopt(gst_pad_get_peer(entry.get())) : nullptr) {
         gst_pad_unlink(teePad.get(), entry.get());
-        gst_element_release_request_pad(smartTee.get(), teePad.get());
+        gst_element_release_request_pad(smartTee_.get(), teePad.get());
     }
     // The finished file is left alone: the branch no longer follows the graph's state, so a run
     // after this cannot open and empty the file again. Downstream first: a thread waiting in the
@@ -224,14 +224,14 @@ bool CVMR_Capture::StartNetworkRecording(const std::string& filePath)
     const std::int64_t startUtcMs = std::chrono::duration_cast<std::chrono::milliseconds>(
                                         std::chrono::system_clock::now().time_since_epoch())
                                         .count();
-    auto facts = [shared = recordingFacts, view = thermal, startUtcMs] {
+    auto facts = [shared = recordingFacts_, view = thermal_, startUtcMs] {
         RecordingFacts now = shared->Get();
         now.scale = view->Scale();
         now.startUtcMs = startUtcMs;
         return now;
     };
     networkRecording =
-        NetworkRecording::Start(graph.get(), networkTee.get(), networkCoding, filePath, GetFrameRate(), facts);
+        NetworkRecording::Start(graph_.get(), networkTee.get(), networkCoding, filePath, GetFrameRate(), facts);
     if (!networkRecording)
         return false;
     GuardFileBranch(networkRecording->MakeGuard());

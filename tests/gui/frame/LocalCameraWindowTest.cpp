@@ -66,8 +66,8 @@ private slots:
         CMainFrame window(NoWorkers());
         ListAndSelect(window);
         QCOMPARE(window.session().capture().state(), CVMR_Capture::Running);
-        QCOMPARE(window.session().capture().extensionDeviceNode, std::string("/dev/video7"));
-        QCOMPARE(int(window.session().capture().extensionUnitId), 4);
+        QCOMPARE(window.session().capture().LocalExchangeFacts().extensionDeviceNode, std::string("/dev/video7"));
+        QCOMPARE(int(window.session().capture().LocalExchangeFacts().extensionUnitId), 4);
 
         // Local playback begins with "bt -b" to the supervisor, sent by the camera session's
         // worker.

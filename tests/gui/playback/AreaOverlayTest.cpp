@@ -44,12 +44,12 @@ struct Window {
         area.fill(Qt::red);
         const QString bitmap = home.filePath("area.bmp");
         area.save(bitmap, "BMP");
-        frame->session().capture().areaBitmapPath = bitmap.toStdString();
+        frame->session().capture().SetAreaBitmapPath(bitmap.toStdString());
         frame->SetUseAreaSource([] { return true; });
         frame->show();
     }
     CVMR_Capture& capture() { return frame->session().capture(); }
-    bool ShowsOverlay() { return capture().renderer && capture().renderer->HasOverlay(); }
+    bool ShowsOverlay() { return capture().Renderer() && capture().Renderer()->HasOverlay(); }
     bool Playing() { return capture().state() == CVMR_Capture::Running && capture().FramesArrived() > 3; }
 };
 
@@ -84,19 +84,19 @@ void AreaOverlayTest::localCameraAfterANetworkCameraShowsNoBox()
     QTRY_VERIFY_WITH_TIMEOUT(!window.frame->session().playback().IsBuilding(), 15000);
     QTRY_VERIFY_WITH_TIMEOUT(window.Playing(), 10000);
     QVERIFY(!window.ShowsOverlay());
-    GstElementRef filter(gst_bin_get_by_name(GST_BIN(window.capture().source->Element()), "format"));
+    GstElementRef filter(gst_bin_get_by_name(GST_BIN(window.capture().Source()->Element()), "format"));
     QVERIFY(filter);
     GstCaps* smaller = gst_caps_from_string("video/x-raw,format=YUY2,width=160,height=120");
     g_object_set(filter.get(), "caps", smaller, nullptr);
     gst_caps_unref(smaller);
-    QTRY_COMPARE_WITH_TIMEOUT(window.capture().videoWidth, 160, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(window.capture().VideoWidth(), 160, 10000);
     QVERIFY(!window.ShowsOverlay());
 
     // Its stream fails and is built again by the recovery: still no box.
     QStringList said;
     QObject::connect(window.frame->statusBar(), &QStatusBar::messageChanged,
                      [&](const QString& message) { said << message; });
-    GstElement* source = window.capture().source->Element();
+    GstElement* source = window.capture().Source()->Element();
     std::thread([source] { GST_ELEMENT_ERROR(source, RESOURCE, READ, ("Injected read failure"), (nullptr)); }).join();
     QTRY_VERIFY_WITH_TIMEOUT(said.contains("Stream resumed"), 10000);
     QTRY_VERIFY_WITH_TIMEOUT(window.Playing(), 10000);

@@ -358,11 +358,11 @@ void CaptureTest::overlayFollowsTheDecodedSizeWhenTheDescriptionHasNone()
     area.fill(Qt::red);
     const QString bitmap = window.home.filePath("area.bmp");
     QVERIFY(area.save(bitmap, "BMP"));
-    window.frame->session().capture().areaBitmapPath = bitmap.toStdString();
+    window.frame->session().capture().SetAreaBitmapPath(bitmap.toStdString());
     window.frame->SetUseAreaSource([] { return true; });
     window.Select(camera.Address());
-    QTRY_COMPARE_WITH_TIMEOUT(window.frame->session().capture().videoWidth, 640, 10000);
-    QCOMPARE(window.frame->session().capture().videoHeight, 480);
+    QTRY_COMPARE_WITH_TIMEOUT(window.frame->session().capture().VideoWidth(), 640, 10000);
+    QCOMPARE(window.frame->session().capture().VideoHeight(), 480);
     QTRY_COMPARE(window.frame->view()->contentsRect().size(), QSize(640, 480));
     const auto painted = window.frame->view()->FramesPainted();
     QTRY_VERIFY_WITH_TIMEOUT(window.frame->view()->FramesPainted() > painted + 3, 5000);
@@ -392,7 +392,7 @@ void CaptureTest::graphErrorReachesTheWindowAndPlayingComesBack()
     QObject::connect(window.frame->statusBar(), &QStatusBar::messageChanged,
                      [&](const QString& message) { said << message; });
 
-    GstElementRef decoder = AddRef(capture.decoder.get());
+    GstElementRef decoder = AddRef(capture.Decoder());
     std::thread streaming([&] {
         GST_ELEMENT_ERROR(decoder.get(), STREAM, DECODE, ("Injected decoding failure"), (nullptr));
     });

@@ -174,7 +174,7 @@ void PlaybackTest::playStopAndPlayAgain()
     const auto painted = window.frame->view()->FramesPainted();
     window.Play();
     QCOMPARE(capture.state(), std::int32_t{CVMR_Capture::Running});
-    QCOMPARE(capture.selectedFormat, 0);  // the source's default again
+    QCOMPARE(capture.SelectedFormat(), 0);  // the source's default again
     QTRY_VERIFY_WITH_TIMEOUT(window.frame->view()->FramesPainted() > painted + 3, 10000);
     QVERIFY(window.closer.texts.isEmpty());
 }
@@ -187,8 +187,8 @@ void PlaybackTest::formatChangeRebuildsWithTheChosenCapability()
     window.Select(camera.Address());
     window.Choose(FormatBox::VideoFormat, "Video (320 x 240)");
     CVMR_Capture& capture = window.frame->session().capture();
-    QCOMPARE(capture.selectedFormat, 2);
-    QCOMPARE(capture.videoWidth, 320);
+    QCOMPARE(capture.SelectedFormat(), 2);
+    QCOMPARE(capture.VideoWidth(), 320);
     QCOMPARE(window.Entries(FormatBox::VideoFormat).size(), 4);  // not refilled
     QVERIFY(!window.bar().IsBoxEnabled(FormatBox::TemperatureFormat));
     // 320 x 240 is shown twice as large.
@@ -201,8 +201,8 @@ void PlaybackTest::formatBoxSkipsEmptyNamesAndKeepsIndices()
     CVMR_Capture& capture = window.frame->session().capture();
     // Nothing answers on this address: the build fails before it reads formats, so the list
     // the test puts in place is the one the box is filled from.
-    capture.formatNames = {"H.264 (640 x 480)", "", "IR raw (320 x 240)"};
-    capture.selectedFormat = 2;
+    capture.SetFormatNames({"H.264 (640 x 480)", "", "IR raw (320 x 240)"});
+    capture.SetSelectedFormat(2);
     window.Select("127.0.1.77");
     QCOMPARE(window.Entries(FormatBox::VideoFormat), (QStringList{"H.264 (640 x 480)", "IR raw (320 x 240)"}));
     QCOMPARE(window.bar().ItemData(FormatBox::VideoFormat, 1), 2);
@@ -334,7 +334,7 @@ void PlaybackTest::cameraThatHungDuringABuildPlaysAgainByItself()
         QTRY_COMPARE_WITH_TIMEOUT(capture.state(), std::int32_t{CVMR_Capture::Running}, 20000);
         QTRY_VERIFY_WITH_TIMEOUT(capture.FramesArrived() > 3, 10000);
         qInfo("picture back %lld ms after the camera went on", static_cast<long long>(sinceContinued.elapsed()));
-        QCOMPARE(capture.selectedFormat, c.format);
+        QCOMPARE(capture.SelectedFormat(), c.format);
         QCOMPARE(window.frame->statusBar()->currentMessage(), QStringLiteral("Stream resumed"));
         // The bar shows what plays, also where the failed build had nothing to fill it with.
         QCOMPARE(window.Entries(FormatBox::VideoFormat).size(), 4);

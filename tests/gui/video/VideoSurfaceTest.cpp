@@ -133,7 +133,7 @@ protected:
         OnXServer::SetUp();
         if (IsSkipped())
             return;
-        capture.listCaptureDevices = [] { return OneTestPatternCamera("test camera", "test#1"); };
+        capture.SetCaptureDeviceLister([] { return OneTestPatternCamera("test camera", "test#1"); });
         view.resize(322, 242);
         view.installEventFilter(&paints);
         view.show();

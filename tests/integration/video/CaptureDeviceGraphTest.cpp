@@ -37,12 +37,12 @@ protected:
 
 TEST_F(CaptureDeviceGraph, MjpegDevicePlaysDecoded)
 {
-    capture.listCaptureDevices = [] { return OneJpegTestPatternCamera("USB MJPEG camera", kPath); };
+    capture.SetCaptureDeviceLister([] { return OneJpegTestPatternCamera("USB MJPEG camera", kPath); });
     capture.BuildPreviewGraph(kPath, &view, 1);
     ASSERT_EQ(capture.state(), CVMR_Capture::Running) << capture.LastMessage();
-    EXPECT_EQ(capture.currentSubtype, MediaSubtype::FromFourCC("MJPG"));
+    EXPECT_EQ(capture.CurrentSubtype(), MediaSubtype::FromFourCC("MJPG"));
     ASSERT_TRUE(WaitFor([&] { return capture.FramesArrived() >= 3; })) << "no decoded frames";
-    EXPECT_EQ(capture.videoWidth, 640);
+    EXPECT_EQ(capture.VideoWidth(), 640);
     EXPECT_TRUE(Boxes().empty()) << Boxes().front();
     EXPECT_FALSE(capture.GetCurrentImage().isNull());
 }
@@ -51,7 +51,7 @@ TEST_F(CaptureDeviceGraph, MjpegDeviceRecordsAReadableFile)
 {
     const std::filesystem::path file =
         std::filesystem::temp_directory_path() / ("vexo-mjpeg-" + std::to_string(getpid()) + ".avi");
-    capture.listCaptureDevices = [] { return OneJpegTestPatternCamera("USB MJPEG camera", kPath); };
+    capture.SetCaptureDeviceLister([] { return OneJpegTestPatternCamera("USB MJPEG camera", kPath); });
     capture.BuildCaptureGraph(kPath, &view, 0, file.string());
     ASSERT_EQ(capture.state(), CVMR_Capture::Built) << capture.LastMessage();
     ASSERT_TRUE(capture.StartStream());
@@ -65,12 +65,12 @@ TEST_F(CaptureDeviceGraph, MjpegDeviceRecordsAReadableFile)
 
 TEST_F(CaptureDeviceGraph, BusyErrorOfTheGraphNamesTheOtherProgram)
 {
-    capture.listCaptureDevices = [] { return OneTestPatternCamera("VEXO test camera", kPath); };
+    capture.SetCaptureDeviceLister([] { return OneTestPatternCamera("VEXO test camera", kPath); });
     capture.BuildPreviewGraph(kPath, &view, -1);
     ASSERT_EQ(capture.state(), CVMR_Capture::Running) << capture.LastMessage();
     // The producer reports what v4l2src reports when another program streams from the node.
     GstElement* producer = nullptr;
-    GstIterator* sources = gst_bin_iterate_sources(GST_BIN(capture.graph.get()));
+    GstIterator* sources = gst_bin_iterate_sources(GST_BIN(capture.Graph()));
     GValue item = G_VALUE_INIT;
     if (gst_iterator_next(sources, &item) == GST_ITERATOR_OK)
         producer = GST_ELEMENT(g_value_get_object(&item));
@@ -94,13 +94,13 @@ TEST_F(CaptureDeviceGraph, NodeThatCannotBeOpenedIsNamedInsteadOfBuilt)
         std::filesystem::temp_directory_path() / ("vexo-node-" + std::to_string(getpid()));
     { std::FILE* made = std::fopen(node.c_str(), "w"); ASSERT_NE(made, nullptr); std::fclose(made); }
     std::filesystem::permissions(node, std::filesystem::perms::owner_read);
-    capture.listCaptureDevices = [&] {
+    capture.SetCaptureDeviceLister([&] {
         CaptureDeviceEntry device;
         device.friendlyName = "Locked camera";
         device.devicePath = kPath;
         device.node = node.string();
         return std::vector<CaptureDeviceEntry>{device};
-    };
+    });
     capture.BuildPreviewGraph(kPath, &view, -1);
     std::filesystem::remove(node);
     EXPECT_NE(capture.state(), CVMR_Capture::Running);

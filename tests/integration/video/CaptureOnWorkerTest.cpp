@@ -227,7 +227,7 @@ TEST_F(CaptureOnWorker, StopOrQuitDuringTheDescriptionEndsItAtOnce)
         EXPECT_LT(MsSince(asked), 500) << "the description's wait is flushed, not waited out";
         EXPECT_TRUE(ended);
         EXPECT_EQ(capture.state(), CVMR_Capture::NoGraph);
-        EXPECT_FALSE(capture.graph);
+        EXPECT_FALSE(capture.Graph());
     }
 }
 
@@ -239,14 +239,14 @@ TEST_F(CaptureOnWorker, DeviceRemovedWhileItsGraphIsBuiltEndsItCleanly)
     std::condition_variable changed;
     bool listing = false;
     bool removed = false;
-    capture.listCaptureDevices = [&] {
+    capture.SetCaptureDeviceLister([&] {
         std::unique_lock lock(mutex);
         listing = true;
         changed.notify_all();
         changed.wait_for(lock, 5s, [&] { return removed; });
         return removed ? std::vector<CaptureDeviceEntry>{}
                        : OneTestPatternCamera("VEXO test camera", "usb#vid_7a3e&pid_1004#1#v0");
-    };
+    });
     std::future<void> built =
         OnWorker([](CVMR_Capture& c) { c.BuildPreviewGraph("usb#vid_7a3e&pid_1004#1#v0", nullptr, -1); });
     {
@@ -268,7 +268,7 @@ TEST_F(CaptureOnWorker, DeviceRemovedWhileItsGraphIsBuiltEndsItCleanly)
     });
     ASSERT_EQ(gone.wait_for(5s), std::future_status::ready);
     EXPECT_EQ(capture.state(), CVMR_Capture::NoGraph);
-    EXPECT_FALSE(capture.graph);
+    EXPECT_FALSE(capture.Graph());
     const auto quitting = Clock::now();
     worker->Stop();
     EXPECT_LT(MsSince(quitting), SessionWorker::kStopBoundMs);

@@ -64,8 +64,8 @@ protected:
     void Cycle(const std::function<void()>& build, bool expectFrames = true)
     {
         build();
-        ASSERT_TRUE(capture.graph);
-        FinalizeWatch pipeline(capture.graph.get());
+        ASSERT_TRUE(capture.Graph());
+        FinalizeWatch pipeline(capture.Graph());
         if (expectFrames) {
             ASSERT_TRUE(WaitFor([&] { return capture.FramesArrived() >= 3; })) << "no frames";
         }
@@ -92,7 +92,7 @@ protected:
 TEST_F(GraphLifecycle, EveryGraphIsFreedAndDescriptorsComeBack)
 {
     StartCamera();
-    capture.listCaptureDevices = [] { return OneTestPatternCamera("VEXO test camera", "usb#vid_7a3e&pid_1004#1#v0"); };
+    capture.SetCaptureDeviceLister([] { return OneTestPatternCamera("VEXO test camera", "usb#vid_7a3e&pid_1004#1#v0"); });
     const auto network = [&](int format) {
         return [&, format] { capture.BuildNetworkGraph("127.0.0.1", &view, false, format); };
     };
@@ -124,7 +124,7 @@ TEST_F(GraphLifecycle, CameraThatWentAwayLeavesNothingBehind)
     StartCamera();
     ASSERT_EQ(capture.BuildNetworkGraph("127.0.0.1", &view, false, 0), kVideoOk);
     ASSERT_TRUE(WaitFor([&] { return capture.FramesArrived() >= 3; }));
-    FinalizeWatch pipeline(capture.graph.get());
+    FinalizeWatch pipeline(capture.Graph());
     camera.reset();  // the camera goes off the network while it streams
     QTest::qWait(500);
     capture.TearDown();
@@ -141,7 +141,7 @@ TEST_F(GraphLifecycle, ErrorOnTheBusReachesTheHandlerAndStopsTheGraph)
     ASSERT_TRUE(WaitFor([&] { return capture.FramesArrived() >= 1; }));
 
     // An element of the running graph fails on its streaming thread.
-    GstElementRef decoder = AddRef(capture.decoder.get());
+    GstElementRef decoder = AddRef(capture.Decoder());
     std::thread streaming([&] {
         GST_ELEMENT_ERROR(decoder.get(), STREAM, DECODE, ("Injected decoding failure"), ("from the test"));
         GST_ELEMENT_WARNING(decoder.get(), STREAM, DECODE, ("Injected warning"), (nullptr));

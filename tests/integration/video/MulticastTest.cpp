@@ -121,7 +121,7 @@ ChildResult PlayMulticastInNamespace(const std::string& name)
     const auto deadline = std::chrono::steady_clock::now() + 15s;
     while (view.repaints.load() < 20 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(20ms);
-    const std::string group = JoinedGroup(capture.source->Element());
+    const std::string group = JoinedGroup(capture.Source()->Element());
     std::fprintf(stderr, "multicast group %s, frames %d\n", group.c_str(), view.repaints.load());
     if (group.empty())
         return kNotMulticast;

@@ -108,17 +108,17 @@ TEST_F(NetworkGraph, DefaultBuildListsTheFormatsAndShowsTheScene)
 {
     EXPECT_EQ(capture.BuildNetworkGraph("127.0.0.1", &view, false, -1), kVideoOk);
     EXPECT_TRUE(Boxes().empty());
-    EXPECT_EQ(capture.formatNames,
+    EXPECT_EQ(capture.FormatNames(),
               (std::vector<std::string>{"H.264 (640 x 480)", "MPEG4 (640 x 480)", "Video (320 x 240)",
                                         "IR raw (320 x 240)"}));
-    EXPECT_EQ(capture.selectedFormat, 0);
-    EXPECT_EQ(capture.currentSubtype, MediaSubtype::FromFourCC("H264"));
+    EXPECT_EQ(capture.SelectedFormat(), 0);
+    EXPECT_EQ(capture.CurrentSubtype(), MediaSubtype::FromFourCC("H264"));
     EXPECT_EQ(capture.state(), CVMR_Capture::Running);
-    EXPECT_EQ(capture.videoWidth, 640);
-    EXPECT_EQ(capture.videoHeight, 480);
-    EXPECT_EQ(capture.imageBufferSize, 640u * 480u * 3u);
-    EXPECT_EQ(capture.frameRates, (std::vector<float>{30, 15, 7.5f}));
-    ASSERT_TRUE(capture.decoder);
+    EXPECT_EQ(capture.VideoWidth(), 640);
+    EXPECT_EQ(capture.VideoHeight(), 480);
+    EXPECT_EQ(capture.ImageBufferSize(), 640u * 480u * 3u);
+    EXPECT_EQ(capture.FrameRates(), (std::vector<float>{30, 15, 7.5f}));
+    ASSERT_TRUE(capture.Decoder());
 
     ASSERT_TRUE(WaitFor([&] { return view.repaints.load() >= 10; })) << "no frames arrived";
     const QImage shown = capture.GetCurrentImage();
@@ -168,11 +168,11 @@ TEST_P(NetworkGraphFormat, RequestedFormatPlaysIntoTheView)
 
     ASSERT_EQ(capture.BuildNetworkGraph("127.0.0.1", &shown, false, format.index), kVideoOk);
     EXPECT_TRUE(Boxes().empty());
-    EXPECT_EQ(capture.selectedFormat, format.index);
-    EXPECT_EQ(capture.currentSubtype, MediaSubtype::FromFourCC(format.subtype));
-    EXPECT_EQ(capture.videoWidth, format.width);
-    EXPECT_EQ(capture.videoHeight, format.height);
-    EXPECT_EQ(static_cast<bool>(capture.decoder), format.namedDecoder);
+    EXPECT_EQ(capture.SelectedFormat(), format.index);
+    EXPECT_EQ(capture.CurrentSubtype(), MediaSubtype::FromFourCC(format.subtype));
+    EXPECT_EQ(capture.VideoWidth(), format.width);
+    EXPECT_EQ(capture.VideoHeight(), format.height);
+    EXPECT_EQ(static_cast<bool>(capture.Decoder()), format.namedDecoder);
 
     // Well past the first few frames: a stream that stalls after its start fails here.
     ASSERT_TRUE(WaitFor([&] { return shown.FramesPainted() >= 20; }, 10s))
@@ -218,7 +218,7 @@ TEST_F(NetworkGraph, CameraThatDoesNotAnswerFailsTheScan)
     EXPECT_LT(std::chrono::steady_clock::now() - started, 10s);
     EXPECT_EQ(Boxes(), std::vector<std::string>{"Failed to scan RTSP source"});
     EXPECT_EQ(capture.state(), CVMR_Capture::NoGraph);
-    EXPECT_FALSE(capture.graph);
+    EXPECT_FALSE(capture.Graph());
 }
 
 // A file of the test, removed when the test ends, also when it fails.
@@ -238,7 +238,7 @@ TEST_F(NetworkGraph, OverlayCoversTheDefaultBoxOfA320By240Video)
     shown.show();
     ASSERT_EQ(capture.BuildNetworkGraph("127.0.0.1", &shown, false, 2), kVideoOk);
     ScratchFile bitmap;
-    capture.areaBitmapPath = bitmap.path.string();
+    capture.SetAreaBitmapPath(bitmap.path.string());
     EXPECT_TRUE(Failed(capture.ShowAreaOverlay(&shown, MeasurementBox{})));  // no bitmap yet
 
     QImage area(32, 32, QImage::Format_RGB32);
@@ -265,7 +265,7 @@ class PreviewGraph : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        capture.listCaptureDevices = [] { return OneTestPatternCamera("VEXO test camera", "usb#vid_7a3e&pid_1004#0001#video99"); };
+        capture.SetCaptureDeviceLister([] { return OneTestPatternCamera("VEXO test camera", "usb#vid_7a3e&pid_1004#0001#video99"); });
     }
     RecordingFrameServices frame;
     CountingView view;
@@ -284,50 +284,50 @@ TEST_F(PreviewGraph, TestPatternDevicePlaysWithItsFormats)
     capture.BuildPreviewGraph("USB#VID_7A3E&PID_1004#0001#VIDEO99", &view, -1);  // found ignoring case
     EXPECT_TRUE(Boxes().empty());
     EXPECT_EQ(capture.state(), CVMR_Capture::Running);
-    EXPECT_EQ(capture.formatNames,
+    EXPECT_EQ(capture.FormatNames(),
               (std::vector<std::string>{"Video (320 x 240)", "Video (640 x 480)", "Mono video (320 x 240)"}));
-    EXPECT_EQ(capture.videoWidth, 320);
-    EXPECT_FALSE(capture.hasExtensionUnit);  // the vendor part is upper case in the path asked for
+    EXPECT_EQ(capture.VideoWidth(), 320);
+    EXPECT_FALSE(capture.LocalExchangeFacts().hasExtensionUnit);  // the vendor part is upper case in the path asked for
     ASSERT_TRUE(WaitFor([&] { return view.repaints.load() >= 5; }));
     EXPECT_EQ(capture.GetCurrentImage().size(), QSize(320, 240));
 
     // The camera's units: input terminal 1, processing unit 2, extension unit 4 on node /dev/video99.
-    capture.openTopology = [](const std::string&) -> std::unique_ptr<ITopology> {
+    capture.SetTopologyOpener([](const std::string&) -> std::unique_ptr<ITopology> {
         return std::make_unique<UvcTopology>(UvcFunction{"/dev/video99", "7a3e", "1004", {{2, 1}, {5, 2}, {6, 4}}});
-    };
+    });
     capture.BuildPreviewGraph("usb#vid_7a3e&pid_1004#0001#video99", &view, 1);
-    EXPECT_TRUE(capture.hasExtensionUnit);
-    EXPECT_EQ(capture.extensionNode, 2);
-    EXPECT_EQ(capture.extensionUnitId, 4);
-    EXPECT_EQ(capture.extensionDeviceNode, "/dev/video99");
+    EXPECT_TRUE(capture.LocalExchangeFacts().hasExtensionUnit);
+    EXPECT_EQ(capture.LocalExchangeFacts().extensionNode, 2);
+    EXPECT_EQ(capture.LocalExchangeFacts().extensionUnitId, 4);
+    EXPECT_EQ(capture.LocalExchangeFacts().extensionDeviceNode, "/dev/video99");
     LocalCaptureFacts facts = LocalCaptureFactsOf(capture);
     EXPECT_TRUE(facts.hasGraph && facts.hasExtensionUnit);
     EXPECT_EQ(facts.extensionDeviceNode, "/dev/video99");
     EXPECT_EQ(facts.extensionUnitId, 4);
-    EXPECT_EQ(capture.videoWidth, 640);
+    EXPECT_EQ(capture.VideoWidth(), 640);
     EXPECT_EQ(capture.state(), CVMR_Capture::Running);
 
     // A camera whose path does not name the maker's USB camera keeps the flag (as specified)
     // but never the node of the one before: its requests would reach that camera.
     capture.BuildPreviewGraph("USB#VID_7A3E&PID_1004#0001#VIDEO99", &view, -1);
-    EXPECT_TRUE(capture.hasExtensionUnit);
-    EXPECT_TRUE(capture.extensionDeviceNode.empty());
+    EXPECT_TRUE(capture.LocalExchangeFacts().hasExtensionUnit);
+    EXPECT_TRUE(capture.LocalExchangeFacts().extensionDeviceNode.empty());
 }
 
 TEST_F(PreviewGraph, Ieee1394CameraTakesTheAvcWayAlsoAfterTheUsbCamera)
 {
     const std::string firewire = "1394#VEXO&KR910#2E5C000012345678#fw1";
-    capture.openTopology = [](const std::string&) -> std::unique_ptr<ITopology> {
+    capture.SetTopologyOpener([](const std::string&) -> std::unique_ptr<ITopology> {
         return std::make_unique<UvcTopology>(UvcFunction{"/dev/video99", "7a3e", "1004", {{6, 4}}});
-    };
+    });
     capture.BuildPreviewGraph("usb#vid_7a3e&pid_1004#0001#video99", &view, -1);
     ASSERT_TRUE(LocalCaptureFactsOf(capture).hasExtensionUnit);
-    EXPECT_TRUE(capture.avcDeviceNode.empty());
+    EXPECT_TRUE(capture.LocalExchangeFacts().avcDeviceNode.empty());
 
-    capture.listCaptureDevices = [&] { return OneTestPatternCamera("VEXO KR910", firewire); };
+    capture.SetCaptureDeviceLister([&] { return OneTestPatternCamera("VEXO KR910", firewire); });
     capture.BuildPreviewGraph(firewire, &view, -1);
     ASSERT_EQ(capture.state(), CVMR_Capture::Running);
-    EXPECT_EQ(capture.avcDeviceNode, "/dev/fw1");
+    EXPECT_EQ(capture.LocalExchangeFacts().avcDeviceNode, "/dev/fw1");
     const LocalCaptureFacts facts = LocalCaptureFactsOf(capture);
     EXPECT_TRUE(facts.hasGraph);
     EXPECT_FALSE(facts.hasExtensionUnit);  // the flag of the camera before does not send it the USB way
@@ -339,7 +339,7 @@ TEST_F(PreviewGraph, AbsentDeviceEndsSilently)
     capture.BuildPreviewGraph("usb#vid_7a3e&pid_1004#0002#video98", &view, -1);
     EXPECT_TRUE(Boxes().empty());
     EXPECT_EQ(capture.state(), CVMR_Capture::NoGraph);
-    EXPECT_FALSE(capture.source);
+    EXPECT_FALSE(capture.Source());
     EXPECT_EQ(view.repaints.load(), 0);
     EXPECT_FALSE(LocalCaptureFactsOf(capture).hasGraph);  // the local channel fails at once
 }

@@ -33,7 +33,7 @@ protected:
     {
         folder = std::filesystem::temp_directory_path() / ("vexo-recording-" + std::to_string(getpid()));
         std::filesystem::create_directories(folder);
-        capture.listCaptureDevices = [] { return OneTestPatternCamera("VEXO test camera", "usb#vid_7a3e&pid_1004#1#v0"); };
+        capture.SetCaptureDeviceLister([] { return OneTestPatternCamera("VEXO test camera", "usb#vid_7a3e&pid_1004#1#v0"); });
     }
     void TearDown() override
     {

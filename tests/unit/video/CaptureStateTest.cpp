@@ -12,6 +12,9 @@ using State = CVMR_Capture::State;
 class CaptureInState : public CVMR_Capture {
 public:
     using CVMR_Capture::CVMR_Capture;
+    using CVMR_Capture::SetImageBuffer;
+    using CVMR_Capture::SetMediaControl;
+    using CVMR_Capture::SetSource;
     using CVMR_Capture::SetState;
 };
 
@@ -19,7 +22,7 @@ class CaptureStates : public ::testing::Test {
 protected:
     void WithGraph(State state)
     {
-        capture.mediaControl = std::make_unique<FakeMediaControl>(log);
+        capture.SetMediaControl(std::make_unique<FakeMediaControl>(log));
         capture.SetState(state);
     }
     RecordingFrame frame;
@@ -118,24 +121,23 @@ TEST_F(CaptureStates, TearDownWithoutGraphReleasesNothing)
 {
     capture.TearDown();
     EXPECT_EQ(capture.state(), State::NoGraph);
-    EXPECT_FALSE(capture.graph);
+    EXPECT_FALSE(capture.Graph());
 }
 
 TEST_F(CaptureStates, TearDownStopsAndReleasesEverything)
 {
     FakeStreamConfig config;
     WithGraph(State::Running);
-    capture.source = std::make_unique<FakeSource>(config);
-    capture.imageBufferSize = 320 * 240 * 3;
-    capture.imageBuffer.reset(new std::uint8_t[capture.imageBufferSize]);
+    capture.SetSource(std::make_unique<FakeSource>(config));
+    capture.SetImageBuffer(320 * 240 * 3);
 
     capture.TearDown();
     EXPECT_EQ(log.calls, std::vector<std::string>{"Stop"});
     EXPECT_EQ(capture.state(), State::NoGraph);
-    EXPECT_FALSE(capture.mediaControl);
-    EXPECT_FALSE(capture.source);
-    EXPECT_FALSE(capture.imageBuffer);
-    EXPECT_EQ(capture.imageBufferSize, 320u * 240u * 3u);  // the size is left as it was
+    EXPECT_FALSE(capture.HasMediaControl());
+    EXPECT_FALSE(capture.Source());
+    EXPECT_FALSE(capture.HasImageBuffer());
+    EXPECT_EQ(capture.ImageBufferSize(), 320u * 240u * 3u);  // the size is left as it was
 }
 
 TEST(CaptureCreation, StartsWithoutGraph)
@@ -143,10 +145,10 @@ TEST(CaptureCreation, StartsWithoutGraph)
     RecordingFrame frame;
     CVMR_Capture capture{frame};
     EXPECT_EQ(capture.state(), CVMR_Capture::NoGraph);
-    EXPECT_EQ(capture.selectedFormat, 0);
-    EXPECT_EQ(capture.extensionNode, 0);
-    EXPECT_FALSE(capture.hasExtensionUnit);
-    EXPECT_EQ(capture.imageBufferSize, 0u);
+    EXPECT_EQ(capture.SelectedFormat(), 0);
+    EXPECT_EQ(capture.LocalExchangeFacts().extensionNode, 0);
+    EXPECT_FALSE(capture.LocalExchangeFacts().hasExtensionUnit);
+    EXPECT_EQ(capture.ImageBufferSize(), 0u);
     EXPECT_EQ(static_cast<int>(CVMR_Capture::Stopped), 0);
     EXPECT_EQ(static_cast<int>(CVMR_Capture::Built), 3);
 }

@@ -7,10 +7,19 @@
 
 namespace {
 
+// The video object with the seams that put a scripted source and frame-rate bounds in place.
+class ScriptedCapture : public CVMR_Capture {
+public:
+    using CVMR_Capture::CVMR_Capture;
+    using CVMR_Capture::SetFrameRateBounds;
+    using CVMR_Capture::SetFrameRates;
+    using CVMR_Capture::SetSource;
+};
+
 class Catalogue : public ::testing::Test {
 protected:
-    void SetUp() override { capture.source = std::make_unique<FakeSource>(config); }
-    void TearDown() override { capture.source.reset(); }
+    void SetUp() override { capture.SetSource(std::make_unique<FakeSource>(config)); }
+    void TearDown() override { capture.SetSource(nullptr); }
 
     std::vector<std::int32_t> AppliedIndices() const
     {
@@ -31,7 +40,7 @@ protected:
     }
 
     RecordingFrame frame;
-    CVMR_Capture capture{frame};
+    ScriptedCapture capture{frame};
     FakeStreamConfig config;
 };
 
@@ -73,11 +82,11 @@ TEST_F(Catalogue, EnumerateNamesAppliesAndSelects)
     };
     for (const EnumerateCase& c : cases) {
         config.applied.clear();
-        capture.selectedFormat = 99;
+        capture.SetSelectedFormat(99);
         Offer(c.capabilities);
         EXPECT_EQ(capture.EnumerateFormats(c.formatIndex), kVideoOk) << c.label;
-        EXPECT_EQ(capture.formatNames, c.names) << c.label;
-        EXPECT_EQ(capture.selectedFormat, c.selected) << c.label;
+        EXPECT_EQ(capture.FormatNames(), c.names) << c.label;
+        EXPECT_EQ(capture.SelectedFormat(), c.selected) << c.label;
         EXPECT_EQ(AppliedIndices(), c.applied) << c.label;
     }
 }
@@ -86,9 +95,9 @@ TEST_F(Catalogue, EnumerateRecordsTheCurrentFormat)
 {
     Offer({MakeCapability("F7M2"), MakeCapability("mp4v", 640, -480)});
     capture.EnumerateFormats(1);
-    EXPECT_EQ(capture.currentSubtype, MediaSubtype::FromFourCC("mp4v"));
-    EXPECT_EQ(capture.videoWidth, 640);
-    EXPECT_EQ(capture.videoHeight, 480);  // stored positive
+    EXPECT_EQ(capture.CurrentSubtype(), MediaSubtype::FromFourCC("mp4v"));
+    EXPECT_EQ(capture.VideoWidth(), 640);
+    EXPECT_EQ(capture.VideoHeight(), 480);  // stored positive
 }
 
 TEST_F(Catalogue, OddCapabilityBlockNamesNothingButStillReadsTheCurrentFormat)
@@ -96,16 +105,16 @@ TEST_F(Catalogue, OddCapabilityBlockNamesNothingButStillReadsTheCurrentFormat)
     Offer({MakeCapability("F7M3"), MakeCapability("YUY2", 320, 240)});
     config.capsBlockSize = 64;
     config.current = MakeCapability("UYVY", 720, -576);
-    capture.formatNames = {"old"};
-    capture.selectedFormat = 1;
+    capture.SetFormatNames({"old"});
+    capture.SetSelectedFormat(1);
 
     EXPECT_EQ(capture.EnumerateFormats(-1), kVideoOk);
-    EXPECT_TRUE(capture.formatNames.empty());
+    EXPECT_TRUE(capture.FormatNames().empty());
     EXPECT_TRUE(config.applied.empty());
-    EXPECT_EQ(capture.selectedFormat, 1);
-    EXPECT_EQ(capture.videoWidth, 720);
-    EXPECT_EQ(capture.videoHeight, 576);
-    EXPECT_EQ(capture.currentSubtype, MediaSubtype::FromFourCC("UYVY"));
+    EXPECT_EQ(capture.SelectedFormat(), 1);
+    EXPECT_EQ(capture.VideoWidth(), 720);
+    EXPECT_EQ(capture.VideoHeight(), 576);
+    EXPECT_EQ(capture.CurrentSubtype(), MediaSubtype::FromFourCC("UYVY"));
 }
 
 TEST_F(Catalogue, EnumerateReportsFailuresOfTheSource)
@@ -115,10 +124,10 @@ TEST_F(Catalogue, EnumerateReportsFailuresOfTheSource)
     config.current.reset();
     EXPECT_TRUE(Failed(capture.EnumerateFormats(-1)));  // current format unreadable
 
-    capture.source.reset();
-    capture.formatNames = {"kept"};
+    capture.SetSource(nullptr);
+    capture.SetFormatNames({"kept"});
     EXPECT_TRUE(Failed(capture.EnumerateFormats(-1)));  // no stream configuration
-    EXPECT_EQ(capture.formatNames, std::vector<std::string>{"kept"});
+    EXPECT_EQ(capture.FormatNames(), std::vector<std::string>{"kept"});
 }
 
 Capability WithIntervals(const char* fourCC, std::int64_t fastest, std::int64_t slowest)
@@ -136,20 +145,19 @@ TEST_F(Catalogue, ReadFrameRatesUsesTheLastCapabilityOfTheCurrentSubtype)
                            WithIntervals("H264", 333'333, 1'333'333)};
     config.current = WithIntervals("H264", 0, 0);
     capture.ReadFrameRates();
-    EXPECT_FLOAT_EQ(capture.maxFrameRate, 30.0f);
-    EXPECT_FLOAT_EQ(capture.minFrameRate, 7.5f);
-    EXPECT_EQ(capture.frameRates, (std::vector<float>{30, 15, 7.5f}));
+    EXPECT_FLOAT_EQ(capture.MaxFrameRate(), 30.0f);
+    EXPECT_FLOAT_EQ(capture.MinFrameRate(), 7.5f);
+    EXPECT_EQ(capture.FrameRates(), (std::vector<float>{30, 15, 7.5f}));
 }
 
 TEST_F(Catalogue, ReadFrameRatesKeepsThePreviousRangeWithoutAMatch)
 {
-    capture.maxFrameRate = 25;
-    capture.minFrameRate = 3;
-    capture.frameRates = {25, 12.5f};
+    capture.SetFrameRateBounds(25, 3);
+    capture.SetFrameRates({25, 12.5f});
     const auto keepsPrevious = [&](const char* label) {
         capture.ReadFrameRates();
-        EXPECT_FLOAT_EQ(capture.maxFrameRate, 25) << label;
-        EXPECT_EQ(capture.frameRates, (std::vector<float>{25, 12.5f})) << label;
+        EXPECT_FLOAT_EQ(capture.MaxFrameRate(), 25) << label;
+        EXPECT_EQ(capture.FrameRates(), (std::vector<float>{25, 12.5f})) << label;
     };
     config.capabilities = {WithIntervals("YUY2", 333'333, 666'666)};
     config.current = WithIntervals("H264", 0, 0);
@@ -175,14 +183,13 @@ TEST_F(Catalogue, GetFrameRateFallsBackTo60)
     EXPECT_DOUBLE_EQ(capture.GetFrameRate(), 60.0);
     config.current.reset();
     EXPECT_DOUBLE_EQ(capture.GetFrameRate(), 60.0);
-    capture.source.reset();
+    capture.SetSource(nullptr);
     EXPECT_DOUBLE_EQ(capture.GetFrameRate(), 60.0);
 }
 
 TEST_F(Catalogue, SetFrameRateClampsToTheRangeAndAppliesTheInterval)
 {
-    capture.maxFrameRate = 30;
-    capture.minFrameRate = 7.5f;
+    capture.SetFrameRateBounds(30, 7.5f);
     const std::pair<double, std::int64_t> cases[] = {{100, 333'333}, {1, 1'333'333}, {15, 666'666}};
     for (const auto& [rate, interval] : cases) {
         config.current = WithIntervals("H264", 333'333, 1'333'333);
@@ -196,13 +203,11 @@ TEST_F(Catalogue, SetFrameRateClampsToTheRangeAndAppliesTheInterval)
 TEST_F(Catalogue, SetFrameRateAppliesNothingItCannotExpress)
 {
     config.current = MakeCapability("H264", 640, 480, FormatType::Other);
-    capture.maxFrameRate = 30;
-    capture.minFrameRate = 7.5f;
+    capture.SetFrameRateBounds(30, 7.5f);
     EXPECT_EQ(capture.SetFrameRate(15), kVideoOk);  // not a video header: the read's result
     // No range read yet: the clamped rate is zero, which has no frame interval.
     config.current = WithIntervals("H264", 333'333, 333'333);
-    capture.maxFrameRate = 0;
-    capture.minFrameRate = 0;
+    capture.SetFrameRateBounds(0, 0);
     EXPECT_TRUE(Failed(capture.SetFrameRate(15)));
     EXPECT_TRUE(config.applied.empty());
 }

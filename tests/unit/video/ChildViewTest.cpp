@@ -44,7 +44,7 @@ TEST(ChildView, PaintsTheNewestFrameIntoTheView)
     App();
     RecordingFrameServices frame;
     CVMR_Capture capture{frame};
-    capture.listCaptureDevices = [] { return OneTestPatternCamera("test camera", "test#1"); };
+    capture.SetCaptureDeviceLister([] { return OneTestPatternCamera("test camera", "test#1"); });
     CChildView view;
     view.resize(642, 482);
     view.show();
