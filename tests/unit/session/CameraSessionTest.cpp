@@ -12,6 +12,7 @@
 #include "PlaybackController.h"
 #include "SessionCameraAccess.h"
 #include "SessionWorker.h"
+#include "SilentListener.h"
 #include "SocketHandle.h"
 
 #include <gtest/gtest.h>
@@ -39,27 +40,6 @@ constexpr const char* kQuitAddress = "127.77.24.3";
 constexpr std::uint16_t kRtspPort = 18564;
 constexpr std::uint16_t kResourcePort = 22136;
 
-// Takes connections (the kernel's backlog does) and never answers.
-class SilentListener {
-public:
-    SilentListener(const char* address, std::uint16_t port)
-    {
-        socket_ = SocketHandle(::socket(AF_INET, SOCK_STREAM, 0));
-        const int yes = 1;
-        setsockopt(socket_.Get(), SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-        sockaddr_in where{};
-        where.sin_family = AF_INET;
-        where.sin_port = htons(port);
-        inet_pton(AF_INET, address, &where.sin_addr);
-        ready_ = ::bind(socket_.Get(), reinterpret_cast<sockaddr*>(&where), sizeof where) == 0
-                 && ::listen(socket_.Get(), 16) == 0;
-    }
-    bool Ready() const { return ready_; }
-
-private:
-    SocketHandle socket_;
-    bool ready_ = false;
-};
 
 class FakeToolBar : public IToolBarState {
 public:

@@ -14,6 +14,7 @@
 #include "PlaybackController.h"
 #include "PlayerSession.h"
 #include "SessionWorker.h"
+#include "SilentListener.h"
 #include "SocketHandle.h"
 
 #include <gtest/gtest.h>
@@ -35,25 +36,8 @@ constexpr const char* kHungAddress = "127.77.24.2";
 constexpr std::uint16_t kRtspPort = 18565;
 
 // A camera whose stream service takes the connection and never answers.
-class HungStreamService {
-public:
-    HungStreamService()
-    {
-        socket_ = SocketHandle(::socket(AF_INET, SOCK_STREAM, 0));
-        const int yes = 1;
-        setsockopt(socket_.Get(), SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-        sockaddr_in where{};
-        where.sin_family = AF_INET;
-        where.sin_port = htons(kRtspPort);
-        inet_pton(AF_INET, kHungAddress, &where.sin_addr);
-        ready_ = ::bind(socket_.Get(), reinterpret_cast<sockaddr*>(&where), sizeof where) == 0
-                 && ::listen(socket_.Get(), 16) == 0;
-    }
-    bool Ready() const { return ready_; }
-
-private:
-    SocketHandle socket_;
-    bool ready_ = false;
+struct HungStreamService : SilentListener {
+    HungStreamService() : SilentListener(kHungAddress, kRtspPort) {}
 };
 
 class NoToolBar : public IToolBarState {

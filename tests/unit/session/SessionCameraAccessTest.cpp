@@ -15,6 +15,7 @@
 #include "ResourceClient.h"
 #include "SessionCameraAccess.h"
 #include "SessionWorker.h"
+#include "SilentListener.h"
 #include "SocketHandle.h"
 
 #include <gtest/gtest.h>
@@ -354,25 +355,8 @@ TEST_F(SessionCameraAccessTest, TelnetButtonsAreSentOnTheUserInterfaceThreadInTh
 }
 
 // A resource service that takes connections and never answers, on an address of its own.
-class MuteResourceService {
-public:
-    explicit MuteResourceService(const char* address)
-    {
-        socket_ = SocketHandle(::socket(AF_INET, SOCK_STREAM, 0));
-        const int yes = 1;
-        setsockopt(socket_.Get(), SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-        sockaddr_in where{};
-        where.sin_family = AF_INET;
-        where.sin_port = htons(kResourcePort);
-        inet_pton(AF_INET, address, &where.sin_addr);
-        ready_ = ::bind(socket_.Get(), reinterpret_cast<sockaddr*>(&where), sizeof where) == 0
-                 && ::listen(socket_.Get(), 16) == 0;
-    }
-    bool Ready() const { return ready_; }
-
-private:
-    SocketHandle socket_;
-    bool ready_ = false;
+struct MuteResourceService : SilentListener {
+    explicit MuteResourceService(const char* address) : SilentListener(address, kResourcePort) {}
 };
 
 TEST_F(SessionCameraAccessTest, QuittingDoesNotWaitForAHungCamera)
