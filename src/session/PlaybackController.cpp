@@ -217,12 +217,19 @@ void PlaybackController::ShowMessages(const CVMR_Capture::GraphFacts& facts)
 
 void PlaybackController::PlayLocal(const CDevice& device)
 {
+    BuildToPlay(device, &PlaybackController::AfterPlayLocal);
+}
+
+// Both kinds of camera start with "Start capture" offered: a local one records through its
+// capture graph, a network one records its stream as it arrives.
+void PlaybackController::BuildToPlay(const CDevice& device, BuildDone done)
+{
     BeginBuild(-1);
     d_.toolBar.SetButtonState(CommandId::StartCapture, ButtonState::Enabled);
     d_.toolBar.SetButtonState(CommandId::StopCapture, ButtonState::Hidden);
     BuildOrder order = OrderFor(device, -1);
     order.stopFirst = true;
-    PostBuild(order, &PlaybackController::AfterPlayLocal);
+    PostBuild(order, done);
 }
 
 void PlaybackController::AfterPlayLocal(const CVMR_Capture::GraphFacts& facts, bool)
@@ -238,13 +245,7 @@ void PlaybackController::AfterPlayLocal(const CVMR_Capture::GraphFacts& facts, b
 
 void PlaybackController::PlayNetwork(const CDevice& device)
 {
-    BeginBuild(-1);
-    // Network cameras record their stream as it arrives.
-    d_.toolBar.SetButtonState(CommandId::StartCapture, ButtonState::Enabled);
-    d_.toolBar.SetButtonState(CommandId::StopCapture, ButtonState::Hidden);
-    BuildOrder order = OrderFor(device, -1);
-    order.stopFirst = true;
-    PostBuild(order, &PlaybackController::AfterPlay);
+    BuildToPlay(device, &PlaybackController::AfterPlay);
 }
 
 void PlaybackController::AfterPlay(const CVMR_Capture::GraphFacts& facts, bool)

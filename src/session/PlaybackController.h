@@ -141,6 +141,7 @@ private:
     // Posts a build of the kind "graph"; done runs here with the published facts when it is the
     // newest build (answered: false when askFirst found the camera silent and nothing was built).
     void PostBuild(BuildOrder order, BuildDone done);
+    void BuildToPlay(const CDevice& device, BuildDone done);
     // Posts a graph task that is no build (Stop, removal): cancels the build in flight first.
     void PostTearDown(bool pauseFirst);
     void CancelBuild();

@@ -67,18 +67,26 @@ harness_xvfb() {
   harness_tempdir dir
   Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset "$@" 3>"$dir/display" >/dev/null 2>&1 &
   harness_pids+=($!)
-  for _ in $(seq 100); do
-    display=$(head -n 1 "$dir/display" 2>/dev/null || true)
-    [[ -n $display ]] && break
-    sleep 0.05
-  done
-  [[ -n $display ]] || fail "Xvfb did not start"
+  harness_display_from display "$dir/display"
   export DISPLAY=":$display"
   for _ in $(seq 50); do
     xdpyinfo >/dev/null 2>&1 && return 0
     sleep 0.1
   done
   fail "Xvfb on $DISPLAY does not answer"
+}
+
+# harness_display_from VAR FILE: waits up to 5 s for the display number an X server started with
+# -displayfd writes to FILE once it is ready; stores it in VAR.
+harness_display_from() {
+  local _number=""
+  for _ in $(seq 100); do
+    _number=$(head -n 1 "$2" 2>/dev/null || true)
+    [[ -n $_number ]] && break
+    sleep 0.05
+  done
+  [[ -n $_number ]] || fail "Xvfb did not start"
+  printf -v "$1" '%s' "$_number"
 }
 
 # harness_wait_window TITLE [SECONDS]: waits for a window whose name contains TITLE; prints its id.

@@ -20,13 +20,7 @@ for round in 1 2 3 4 5 6; do
   Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display$round" >/dev/null 2>&1 &
   server=$!
   harness_pids+=("$server")
-  display=""
-  for _ in $(seq 100); do
-    display=$(head -n 1 "$work/display$round" 2>/dev/null || true)
-    [[ -n $display ]] && break
-    sleep 0.05
-  done
-  [[ -n $display ]] || fail "Xvfb did not start"
+  harness_display_from display "$work/display$round"
   sleep 0.2
 
   ip netns exec "$ns" env HOME="$work" XDG_CONFIG_HOME="$work/config" DISPLAY=":$display" \
