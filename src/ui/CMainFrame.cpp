@@ -126,6 +126,8 @@ void CMainFrame::CreateSession(Options options)
                            [this](bool playbackStopped) { OnCurrentDeviceRemoved(playbackStopped); }},
         std::move(cameraPorts), std::move(settings), std::move(options));
     keyHandler_ = &session().cameraKeys();
+    view_->SetBackgroundPainter(
+        [this](QPainter& painter) { return Succeeded(session().capture().PaintVideo(view_, painter)); });
 }
 
 void CMainFrame::CreateThermalControls()

@@ -151,11 +151,18 @@ void CChildView::paintEvent(QPaintEvent* event)
     painter.translate(client.topLeft());
     // Erasing the background is painting the video; only without video the window-background
     // colour shows.
-    if (renderer_ && Succeeded(renderer_->Paint(painter, QRect(QPoint(0, 0), client.size())))) {
+    if (PaintBackground(painter, client.size())) {
         framesPainted_.fetch_add(1);
         return;
     }
     painter.fillRect(QRect(QPoint(0, 0), client.size()), palette().window());
+}
+
+bool CChildView::PaintBackground(QPainter& painter, const QSize& client)
+{
+    if (backgroundPainter_)
+        return backgroundPainter_(painter);
+    return renderer_ && Succeeded(renderer_->Paint(painter, QRect(QPoint(0, 0), client)));
 }
 
 void CChildView::SetPointerObserver(std::function<void(std::optional<QPoint>)> observer)

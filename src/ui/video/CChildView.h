@@ -5,6 +5,8 @@
 
 #include <QFrame>
 
+class QPainter;
+
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -20,7 +22,9 @@ class CVideoSurfaceWidget;
 // native child window over the client area (CVideoSurfaceWidget), which the sink draws every
 // frame into from GStreamer's streaming thread; elsewhere, where the sink cannot draw into it
 // (or with VEXO_VIDEO_SURFACE=qt), the sink asks for repaints and paintEvent paints its newest
-// frame (the sink's Qt fallback). The view knows the sink only, never the video object.
+// frame (the sink's Qt fallback) as the view's background: through the background painter the
+// window sets (the video object's PaintVideo), or, without one, through its sink's renderer. The
+// view knows the sink only, never the video object.
 //
 // Threading: user-interface thread, except the sink's repaint requests, which come from
 // GStreamer's streaming thread; at most one repaint at a time is posted to the user-interface
@@ -42,6 +46,10 @@ public:
     // Told where the pointer is over the client area (client coordinates) as it moves, and
     // none when it leaves.
     void SetPointerObserver(std::function<void(std::optional<QPoint>)> observer);
+    // Paints the video as the view's background into the client area (the painter's origin at
+    // its top left); false when there is none, and the window-background colour shows.
+    using BackgroundPainter = std::function<bool(QPainter&)>;
+    void SetBackgroundPainter(BackgroundPainter painter) { backgroundPainter_ = std::move(painter); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -58,6 +66,7 @@ private:
     void RequestRepaint();
     void ShowRepaint();
     void ReleaseSink();
+    bool PaintBackground(QPainter& painter, const QSize& client);
 
     std::atomic<bool> repaintPending_{false};
     std::atomic<std::uint64_t> framesPainted_{0};
@@ -67,5 +76,6 @@ private:
     bool surfaceTried_ = false;
     CVideoSurfaceWidget* surfaceWidget_ = nullptr;
     std::function<void(std::optional<QPoint>)> pointerObserver_;
+    BackgroundPainter backgroundPainter_;
     void TellPointer(std::optional<QPoint> at);
 };
