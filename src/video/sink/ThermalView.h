@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CountPlane.h"
 #include "ThermalMapping.h"
 
 #include <atomic>
@@ -43,6 +44,21 @@ public:
     };
     using Annotator = std::function<void(std::uint8_t* bgrx, int width, int height, int stride, const Annotation&)>;
 
+    // What the operator placed on the picture (measurement regions, an isotherm), drawn into the
+    // converted frame on the streaming thread, so that it shows wherever the frame goes (the
+    // native surface and the view's own painting alike). counts: the 16-bit counts the frame was
+    // mapped from and their scale; empty for a frame that carries none (any other format), where
+    // what needs counts is shown unavailable. annotation: null then too.
+    class Overlay {
+    public:
+        virtual ~Overlay() = default;
+        // Before the colour bar and the marks: what colours the picture itself (the isotherm).
+        virtual void PaintUnder(std::uint8_t* bgrx, int stride, const CountPlane& counts, TemperatureScale scale) = 0;
+        // Over everything else.
+        virtual void PaintOver(std::uint8_t* bgrx, int width, int height, int stride, const CountPlane& counts,
+                               const Annotation* annotation) = 0;
+    };
+
     void SetPalette(ThermalPalette value) { palette.store(value); }
     ThermalPalette Palette() const { return palette.load(); }
     void SetGainMode(GainMode value) { mode.store(value); }
@@ -52,6 +68,14 @@ public:
     void SetFahrenheit(bool value) { fahrenheit.store(value); }
     bool Fahrenheit() const { return fahrenheit.load(); }
     void SetAnnotator(Annotator value) { annotator = std::move(value); }
+    // Any thread; the next frame is drawn with it (null: none).
+    void SetOverlay(std::shared_ptr<Overlay> value);
+    std::shared_ptr<Overlay> CurrentOverlay() const;
+    // A fixed span of counts instead of the automatic gain's range (none: automatic). Any thread.
+    void SetFixedSpan(std::optional<GainRange> value);
+    std::optional<GainRange> FixedSpan() const;
+    // Draws the overlay over a frame converted from a format without counts.
+    void PaintWithoutCounts(std::uint8_t* bgrx, int width, int height, int stride) const;
 
     // Maps a 16-bit frame into BGRx through the gain and the palette, keeps it as the newest
     // frame and draws the annotation. Strides in bytes.
@@ -86,6 +110,10 @@ private:
     std::optional<GainRange> shown;
     // The frame filled next: the one replaced last, unless someone still holds it.
     std::shared_ptr<RawFrame> spare;
+
+    mutable std::mutex overlayMutex;  // guards overlay and fixedSpan
+    std::shared_ptr<Overlay> overlay;
+    std::optional<GainRange> fixedSpan;
 
     mutable std::mutex frameMutex;  // guards newest
     std::shared_ptr<RawFrame> newest;
