@@ -96,6 +96,9 @@ CMainFrame::CMainFrame(Options options)
 
 CMainFrame::~CMainFrame()
 {
+    // Before the capture object and the view it reaches go.
+    delete measurement_;
+    measurement_ = nullptr;
     ShutDown();
     // The bars outlive the objects their signals reach: they go with the base class.
     formatBar_->disconnect(this);

@@ -58,6 +58,9 @@ struct MeasurementHooks {
 // runner); a local camera records only when the alarm allows it, since its recording rebuilds the
 // graph (the picture stops for a moment): else its firing snapshots and runs the command only.
 //
+// Lifetime: the thermal view and the view outlive it (the window deletes it first); it takes its
+// overlay, span and mouse handler back from them when it goes.
+//
 // Threading: user-interface thread.
 class MeasurementControls : public QObject {
     Q_OBJECT
