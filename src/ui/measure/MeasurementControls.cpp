@@ -4,6 +4,7 @@
 #include "MeasureDialogs.h"
 #include "PictureArea.h"
 #include "ProfilePlot.h"
+#include "ThermalAnnotation.h"
 #include "ThermalView.h"
 
 #include <QAction>
@@ -97,6 +98,7 @@ MeasurementControls::~MeasurementControls()
     view_.SetMouseHandler({});
     thermal_.SetOverlay(nullptr);
     thermal_.SetFixedSpan(std::nullopt);
+    thermal_.SetCorrection(std::nullopt);
 }
 
 QAction* MeasurementControls::AddAction(QMenu& menu, const QString& text, const char* name, std::function<void()> run)
@@ -206,10 +208,21 @@ bool MeasurementControls::OnMouse(const CChildView::Mouse& mouse)
             return false;
         const auto [frameWidth, frameHeight] = thermal_.FrameSize();
         editor_.SetFrameSize(frameWidth, frameHeight);
+        if (!editor_.RegionAt(at->x(), at->y(), tolerance) && PressOnBar(*at))
+            return true;
         const bool taken = editor_.Press(at->x(), at->y(), tolerance);
         if (taken)
             PushScene();  // saved on release
         return taken || editor_.Tool() != MeasureTool::None;
+    }
+    if (spanDrag_) {
+        if (const auto at = FramePixel(mouse.at, true))
+            DragSpan(*at);
+        if (mouse.kind == Kind::Release) {
+            spanDrag_.reset();
+            Save();
+        }
+        return true;
     }
     if (!editor_.IsDragging())
         return false;
@@ -225,6 +238,41 @@ bool MeasurementControls::OnMouse(const CChildView::Mouse& mouse)
     editor_.Release();
     Changed();
     return true;
+}
+
+bool MeasurementControls::PressOnBar(QPoint pixel)
+{
+    const MeasuredFrame frame = overlay_->Latest();
+    const ColourBarPlace bar = ColourBarOf(frame.width, frame.height);
+    if (!frame.hasCounts || !frame.range || bar.IsEmpty() || pixel.x() < bar.left - 1 ||
+        pixel.x() > bar.left + bar.width || pixel.y() < bar.top || pixel.y() >= bar.bottom)
+        return false;
+    spanDrag_ = SpanDrag{*frame.range, bar.top, bar.bottom, pixel.y() < (bar.top + bar.bottom) / 2};
+    DragSpan(pixel);
+    return true;
+}
+
+// The end of the span follows the pointer along the bar as it was when the drag began.
+void MeasurementControls::DragSpan(QPoint pixel)
+{
+    const SpanDrag& drag = *spanDrag_;
+    const double at = 1.0 - static_cast<double>(std::clamp(pixel.y(), drag.top, drag.bottom - 1) - drag.top) /
+                                std::max(1, drag.bottom - drag.top - 1);
+    const double count = drag.range.low + at * (drag.range.high - drag.range.low);
+    const TemperatureScale scale = thermal_.Scale();
+    const bool kelvin = scale != TemperatureScale::Signal;
+    const auto value = [&](double counts) {
+        return kelvin ? CountToKelvin(static_cast<std::uint16_t>(std::clamp(std::lround(counts), 0L, 65535L)), scale)
+                            .value_or(0)
+                      : counts;
+    };
+    FixedSpan span = span_ && span_->kelvin == kelvin ? *span_
+                                                      : FixedSpan{value(drag.range.low), value(drag.range.high), kelvin};
+    (drag.high ? span.high : span.low) = value(count);
+    if (span.high <= span.low)
+        return;
+    span_ = span;
+    ApplySpan();
 }
 
 bool MeasurementControls::DeleteSelected()
@@ -253,6 +301,7 @@ MeasurementSetup MeasurementControls::Setup() const
 
 void MeasurementControls::PushScene()
 {
+    thermal_.SetCorrection(correction_);
     MeasurementScene scene;
     scene.regions = editor_.Regions();
     scene.selected = editor_.Selected();

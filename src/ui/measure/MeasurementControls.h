@@ -102,6 +102,9 @@ private:
     void AddCommands(QMenu& viewMenu);
     QAction* AddAction(QMenu& menu, const QString& text, const char* name, std::function<void()> run);
     bool OnMouse(const CChildView::Mouse& mouse);
+    // A press on the colour bar starts dragging the span's nearer end; true when it did.
+    bool PressOnBar(QPoint pixel);
+    void DragSpan(QPoint pixel);
     // The frame pixel under a point of the view; clamped into the picture when clamp.
     std::optional<QPoint> FramePixel(QPoint at, bool clamp, int* tolerance = nullptr) const;
     void Changed();  // pushes the scene to the overlay and saves
@@ -145,5 +148,12 @@ private:
     std::map<std::string, Alarm> alarms_;
     std::uint64_t judgedSerial_ = 0;
     std::map<std::string, std::string> loggedReadings_;
-    bool recordingOurs_ = false;  // a recording an alarm started, ended by its timer
+    bool recordingOurs_ = false;
+    struct SpanDrag {
+        GainRange range;  // the bar's counts when the drag began
+        int top = 0;
+        int bottom = 0;
+        bool high = false;  // the upper end moves
+    };
+    std::optional<SpanDrag> spanDrag_;  // a recording an alarm started, ended by its timer
 };

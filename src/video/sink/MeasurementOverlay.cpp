@@ -193,7 +193,10 @@ void MeasurementOverlay::PaintOver(std::uint8_t* bgrx, int width, int height, in
     if (annotation) {
         frame.scale = annotation->scale;
         frame.fahrenheit = annotation->fahrenheit;
+        frame.range = annotation->range;
     }
+    frame.width = width;
+    frame.height = height;
     if (frame.hasCounts) {
         frame.readings.reserve(scene.regions.size());
         for (const MeasurementRegion& region : scene.regions)

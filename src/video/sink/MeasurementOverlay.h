@@ -28,6 +28,9 @@ struct MeasuredFrame {
     bool hasCounts = false;
     TemperatureScale scale = TemperatureScale::Signal;
     bool fahrenheit = false;
+    std::optional<GainRange> range;  // the counts the palette spans (the colour bar's)
+    int width = 0;                   // the frame's size
+    int height = 0;
     std::vector<RegionReading> readings;  // in the order of the scene's regions
 };
 

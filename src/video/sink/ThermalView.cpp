@@ -18,6 +18,10 @@ void ThermalView::Map(const std::uint16_t* in, int width, int height, int inStri
     frame.width = width;
     frame.height = height;
     frame.scale = scale.load();
+    {
+        std::lock_guard lock(overlayMutex);
+        frame.correction = correction;
+    }
     frame.counts.resize(static_cast<std::size_t>(width) * height);
     for (int y = 0; y < height; ++y) {
         const auto* row = reinterpret_cast<const std::uint16_t*>(reinterpret_cast<const std::uint8_t*>(in) +
@@ -65,6 +69,12 @@ std::optional<GainRange> ThermalView::FixedSpan() const
 {
     std::lock_guard lock(overlayMutex);
     return fixedSpan;
+}
+
+void ThermalView::SetCorrection(std::optional<EmissivityCorrection> value)
+{
+    std::lock_guard lock(overlayMutex);
+    correction = value;
 }
 
 void ThermalView::PaintWithoutCounts(std::uint8_t* bgrx, int width, int height, int stride) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CountPlane.h"
+#include "EmissivityCorrection.h"
 #include "ThermalMapping.h"
 
 #include <atomic>
@@ -17,6 +18,9 @@ struct RawFrame {
     int height = 0;
     std::vector<std::uint16_t> counts;
     TemperatureScale scale = TemperatureScale::Signal;
+    // The emissivity correction in force when the frame was shown (16-bit snapshots record it);
+    // none where no one set one.
+    std::optional<EmissivityCorrection> correction;
 
     bool IsEmpty() const { return counts.empty(); }
     std::uint16_t At(int x, int y) const { return counts[static_cast<std::size_t>(y) * width + x]; }
@@ -74,6 +78,8 @@ public:
     // A fixed span of counts instead of the automatic gain's range (none: automatic). Any thread.
     void SetFixedSpan(std::optional<GainRange> value);
     std::optional<GainRange> FixedSpan() const;
+    // The correction the operator's readings use, kept with each frame from the next one on.
+    void SetCorrection(std::optional<EmissivityCorrection> value);
     // Draws the overlay over a frame converted from a format without counts.
     void PaintWithoutCounts(std::uint8_t* bgrx, int width, int height, int stride) const;
 
@@ -111,9 +117,10 @@ private:
     // The frame filled next: the one replaced last, unless someone still holds it.
     std::shared_ptr<RawFrame> spare;
 
-    mutable std::mutex overlayMutex;  // guards overlay and fixedSpan
+    mutable std::mutex overlayMutex;  // guards overlay, fixedSpan and correction
     std::shared_ptr<Overlay> overlay;
     std::optional<GainRange> fixedSpan;
+    std::optional<EmissivityCorrection> correction;
 
     mutable std::mutex frameMutex;  // guards newest
     std::shared_ptr<RawFrame> newest;

@@ -94,6 +94,9 @@ grep -E 'alarm Bx1 fired at' "$work/player.log"
 snapshot=$(ls "$work/snaps"/*.bmp 2>/dev/null | head -1)
 [[ -n "$snapshot" ]] || fail "the alarm left no snapshot"
 ls "$work/snaps"
+counts_file=$(ls "$work/snaps"/*.png 2>/dev/null | head -1)
+[[ -n "$counts_file" ]] || fail "the alarm's snapshot has no 16-bit counts"
+identify -verbose "$counts_file" | grep -qE 'Emissivity: 1\.00' || fail "the counts' file does not record the emissivity"
 for _ in $(seq 50); do [[ -s "$work/alarm-out.txt" ]] && break; sleep 0.1; done
 [[ -s "$work/alarm-out.txt" ]] || fail "the alarm's command wrote no file"
 echo "command's file: $(cat "$work/alarm-out.txt")"

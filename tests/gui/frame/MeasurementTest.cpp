@@ -1,6 +1,7 @@
 #include "CChildView.h"
 #include "MeasurementControls.h"
 #include "PictureArea.h"
+#include "ThermalAnnotation.h"
 #include "ThermalView.h"
 
 #include <QAction>
@@ -120,6 +121,7 @@ private slots:
     void init() { QSettings().clear(); }
     void mouseDrawsMovesAndDeletesRegions();
     void regionsReadTheFramesCountsAndShowUnavailableWithout();
+    void draggingTheColourBarFixesTheSpan();
     void setupIsKeptPerCamera();
     void setupSurvivesItsText();
     void alarmFiresOnceActsAndClears_data();
@@ -197,6 +199,29 @@ void MeasurementTest::regionsReadTheFramesCountsAndShowUnavailableWithout()
     QVERIFY(!f.controls->Overlay().Latest().hasCounts);
     QCOMPARE(other[55 * kWidth + 80] & 0xFFFFFF, 0x969696u);  // grey: unavailable
     QCOMPARE(f.Labels().size(), std::size_t(1));             // and kept
+}
+
+// A drag on the upper half of the colour bar moves the span's high end down to where the button
+// comes up (the low end stays at the automatic range's); the thermal view maps through it.
+void MeasurementTest::draggingTheColourBarFixesTheSpan()
+{
+    Fixture f;
+    for (int x = 0; x < kWidth; ++x)
+        f.Count(x, 0) = kHot;  // a range of 20 to 40 °C
+    f.ShowFrame();
+    f.ShowFrame();
+    const GainRange automatic = *f.controls->Overlay().Latest().range;
+    const ColourBarPlace bar = ColourBarOf(kWidth, kHeight);
+    const int middle = (bar.top + bar.bottom) / 2;
+    f.controls->ActionNamed(QStringLiteral("toolBox"))->trigger();  // the bar is no place for a box
+    f.Drag(bar.left + 2, bar.top + 2, bar.left + 2, middle);
+    QVERIFY(f.controls->Editor().Regions().empty());
+    const std::optional<FixedSpan> span = f.controls->Setup().span;
+    QVERIFY(span && span->kelvin);
+    QCOMPARE(span->low, *CountToKelvin(static_cast<std::uint16_t>(automatic.low), TemperatureScale::CentiKelvin));
+    const double middleKelvin = (automatic.low + automatic.high) / 2 / 100;
+    QVERIFY2(std::abs(span->high - middleKelvin) < 0.5, qPrintable(QString::number(span->high)));
+    QCOMPARE(f.thermal.FixedSpan()->high, std::round(span->high * 100));
 }
 
 // Each camera has its own regions, alarms, isotherm, emissivity and span; they come back when
