@@ -281,6 +281,8 @@ bool MeasurementControls::DeleteSelected()
     if (!editor_.DeleteSelected())
         return false;
     alarms_.erase(label);
+    qCDebug(lcMeasure).noquote() << "region" << QString::fromStdString(label) << "removed";
+    loggedReadings_.erase(label);
     ShowAlarms();
     Changed();
     return true;

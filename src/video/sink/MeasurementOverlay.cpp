@@ -115,7 +115,12 @@ void DrawLabel(QPainter& painter, QPoint at, const QStringList& lines, const QCo
     box.moveTop(std::clamp(box.top(), 0, std::max(0, height - box.height())));
     painter.fillRect(box, QColor(0, 0, 0, 150));
     painter.setPen(colour);
-    painter.drawText(box.adjusted(2, 1, -2, -1), Qt::AlignLeft | Qt::AlignTop, lines.join(QLatin1Char('\n')));
+    // Line by line at a base line: no text layout on the frame path.
+    int baseline = box.top() + 1 + metrics.ascent();
+    for (const QString& line : lines) {
+        painter.drawText(QPoint(box.left() + 2, baseline), line);
+        baseline += metrics.height();
+    }
 }
 
 void DrawExtremeMark(QPainter& painter, const FramePoint& point, const QColor& colour)

@@ -3,7 +3,8 @@
 # with the Box tool over the warm blob reads, from the IR raw counts, the maximum the simulator
 # reports for the blob (within 0.1 K); an alarm on it ("maximum above" a threshold below that)
 # fires once, saves its snapshot and runs its command (arguments as separate words, which writes
-# the alarm's variables to a file), and clears when its threshold is raised above the blob.
+# the alarm's variables to a file), and clears when its threshold is raised above the blob; a
+# spot selected with a click goes with the Delete key.
 # VEXO_SCREENSHOT_DIR: where to leave screenshots (regions, isotherm, fired alarm, line profile).
 source "$(dirname "$0")/../../support/harness.sh"
 player=$1
@@ -120,6 +121,11 @@ xdotool key Return; sleep 1
 harness_wait_log "$work/player.log" 'alarm Bx1 cleared at'
 grep -E 'alarm Bx1 cleared at' "$work/player.log"
 [[ $(grep -c 'alarm Bx1 fired at' "$work/player.log") -eq 1 ]] || fail "the alarm fired again"
+
+# The spot at (250, 40) selected with a click and removed with the Delete key.
+drag 250 40 250 40
+xdotool key Delete
+harness_wait_log "$work/player.log" 'region Sp2 removed'
 
 if [[ -n "${VEXO_SCREENSHOT_DIR:-}" ]]; then
   # An isotherm above 3 K below the blob, then the line profile dock.
