@@ -2,7 +2,7 @@
 // view's mapping with the colour bar and marks (the baseline, "Bare"), and the same with the
 // measurement overlay of ten regions (3 boxes, 3 lines, 4 spots) read from the frame's counts,
 // drawn with their labels and readings, and one isotherm painted over the picture and the bar
-// ("Measured"). The difference is what measuring adds to a frame; the goal is at most 1 ms at
+// ("Measured"; "RegionsOnly" without the isotherm). The difference is what measuring adds to a frame; the goal is at most 1 ms at
 // 640x480. Runs with QT_QPA_PLATFORM=offscreen (fonts need a QGuiApplication).
 
 #include "MeasurementOverlay.h"
@@ -52,7 +52,7 @@ MeasurementScene TenRegions(int width, int height)
     return scene;
 }
 
-void Run(benchmark::State& state, bool measured)
+void Run(benchmark::State& state, bool measured, bool isotherm = true)
 {
     const int width = static_cast<int>(state.range(0));
     const int height = static_cast<int>(state.range(1));
@@ -63,7 +63,10 @@ void Run(benchmark::State& state, bool measured)
     view.SetAnnotator(&DrawThermalAnnotation);
     if (measured) {
         auto overlay = std::make_shared<MeasurementOverlay>();
-        overlay->SetScene(TenRegions(width, height));
+        MeasurementScene scene = TenRegions(width, height);
+        if (!isotherm)
+            scene.isotherm.reset();
+        overlay->SetScene(std::move(scene));
         view.SetOverlay(overlay);
     }
     for (auto _ : state) {
@@ -74,11 +77,13 @@ void Run(benchmark::State& state, bool measured)
 
 void Bare(benchmark::State& state) { Run(state, false); }
 void Measured(benchmark::State& state) { Run(state, true); }
+void RegionsOnly(benchmark::State& state) { Run(state, true, false); }
 
 }  // namespace
 
 BENCHMARK(Bare)->Args({640, 480})->Args({1280, 1024})->Unit(benchmark::kMicrosecond);
 BENCHMARK(Measured)->Args({640, 480})->Args({1280, 1024})->Unit(benchmark::kMicrosecond);
+BENCHMARK(RegionsOnly)->Args({640, 480})->Args({1280, 1024})->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
