@@ -31,13 +31,19 @@ bool Contains(const std::vector<std::string>& labels, const std::string& label)
     return std::find(labels.begin(), labels.end(), label) != labels.end();
 }
 
-// A shape's outline: dark under the colour, so that it shows on any palette.
+// A shape's outline: dark around the colour, so that it shows on any palette. One-pixel pens
+// shifted by a pixel each way, not a wide pen: a wide pen is filled as a polygon, which Qt's
+// raster engine hands to its thread pool, several times the cost on the streaming thread.
 void StrokeTwice(QPainter& painter, const QColor& colour, const std::function<void()>& stroke)
 {
     painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(QColor(0, 0, 0, 200), 3));
-    stroke();
-    painter.setPen(QPen(colour, 1));
+    painter.setPen(QPen(QColor(0, 0, 0, 200), 0));
+    for (const QPoint shift : {QPoint(-1, 0), QPoint(1, 0), QPoint(0, -1), QPoint(0, 1)}) {
+        painter.translate(shift);
+        stroke();
+        painter.translate(-shift);
+    }
+    painter.setPen(QPen(colour, 0));
     stroke();
 }
 
