@@ -136,7 +136,6 @@ private:
     void ShowImageDescription(CDevice* device, const QString& shown);
     void ShowTextComments(CDevice* device, const QStringList& shownLabels, const QStringList& shownValues);
     CDevice* CurrentCamera() const;
-    void ShutDown();
 
     std::shared_ptr<FrameServices> frameServices_;
     std::shared_ptr<DevicesMenu> devicesMenu_;
@@ -163,6 +162,5 @@ private:
     QToolBar* toolBar_ = nullptr;
     FormatBar* formatBar_ = nullptr;
     QMenu* devicesPopup_ = nullptr;
-    bool shutDown_ = false;
     bool shownBefore_ = false;
 };

@@ -170,12 +170,21 @@ public:
 
     // Snapshots and recording.
     std::int64_t GrabImage(BitmapInfoHeader& header);
-    std::size_t SaveSnapshot(const std::string& path);
+    // What SaveSnapshot did: the size of the file written (0: none), why it was not written, and
+    // the frame it holds (a null picture: there was none), whose 16-bit counts (IR raw) belong
+    // beside it.
+    struct SavedSnapshot {
+        std::size_t bytes = 0;
+        std::string problem;
+        CVideoRenderer::ShownFrame frame;
+    };
+    // Writes the frame shown now as a 24-bit bitmap file at path (replaced whole or not at all).
+    // Without a frame nothing is written: a file must never hold pixels from anywhere else.
+    // Any thread.
+    SavedSnapshot SaveSnapshot(const std::string& path) const;
     // The frame shown (a copy of its picture) with, for IR raw, the 16-bit counts that very
     // frame was made from: a snapshot's bitmap and its counts always come from one frame.
     CVideoRenderer::ShownFrame CurrentFrame() const;
-    // The snapshot file of picture, or none when it is no image.
-    std::optional<std::vector<std::uint8_t>> SnapshotFile(const QImage& picture);
     // kVideoOk when the recording graph is built (state Built, not yet run); a failure tears the
     // graph down and says why in its code (kVideoNoSource: the device is not there).
     VideoResult BuildCaptureGraph(const std::string& devicePath, IVideoView* view, std::int32_t formatIndex,
@@ -280,6 +289,8 @@ private:
     VideoResult InitVideoWindow(IVideoView* view);
     bool FindCaptureDevice(const std::string& devicePath);
     bool AddCompressor();
+    // The snapshot file of picture, or none when it is no image.
+    static std::optional<std::vector<std::uint8_t>> SnapshotFile(const QImage& picture);
     // GrabImage of a picture already taken from the renderer.
     std::int64_t GrabImageOf(const QImage& shown, BitmapInfoHeader& header);
     void OnGraphEvent(const GraphEvent& event);

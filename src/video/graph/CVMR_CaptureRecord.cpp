@@ -93,13 +93,20 @@ std::optional<std::vector<std::uint8_t>> CVMR_Capture::SnapshotFile(const QImage
     return SnapshotFileBytes(image);
 }
 
-std::size_t CVMR_Capture::SaveSnapshot(const std::string& path)
+CVMR_Capture::SavedSnapshot CVMR_Capture::SaveSnapshot(const std::string& path) const
 {
-    // Without an image nothing is written: a file must never hold pixels from anywhere else.
-    const std::optional<std::vector<std::uint8_t>> file = SnapshotFile(GetCurrentImage());
-    if (!file || !WriteFileAtomically(path, *file).empty())
-        return 0;
-    return file->size();
+    SavedSnapshot saved;
+    saved.frame = CurrentFrame();
+    const std::optional<std::vector<std::uint8_t>> file = SnapshotFile(saved.frame.picture);
+    if (!file) {
+        saved.frame = {};
+        saved.problem = "there is no picture yet";
+        return saved;
+    }
+    saved.problem = WriteFileAtomically(path, *file);
+    if (saved.problem.empty())
+        saved.bytes = file->size();
+    return saved;
 }
 
 bool CVMR_Capture::AddCompressor()
