@@ -309,7 +309,10 @@ void CVMR_Capture::TearDown()
     d_->busWatch_.reset();
     d_->graphToken_.reset();
     d_->graph_.reset();
-    d_->imageBuffer_.reset();
+    {
+        const std::lock_guard image(d_->imageMutex_);
+        d_->imageBuffer_.reset();
+    }
     SetRecordingPath({});
     d_->graphState_ = NoGraph;
     PublishFacts();
@@ -484,11 +487,13 @@ std::int32_t CVMR_Capture::VideoHeight() const
 
 std::size_t CVMR_Capture::ImageBufferSize() const
 {
+    const std::lock_guard image(d_->imageMutex_);
     return d_->imageBufferSize_;
 }
 
 bool CVMR_Capture::HasImageBuffer() const
 {
+    const std::lock_guard image(d_->imageMutex_);
     return d_->imageBuffer_ != nullptr;
 }
 
@@ -569,6 +574,7 @@ void CVMR_Capture::SetTopologyOpener(std::function<std::unique_ptr<ITopology>(co
 
 void CVMR_Capture::SetImageBuffer(std::size_t size)
 {
+    const std::lock_guard image(d_->imageMutex_);
     d_->imageBufferSize_ = size;
     d_->imageBuffer_.reset(new std::uint8_t[size]);
 }

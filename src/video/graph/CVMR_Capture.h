@@ -53,7 +53,7 @@ class QPainter;
 // of every graph is read by a GraphBusWatch, which posts errors, warnings and the end of stream
 // to the graph thread, where the state follows them before the graph-event handler hears of them.
 // Any other thread may call, at any time: state(), FramesArrived(), Thermal(), CurrentFrame(),
-// GetCurrentImage(), SnapshotFile(), PaintVideo(), PlaceVideo(), ShowAreaOverlay(), Published(),
+// GetCurrentImage(), GrabImage(), SaveSnapshot(), ImageBufferSize(), PaintVideo(), PlaceVideo(), ShowAreaOverlay(), Published(),
 // LastMessage(), LastGraphError(), RecordingPath(), IsRecording(), LastRecordingEnding(),
 // SetRtspPort(), SetDrainLimitMs() (atomics, and a lock around the video sink and the facts).
 // The accessors of the source's formats and rates, the video size, the graph's elements and
@@ -179,10 +179,10 @@ public:
         std::string problem;
         CVideoRenderer::ShownFrame frame;
     };
-    // Writes the frame shown now as a 24-bit bitmap file at path (replaced whole or not at all).
-    // Without a frame nothing is written: a file must never hold pixels from anywhere else.
-    // Any thread.
-    SavedSnapshot SaveSnapshot(const std::string& path) const;
+    // Writes the frame shown now as a 24-bit bitmap file at path (replaced whole or not at all),
+    // through GrabImage's buffer. Without a frame nothing is written: a file must never hold
+    // pixels from anywhere else. Any thread (GrabImage's buffer has a lock of its own).
+    SavedSnapshot SaveSnapshot(const std::string& path);
     // The frame shown (a copy of its picture) with, for IR raw, the 16-bit counts that very
     // frame was made from: a snapshot's bitmap and its counts always come from one frame.
     CVideoRenderer::ShownFrame CurrentFrame() const;
@@ -231,7 +231,7 @@ public:
     std::int32_t VideoWidth() const;
     std::int32_t VideoHeight() const;
     // The size of the bitmap GrabImage took last (kept after a tear-down), and whether its
-    // buffer is there (graph thread).
+    // buffer is there (any thread).
     std::size_t ImageBufferSize() const;
     bool HasImageBuffer() const;
     // Where the local camera's exchanges go (graph thread; other threads read Published().local).
@@ -276,9 +276,9 @@ private:
     VideoResult InitVideoWindow(IVideoView* view);
     bool FindCaptureDevice(const std::string& devicePath);
     bool AddCompressor();
-    // The snapshot file of picture, or none when it is no image.
-    static std::optional<std::vector<std::uint8_t>> SnapshotFile(const QImage& picture);
-    // GrabImage of a picture already taken from the renderer.
+    // The snapshot file of picture, converted through GrabImage's buffer; none when it is no image.
+    std::optional<std::vector<std::uint8_t>> SnapshotFile(const QImage& picture);
+    // GrabImage of a picture already taken from the renderer (imageMutex_ held).
     std::int64_t GrabImageOf(const QImage& shown, BitmapInfoHeader& header);
     void OnGraphEvent(const GraphEvent& event);
     // The event as the operator reads it: a multicast stream that failed before its first

@@ -88,6 +88,7 @@ void CVMR_Capture::AllocateImageBuffer()
 {
     const std::size_t width = d_->videoWidth_ > 0 ? static_cast<std::size_t>(d_->videoWidth_) : 0;
     const std::size_t height = d_->videoHeight_ > 0 ? static_cast<std::size_t>(d_->videoHeight_) : 0;
+    const std::lock_guard image(d_->imageMutex_);
     d_->imageBufferSize_ = width * height * 3;
     d_->imageBuffer_.reset(new (std::nothrow) std::uint8_t[d_->imageBufferSize_]);
 }

@@ -45,6 +45,8 @@ struct CVMR_Capture::Data {
     GstElementRef decoder_;
     std::int32_t videoWidth_ = 0;
     std::int32_t videoHeight_ = 0;
+    // GrabImage's buffer, under imageMutex_: snapshots are taken on any thread.
+    mutable std::mutex imageMutex_;
     std::unique_ptr<std::uint8_t[]> imageBuffer_;
     std::size_t imageBufferSize_ = 0;
 

@@ -48,7 +48,9 @@ DeliveredImage DeliveredFrom(const QImage& shown)
 
 std::int64_t CVMR_Capture::GrabImage(BitmapInfoHeader& header)
 {
-    return GrabImageOf(GetCurrentImage(), header);
+    const QImage shown = GetCurrentImage();
+    const std::lock_guard image(d_->imageMutex_);
+    return GrabImageOf(shown, header);
 }
 
 std::int64_t CVMR_Capture::GrabImageOf(const QImage& shown, BitmapInfoHeader& header)
@@ -79,21 +81,19 @@ CVideoRenderer::ShownFrame CVMR_Capture::CurrentFrame() const
 
 std::optional<std::vector<std::uint8_t>> CVMR_Capture::SnapshotFile(const QImage& picture)
 {
-    // As GrabImage converts, into a buffer of its own: any thread may take a snapshot while the
-    // graph thread builds.
-    if (picture.isNull())
+    const std::lock_guard image(d_->imageMutex_);
+    BitmapInfoHeader header{};
+    // Only a picture converted into the buffer just now is written: never pixels from anywhere
+    // else (a picture of another depth leaves the buffer as it was, and its header says so).
+    if (GrabImageOf(picture, header) < 0 || header.bitCount != 24)
         return std::nullopt;
-    const std::optional<DeliveredImage> converted = ToTwentyFourBits(DeliveredFrom(picture));
-    if (!converted || converted->header.bitCount != 24)
-        return std::nullopt;
-    DeliveredImage image;
-    image.header = converted->header;
-    image.pixels.assign(static_cast<std::size_t>(image.header.width) * std::abs(image.header.height) * 3, 0);
-    std::memcpy(image.pixels.data(), converted->pixels.data(), std::min(image.pixels.size(), converted->pixels.size()));
-    return SnapshotFileBytes(image);
+    DeliveredImage grabbed;
+    grabbed.header = header;
+    grabbed.pixels.assign(d_->imageBuffer_.get(), d_->imageBuffer_.get() + d_->imageBufferSize_);
+    return SnapshotFileBytes(grabbed);
 }
 
-CVMR_Capture::SavedSnapshot CVMR_Capture::SaveSnapshot(const std::string& path) const
+CVMR_Capture::SavedSnapshot CVMR_Capture::SaveSnapshot(const std::string& path)
 {
     SavedSnapshot saved;
     saved.frame = CurrentFrame();
