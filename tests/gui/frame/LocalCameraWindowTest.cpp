@@ -3,6 +3,7 @@
 // kernel's control queries). Runs under umockdev-wrapper.
 #include "CDevice.h"
 #include "CMainFrame.h"
+#include "HeldKey.h"
 #include "PlaybackController.h"
 #include "CVMR_Capture.h"
 #include "CameraLink.h"
@@ -59,18 +60,6 @@ void ListAndSelect(CMainFrame& window)
     window.player().SelectDevice(menuId);
     // The graph is built on the camera session's worker; its result comes back to the window.
     QTest::qWaitFor([&window] { return !window.session().playback().IsBuilding(); }, 15000);
-}
-
-// A key held down as X delivers it: a press, then release and press pairs marked as
-// auto-repeat, then the real release.
-void HoldKey(QWindow* window, Qt::Key key, int repeats)
-{
-    QTest::simulateEvent(window, true, key, Qt::NoModifier, QString(), false);
-    for (int i = 0; i < repeats; ++i) {
-        QTest::simulateEvent(window, false, key, Qt::NoModifier, QString(), true);
-        QTest::simulateEvent(window, true, key, Qt::NoModifier, QString(), true);
-    }
-    QTest::simulateEvent(window, false, key, Qt::NoModifier, QString(), false);
 }
 
 // The window's heartbeat: the longest pause between ticks of a 20 ms timer, and the deepest
