@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 
 namespace {
@@ -31,46 +32,70 @@ bool Contains(const std::vector<std::string>& labels, const std::string& label)
     return std::find(labels.begin(), labels.end(), label) != labels.end();
 }
 
-// A shape's outline: dark around the colour, so that it shows on any palette. One-pixel pens
-// shifted by a pixel each way, not a wide pen: a wide pen is filled as a polygon, which Qt's
-// raster engine hands to its thread pool, several times the cost on the streaming thread.
-void StrokeTwice(QPainter& painter, const QColor& colour, const std::function<void()>& stroke)
-{
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(QColor(0, 0, 0, 200), 0));
-    for (const QPoint shift : {QPoint(-1, 0), QPoint(1, 0), QPoint(0, -1), QPoint(0, 1)}) {
-        painter.translate(shift);
-        stroke();
-        painter.translate(-shift);
+// Outlines and marks are set pixel by pixel into the frame: QPainter's raster engine hands even
+// one-pixel lines to its thread pool, which cost the streaming thread more than the readings.
+class PixelCanvas {
+public:
+    PixelCanvas(std::uint8_t* bgrx, int width, int height, int stride)
+        : bgrx_(bgrx), width_(width), height_(height), stride_(stride)
+    {
     }
-    painter.setPen(QPen(colour, 0));
-    stroke();
-}
+    void Set(int x, int y, std::uint32_t colour)
+    {
+        if (x >= 0 && y >= 0 && x < width_ && y < height_)
+            reinterpret_cast<std::uint32_t*>(bgrx_ + static_cast<std::ptrdiff_t>(y) * stride_)[x] = colour;
+    }
+    // A line of colour with a dark pixel on each side, so that it shows on any palette.
+    void Line(int x1, int y1, int x2, int y2, std::uint32_t colour)
+    {
+        ForEachLinePixel(LineRegion{x1, y1, x2, y2}, [&](int x, int y) {
+            Set(x - 1, y, kDark);
+            Set(x + 1, y, kDark);
+            Set(x, y - 1, kDark);
+            Set(x, y + 1, kDark);
+        });
+        ForEachLinePixel(LineRegion{x1, y1, x2, y2}, [&](int x, int y) { Set(x, y, colour); });
+    }
+    void Rectangle(int left, int top, int right, int bottom, std::uint32_t colour)
+    {
+        Line(left, top, right, top, colour);
+        Line(right, top, right, bottom, colour);
+        Line(right, bottom, left, bottom, colour);
+        Line(left, bottom, left, top, colour);
+    }
+    // A small filled diamond with a dark rim.
+    void Dot(int x, int y, std::uint32_t colour)
+    {
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx)
+                if (std::abs(dx) + std::abs(dy) <= 2)
+                    Set(x + dx, y + dy, std::abs(dx) + std::abs(dy) == 2 ? kDark : colour);
+    }
 
-void DrawShape(QPainter& painter, const RegionShape& shape, const QColor& colour)
+private:
+    static constexpr std::uint32_t kDark = 0xFF000000;
+    std::uint8_t* bgrx_;
+    int width_;
+    int height_;
+    int stride_;
+};
+
+void DrawShape(PixelCanvas& canvas, const RegionShape& shape, std::uint32_t colour)
 {
     std::visit(Overloaded{
                    [&](const SpotRegion& spot) {
-                       const QPointF centre(spot.x + 0.5, spot.y + 0.5);
-                       StrokeTwice(painter, colour, [&] {
-                           painter.drawLine(centre + QPointF(-6, 0), centre + QPointF(-2, 0));
-                           painter.drawLine(centre + QPointF(2, 0), centre + QPointF(6, 0));
-                           painter.drawLine(centre + QPointF(0, -6), centre + QPointF(0, -2));
-                           painter.drawLine(centre + QPointF(0, 2), centre + QPointF(0, 6));
-                           if (spot.mean3x3)
-                               painter.drawRect(QRectF(spot.x - 1, spot.y - 1, 3, 3));
-                       });
+                       canvas.Line(spot.x - 6, spot.y, spot.x - 2, spot.y, colour);
+                       canvas.Line(spot.x + 2, spot.y, spot.x + 6, spot.y, colour);
+                       canvas.Line(spot.x, spot.y - 6, spot.x, spot.y - 2, colour);
+                       canvas.Line(spot.x, spot.y + 2, spot.x, spot.y + 6, colour);
+                       if (spot.mean3x3)
+                           canvas.Rectangle(spot.x - 2, spot.y - 2, spot.x + 2, spot.y + 2, colour);
                    },
                    [&](const BoxRegion& box) {
-                       StrokeTwice(painter, colour, [&] {
-                           painter.drawRect(QRectF(box.x, box.y, std::max(1, box.width), std::max(1, box.height)));
-                       });
+                       canvas.Rectangle(box.x, box.y, box.x + std::max(1, box.width) - 1,
+                                        box.y + std::max(1, box.height) - 1, colour);
                    },
-                   [&](const LineRegion& line) {
-                       StrokeTwice(painter, colour, [&] {
-                           painter.drawLine(QPointF(line.x1 + 0.5, line.y1 + 0.5), QPointF(line.x2 + 0.5, line.y2 + 0.5));
-                       });
-                   },
+                   [&](const LineRegion& line) { canvas.Line(line.x1, line.y1, line.x2, line.y2, colour); },
                },
                shape);
 }
@@ -129,26 +154,18 @@ void DrawLabel(QPainter& painter, QPoint at, const QStringList& lines, const QCo
     }
 }
 
-void DrawExtremeMark(QPainter& painter, const FramePoint& point, const QColor& colour)
-{
-    const QPointF centre(point.x + 0.5, point.y + 0.5);
-    painter.setPen(QPen(Qt::black, 1));
-    painter.setBrush(colour);
-    painter.drawEllipse(centre, 2.0, 2.0);
-}
-
 // The part of the colour bar whose counts lie in the isotherm's band, in its colour.
-void DrawBandOnBar(QPainter& painter, const IsothermTable& table, const GainRange& range, int width, int height)
+void DrawBandOnBar(PixelCanvas& canvas, const IsothermTable& table, const GainRange& range, int width, int height)
 {
     const ColourBarPlace bar = ColourBarOf(width, height);
     if (bar.IsEmpty())
         return;
-    const QColor colour = QColor::fromRgb(MeasurementOverlay::kIsothermColour);
     for (int y = bar.top; y < bar.bottom; ++y) {
         const double at = 1.0 - static_cast<double>(y - bar.top) / std::max(1, bar.bottom - bar.top - 1);
         const double count = std::clamp(range.low + at * (range.high - range.low), 0.0, 65535.0);
         if (table.Contains(static_cast<std::uint16_t>(std::lround(count))))
-            painter.fillRect(bar.left, y, bar.width, 1, colour);
+            for (int x = bar.left; x < bar.left + bar.width; ++x)
+                canvas.Set(x, y, MeasurementOverlay::kIsothermColour);
     }
 }
 
@@ -222,13 +239,10 @@ void MeasurementOverlay::PaintOver(std::uint8_t* bgrx, int width, int height, in
     if ((scene.regions.empty() && !bandOnBar) || width < 32 || height < 24)
         return;
 
-    QImage image(bgrx, width, height, stride, QImage::Format_RGB32);
-    QPainter painter(&image);
+    PixelCanvas canvas(bgrx, width, height, stride);
     if (bandOnBar)
-        DrawBandOnBar(painter, table_, annotation->range, width, height);
-    QFont font = painter.font();
-    font.setPixelSize(std::max(8, height / 30));
-    painter.setFont(font);
+        DrawBandOnBar(canvas, table_, annotation->range, width, height);
+    std::vector<std::pair<QStringList, std::pair<QPoint, QColor>>> labels;
     for (std::size_t i = 0; i < scene.regions.size(); ++i) {
         const MeasurementRegion& region = scene.regions[i];
         const RegionReading* reading = frame.hasCounts ? &frame.readings[i] : nullptr;
@@ -238,14 +252,23 @@ void MeasurementOverlay::PaintOver(std::uint8_t* bgrx, int width, int height, in
             colour = kUnavailableColour;
         else if (fired)
             colour = kFiredColour;
-        DrawShape(painter, region.shape, colour);
+        DrawShape(canvas, region.shape, colour.rgb());
         if (reading && reading->inFrame && reading->kind != RegionKind::Spot) {
-            DrawExtremeMark(painter, reading->coldest, kColdColour);
-            DrawExtremeMark(painter, reading->hottest, kHotColour);
+            canvas.Dot(reading->coldest.x, reading->coldest.y, kColdColour.rgb());
+            canvas.Dot(reading->hottest.x, reading->hottest.y, kHotColour.rgb());
         }
         QStringList lines = LabelLines(region, reading, frame);
         if (fired && frame.hasCounts)
             lines.front() += QStringLiteral(" ALARM");
-        DrawLabel(painter, LabelAnchor(region.shape), lines, colour, width, height);
+        labels.push_back({lines, {LabelAnchor(region.shape), colour}});
     }
+    if (labels.empty())
+        return;
+    QImage image(bgrx, width, height, stride, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QFont font = painter.font();
+    font.setPixelSize(std::max(8, height / 30));
+    painter.setFont(font);
+    for (const auto& [lines, place] : labels)
+        DrawLabel(painter, place.first, lines, place.second, width, height);
 }
