@@ -21,6 +21,9 @@
 #include "SessionCameraAccess.h"
 #include "StringTable.h"
 #include "ThermalControls.h"
+#include "MeasurementControls.h"
+#include "CameraIdentity.h"
+#include "CDevice.h"
 #include "ToolBarButtons.h"
 #include "ToolIcons.h"
 #include "UiLog.h"
@@ -66,6 +69,7 @@ CMainFrame::CMainFrame(Options options)
 
     CreateSession(std::move(options));
     CreateThermalControls();
+    CreateMeasurementControls();
     InstallCommandHandlers();
     ConnectFocusButtons();
     UpdateCommandStates();
@@ -92,6 +96,9 @@ CMainFrame::CMainFrame(Options options)
 
 CMainFrame::~CMainFrame()
 {
+    // Before the capture object and the view it reaches go.
+    delete measurement_;
+    measurement_ = nullptr;
     player_->Quit();
     // The bars outlive the objects their signals reach: they go with the base class.
     formatBar_->disconnect(this);
@@ -142,6 +149,25 @@ void CMainFrame::CreateThermalControls()
         actions_[id] = action;
         connect(action, &QAction::triggered, this, [this, id] { OnCmdMsg(id); });
     }
+}
+
+void CMainFrame::CreateMeasurementControls()
+{
+    MeasurementHooks hooks;
+    hooks.cameraIdentity = [this] {
+        CDevice* camera = CurrentCamera();
+        return camera ? CameraIdentity(*camera) : std::string();
+    };
+    hooks.localCamera = [this] {
+        CDevice* camera = CurrentCamera();
+        return camera && camera->isLocal;
+    };
+    hooks.snapshot = [this] { OnCmdMsg(CommandId::Snapshot); };
+    hooks.recording = [this] { return !recordingIndicator_->text().isEmpty(); };
+    hooks.startRecording = [this] { OnCmdMsg(CommandId::StartCapture); };
+    hooks.stopRecording = [this] { OnCmdMsg(CommandId::StopCapture); };
+    measurement_ = new MeasurementControls(*this, *viewMenu_, *statusBar(), session().capture().Thermal(), *view_,
+                                           std::move(hooks));
 }
 
 void CMainFrame::SetCaptureFolderSource(std::function<CaptureFolders()> folders)

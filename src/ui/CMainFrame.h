@@ -27,6 +27,7 @@ class QMenu;
 class QToolBar;
 class CChildView;
 class CDevice;
+class MeasurementControls;
 class ThermalControls;
 class ToolBarButtons;
 class ViewSizer;
@@ -101,6 +102,8 @@ public:
     CChildView* view() const { return view_; }
     // The status bar's recording indicator (empty text while nothing records).
     QLabel* recordingIndicator() const { return recordingIndicator_; }
+    // Measuring on the thermal picture: regions, alarms, isotherm, emissivity, span.
+    MeasurementControls* measurement() const { return measurement_; }
     QAction* Action(std::uint32_t commandId) const;
     DiscoveryWorkers& workers() { return player_->workers(); }
 
@@ -121,6 +124,7 @@ private:
     void CreateStatusBar();
     void CreateSession(Options options);
     void CreateThermalControls();
+    void CreateMeasurementControls();
     void InstallCommandHandlers();
     void ConnectFocusButtons();
     // Every half second: the stream watch and the recording indicator.
@@ -152,6 +156,7 @@ private:
     KeyPreFilter* keyFilter_ = nullptr;
     QMenu* viewMenu_ = nullptr;
     ThermalControls* thermal_ = nullptr;
+    MeasurementControls* measurement_ = nullptr;
     QLabel* recordingIndicator_ = nullptr;
     ICameraTexts& CameraTexts();
     ICameraTexts* cameraTexts_ = nullptr;

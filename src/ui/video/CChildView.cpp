@@ -179,7 +179,32 @@ void CChildView::TellPointer(std::optional<QPoint> at)
 void CChildView::mouseMoveEvent(QMouseEvent* event)
 {
     TellPointer(event->position().toPoint() - contentsRect().topLeft());
-    QFrame::mouseMoveEvent(event);
+    if (!OfferMouse(*event, event->position().toPoint()))
+        QFrame::mouseMoveEvent(event);
+}
+
+void CChildView::mousePressEvent(QMouseEvent* event)
+{
+    if (!OfferMouse(*event, event->position().toPoint()))
+        QFrame::mousePressEvent(event);
+}
+
+void CChildView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (!OfferMouse(*event, event->position().toPoint()))
+        QFrame::mouseReleaseEvent(event);
+}
+
+bool CChildView::OfferMouse(const QMouseEvent& event, QPoint inView)
+{
+    if (!mouseHandler_)
+        return false;
+    Mouse mouse{Mouse::Kind::Move, inView - contentsRect().topLeft(), event.button(), event.buttons()};
+    if (event.type() == QEvent::MouseButtonPress || event.type() == QEvent::MouseButtonDblClick)
+        mouse.kind = Mouse::Kind::Press;
+    else if (event.type() == QEvent::MouseButtonRelease)
+        mouse.kind = Mouse::Kind::Release;
+    return mouseHandler_(mouse);
 }
 
 void CChildView::leaveEvent(QEvent* event)
@@ -193,6 +218,13 @@ bool CChildView::eventFilter(QObject* watched, QEvent* event)
     if (watched == surfaceWidget_ && event->type() == QEvent::MouseMove) {
         const auto* move = static_cast<QMouseEvent*>(event);
         TellPointer(surfaceWidget_->mapTo(this, move->position().toPoint()) - contentsRect().topLeft());
+    }
+    if (watched == surfaceWidget_ &&
+        (event->type() == QEvent::MouseMove || event->type() == QEvent::MouseButtonPress ||
+         event->type() == QEvent::MouseButtonDblClick || event->type() == QEvent::MouseButtonRelease)) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (OfferMouse(*mouse, surfaceWidget_->mapTo(this, mouse->position().toPoint())))
+            return true;
     }
     return QFrame::eventFilter(watched, event);
 }

@@ -49,12 +49,23 @@ public:
     // Paints the video as the view's background into the client area (the painter's origin at
     // its top left); false when there is none, and the window-background colour shows.
     using BackgroundPainter = std::function<bool(QPainter&)>;
+    // A mouse button or move over the client area (client coordinates), over the view or the
+    // native window on it; the handler returns true when it took the event.
+    struct Mouse {
+        enum class Kind { Press, Move, Release } kind;
+        QPoint at;
+        Qt::MouseButton button;    // the one pressed or released (none for a move)
+        Qt::MouseButtons buttons;  // held
+    };
+    void SetMouseHandler(std::function<bool(const Mouse&)> handler) { mouseHandler_ = std::move(handler); }
     void SetBackgroundPainter(BackgroundPainter painter) { backgroundPainter_ = std::move(painter); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -78,4 +89,7 @@ private:
     std::function<void(std::optional<QPoint>)> pointerObserver_;
     BackgroundPainter backgroundPainter_;
     void TellPointer(std::optional<QPoint> at);
+    // Offers a mouse event at a point of the view itself to the handler.
+    bool OfferMouse(const QMouseEvent& event, QPoint inView);
+    std::function<bool(const Mouse&)> mouseHandler_;
 };

@@ -21,8 +21,9 @@ QImage ReadPng(const std::vector<std::uint8_t>& file)
 }  // namespace
 
 std::optional<std::vector<std::uint8_t>> RawSnapshotPng(const RawFrame& frame,
-                                                        const std::optional<EmissivityCorrection>& correction)
+                                                        const std::optional<EmissivityCorrection>& given)
 {
+    const std::optional<EmissivityCorrection>& correction = given ? given : frame.correction;
     if (frame.IsEmpty() || frame.counts.size() != static_cast<std::size_t>(frame.width) * frame.height)
         return std::nullopt;
     QImage image(frame.width, frame.height, QImage::Format_Grayscale16);

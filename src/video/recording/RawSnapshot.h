@@ -16,7 +16,8 @@ inline constexpr const char* kRawSnapshotScaleKey = "Temperature scale";
 inline constexpr const char* kRawSnapshotEmissivityKey = "Emissivity";
 inline constexpr const char* kRawSnapshotReflectedKey = "Reflected temperature";
 
-// The PNG file of frame, with the correction in force when one is given; none for an empty frame.
+// The PNG file of frame, with the correction in force when one is given (else the one the frame
+// was shown with, if any); none for an empty frame.
 std::optional<std::vector<std::uint8_t>> RawSnapshotPng(const RawFrame& frame,
                                                         const std::optional<EmissivityCorrection>& correction = std::nullopt);
 // The frame of such a file, its scale read back from the text chunk; none when the bytes are no

@@ -44,11 +44,19 @@ GstFlowReturn FrameConversion::Convert(const GstVideoFrame& in, GstVideoFrame& o
                      GST_VIDEO_FRAME_PLANE_STRIDE(&out, 0));
         return GST_FLOW_OK;
     }
-    if (fastPlan_.IsFast())
-        return ConvertToBgrx(fastPlan_, in, out) ? GST_FLOW_OK : GST_FLOW_ERROR;
-    if (!general_)
-        return GST_FLOW_NOT_NEGOTIATED;
-    gst_video_converter_frame(general_, &in, &out);
+    if (fastPlan_.IsFast()) {
+        if (!ConvertToBgrx(fastPlan_, in, out))
+            return GST_FLOW_ERROR;
+    } else {
+        if (!general_)
+            return GST_FLOW_NOT_NEGOTIATED;
+        gst_video_converter_frame(general_, &in, &out);
+    }
+    // Regions stay in place (shown unavailable) on a picture without counts.
+    if (thermal_)
+        thermal_->PaintWithoutCounts(static_cast<std::uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&out, 0)),
+                                     GST_VIDEO_FRAME_WIDTH(&out), GST_VIDEO_FRAME_HEIGHT(&out),
+                                     GST_VIDEO_FRAME_PLANE_STRIDE(&out, 0));
     return GST_FLOW_OK;
 }
 

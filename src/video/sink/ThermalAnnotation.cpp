@@ -64,7 +64,24 @@ QRect DrawMark(QPainter& painter, const FramePoint& point, const QColor& colour,
                      avoid);
 }
 
+QFont AnnotationFont(int height)
+{
+    QFont font;
+    font.setPixelSize(std::max(8, height / 26));
+    return font;
+}
+
 }  // namespace
+
+ColourBarPlace ColourBarOf(int width, int height)
+{
+    if (width < 64 || height < 48)
+        return {};
+    const QFontMetrics metrics(AnnotationFont(height));
+    const int barWidth = std::max(6, width / 40);
+    const int margin = std::max(4, height / 30);
+    return {width - margin - barWidth, margin + metrics.height(), barWidth, height - margin - metrics.height()};
+}
 
 void DrawThermalAnnotation(std::uint8_t* bgrx, int width, int height, int stride, const ThermalView::Annotation& annotation)
 {
@@ -73,16 +90,15 @@ void DrawThermalAnnotation(std::uint8_t* bgrx, int width, int height, int stride
     QImage image(bgrx, width, height, stride, QImage::Format_RGB32);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
-    QFont font = painter.font();
-    font.setPixelSize(std::max(8, height / 26));
-    painter.setFont(font);
+    painter.setFont(AnnotationFont(height));
 
     // The bar: hot at the top, the palette's 256 colours stretched over its height.
-    const int barWidth = std::max(6, width / 40);
+    const ColourBarPlace bar = ColourBarOf(width, height);
+    const int barWidth = bar.width;
     const int margin = std::max(4, height / 30);
-    const int top = margin + painter.fontMetrics().height();
-    const int bottom = height - margin - painter.fontMetrics().height();
-    const int left = width - margin - barWidth;
+    const int top = bar.top;
+    const int bottom = bar.bottom;
+    const int left = bar.left;
     const auto colours = PaletteColours(annotation.palette);
     for (int y = top; y < bottom; ++y) {
         const double at = 1.0 - static_cast<double>(y - top) / std::max(1, bottom - top - 1);

@@ -11,4 +11,15 @@
 //
 // Threading: any thread (paints a QImage over the caller's memory); needs a QGuiApplication for
 // its fonts.
+// Where the colour bar lies in a width x height picture (hot at the top, bottom excluded); empty
+// for a picture too small to carry the annotation.
+struct ColourBarPlace {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int bottom = 0;
+    bool IsEmpty() const { return width <= 0 || bottom <= top; }
+};
+ColourBarPlace ColourBarOf(int width, int height);
+
 void DrawThermalAnnotation(std::uint8_t* bgrx, int width, int height, int stride, const ThermalView::Annotation& annotation);

@@ -7,7 +7,8 @@ void ThermalView::Map(const std::uint16_t* in, int width, int height, int inStri
     if (restart.exchange(false))
         shown.reset();
     FillHistogram(histogram, in, width, height, inStride);
-    shown = SmoothRange(shown, PercentileRange(histogram));
+    const std::optional<GainRange> fixed = FixedSpan();
+    shown = fixed ? *fixed : SmoothRange(shown, PercentileRange(histogram));
     BuildCountTable(table, mode.load(), *shown, histogram, PaletteColours(palette.load()));
 
     // A frame handed out (a snapshot being taken) stays as it is: a new one is filled instead.
@@ -17,6 +18,10 @@ void ThermalView::Map(const std::uint16_t* in, int width, int height, int inStri
     frame.width = width;
     frame.height = height;
     frame.scale = scale.load();
+    {
+        std::lock_guard lock(overlayMutex);
+        frame.correction = correction;
+    }
     frame.counts.resize(static_cast<std::size_t>(width) * height);
     for (int y = 0; y < height; ++y) {
         const auto* row = reinterpret_cast<const std::uint16_t*>(reinterpret_cast<const std::uint8_t*>(in) +
@@ -31,8 +36,51 @@ void ThermalView::Map(const std::uint16_t* in, int width, int height, int inStri
         std::lock_guard lock(frameMutex);
         std::swap(newest, spare);
     }
+    const std::shared_ptr<Overlay> drawn = CurrentOverlay();
+    const CountPlane counts = PackedPlane(frame.counts.data(), width, height);
+    if (drawn)
+        drawn->PaintUnder(out, outStride, counts, frame.scale);
+    const Annotation annotation{*shown, extremes, frame.scale, fahrenheit.load(), palette.load()};
     if (annotator)
-        annotator(out, width, height, outStride, {*shown, extremes, scale.load(), fahrenheit.load(), palette.load()});
+        annotator(out, width, height, outStride, annotation);
+    if (drawn)
+        drawn->PaintOver(out, width, height, outStride, counts, &annotation);
+}
+
+void ThermalView::SetOverlay(std::shared_ptr<Overlay> value)
+{
+    std::lock_guard lock(overlayMutex);
+    overlay = std::move(value);
+}
+
+std::shared_ptr<ThermalView::Overlay> ThermalView::CurrentOverlay() const
+{
+    std::lock_guard lock(overlayMutex);
+    return overlay;
+}
+
+void ThermalView::SetFixedSpan(std::optional<GainRange> value)
+{
+    std::lock_guard lock(overlayMutex);
+    fixedSpan = value;
+}
+
+std::optional<GainRange> ThermalView::FixedSpan() const
+{
+    std::lock_guard lock(overlayMutex);
+    return fixedSpan;
+}
+
+void ThermalView::SetCorrection(std::optional<EmissivityCorrection> value)
+{
+    std::lock_guard lock(overlayMutex);
+    correction = value;
+}
+
+void ThermalView::PaintWithoutCounts(std::uint8_t* bgrx, int width, int height, int stride) const
+{
+    if (const std::shared_ptr<Overlay> drawn = CurrentOverlay())
+        drawn->PaintOver(bgrx, width, height, stride, CountPlane{}, nullptr);
 }
 
 void ThermalView::Restart()

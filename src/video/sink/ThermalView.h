@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CountPlane.h"
+#include "EmissivityCorrection.h"
 #include "ThermalMapping.h"
 
 #include <atomic>
@@ -16,6 +18,9 @@ struct RawFrame {
     int height = 0;
     std::vector<std::uint16_t> counts;
     TemperatureScale scale = TemperatureScale::Signal;
+    // The emissivity correction in force when the frame was shown (16-bit snapshots record it);
+    // none where no one set one.
+    std::optional<EmissivityCorrection> correction;
 
     bool IsEmpty() const { return counts.empty(); }
     std::uint16_t At(int x, int y) const { return counts[static_cast<std::size_t>(y) * width + x]; }
@@ -43,6 +48,21 @@ public:
     };
     using Annotator = std::function<void(std::uint8_t* bgrx, int width, int height, int stride, const Annotation&)>;
 
+    // What the operator placed on the picture (measurement regions, an isotherm), drawn into the
+    // converted frame on the streaming thread, so that it shows wherever the frame goes (the
+    // native surface and the view's own painting alike). counts: the 16-bit counts the frame was
+    // mapped from and their scale; empty for a frame that carries none (any other format), where
+    // what needs counts is shown unavailable. annotation: null then too.
+    class Overlay {
+    public:
+        virtual ~Overlay() = default;
+        // Before the colour bar and the marks: what colours the picture itself (the isotherm).
+        virtual void PaintUnder(std::uint8_t* bgrx, int stride, const CountPlane& counts, TemperatureScale scale) = 0;
+        // Over everything else.
+        virtual void PaintOver(std::uint8_t* bgrx, int width, int height, int stride, const CountPlane& counts,
+                               const Annotation* annotation) = 0;
+    };
+
     void SetPalette(ThermalPalette value) { palette.store(value); }
     ThermalPalette Palette() const { return palette.load(); }
     void SetGainMode(GainMode value) { mode.store(value); }
@@ -52,6 +72,16 @@ public:
     void SetFahrenheit(bool value) { fahrenheit.store(value); }
     bool Fahrenheit() const { return fahrenheit.load(); }
     void SetAnnotator(Annotator value) { annotator = std::move(value); }
+    // Any thread; the next frame is drawn with it (null: none).
+    void SetOverlay(std::shared_ptr<Overlay> value);
+    std::shared_ptr<Overlay> CurrentOverlay() const;
+    // A fixed span of counts instead of the automatic gain's range (none: automatic). Any thread.
+    void SetFixedSpan(std::optional<GainRange> value);
+    std::optional<GainRange> FixedSpan() const;
+    // The correction the operator's readings use, kept with each frame from the next one on.
+    void SetCorrection(std::optional<EmissivityCorrection> value);
+    // Draws the overlay over a frame converted from a format without counts.
+    void PaintWithoutCounts(std::uint8_t* bgrx, int width, int height, int stride) const;
 
     // Maps a 16-bit frame into BGRx through the gain and the palette, keeps it as the newest
     // frame and draws the annotation. Strides in bytes.
@@ -86,6 +116,11 @@ private:
     std::optional<GainRange> shown;
     // The frame filled next: the one replaced last, unless someone still holds it.
     std::shared_ptr<RawFrame> spare;
+
+    mutable std::mutex overlayMutex;  // guards overlay, fixedSpan and correction
+    std::shared_ptr<Overlay> overlay;
+    std::optional<GainRange> fixedSpan;
+    std::optional<EmissivityCorrection> correction;
 
     mutable std::mutex frameMutex;  // guards newest
     std::shared_ptr<RawFrame> newest;

@@ -19,6 +19,7 @@ struct SpotRegion {
     int x = 0;
     int y = 0;
     bool mean3x3 = false;  // the mean of the pixel and its neighbours inside the frame
+    friend bool operator==(const SpotRegion&, const SpotRegion&) = default;
 };
 
 struct BoxRegion {
@@ -26,6 +27,7 @@ struct BoxRegion {
     int y = 0;
     int width = 0;
     int height = 0;
+    friend bool operator==(const BoxRegion&, const BoxRegion&) = default;
 };
 
 struct LineRegion {
@@ -33,6 +35,7 @@ struct LineRegion {
     int y1 = 0;
     int x2 = 0;
     int y2 = 0;
+    friend bool operator==(const LineRegion&, const LineRegion&) = default;
 };
 
 // What the pixels of a shape hold. coldest and hottest: the first pixel of the lowest and of the

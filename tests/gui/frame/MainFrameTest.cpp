@@ -150,9 +150,14 @@ void MainFrameTest::menusHoldTheirCommands()
     QCOMPARE(MenuTexts(menus[2]->menu()),
              (QStringList{"Full screen", "Settings...", "Image Description...", "Text Comments..."}));
     QCOMPARE(MenuTexts(menus[3]->menu()),
-             (QStringList{"&Toolbar", "&Status Bar", "-", "&Palette", "&Equalised Gain", "Degrees &Fahrenheit"}));
+             (QStringList{"&Toolbar", "&Status Bar", "-", "&Palette", "&Equalised Gain", "Degrees &Fahrenheit",
+                          "&Measure"}));
     QCOMPARE(MenuTexts(menus[3]->menu()->actions()[3]->menu()),
              (QStringList{"White hot", "Black hot", "Iron", "Rainbow"}));
+    QCOMPARE(MenuTexts(menus[3]->menu()->actions()[6]->menu()),
+             (QStringList{"&No Tool", "&Spot", "&Box", "&Line", "Spot Reads 3x3 &Mean", "-", "&Delete Region",
+                          "&Alarm of Region...", "Emissivity of &Region...", "-", "&Emissivity...", "&Isotherm...",
+                          "Fixed &Temperature Span...", "Line &Profile"}));
     QCOMPARE(MenuTexts(menus[4]->menu()), QStringList{"&About..."});
     QCOMPARE(frame.Action(CommandId::Exit)->statusTip(), QStringLiteral("Quit the application; prompts to save documents"));
     QCOMPARE(menus[2]->menu()->actions()[1]->property("commandId").toUInt(), CommandId::Settings);
