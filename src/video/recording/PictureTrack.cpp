@@ -14,7 +14,7 @@ namespace {
 // (a file cut by a crash plays from near its end) and about 1.5 Mbit/s, plenty for 640x480.
 void SetRealTime(GstElement* encoder)
 {
-    g_object_set(encoder, "deadline", gint64{1}, "cpu-used", 8, "threads", 2, "lag-in-frames", 0,
+    g_object_set(encoder, "deadline", gint64{1}, "cpu-used", 16, "threads", 1, "lag-in-frames", 0,
                  "target-bitrate", 1'500'000, "keyframe-max-dist", 60, nullptr);
 }
 
