@@ -180,7 +180,8 @@ std::unique_ptr<NetworkRecording> NetworkRecording::Start(GstElement* pipeline, 
         recording->branch_.push_back(std::move(element));
     }
     GstElement* queue = recording->branch_.front().get();
-    GstElement* muxer = recording->branch_[recording->branch_.size() - 2].get();
+    const std::size_t muxerIndex = recording->branch_.size() - 2;
+    GstElement* muxer = recording->branch_[muxerIndex].get();
     GstElement* fileSink = recording->branch_.back().get();
     // Requested first, so that the picture is the file's first video track.
     if (coding == Coding::Raw && picture)
@@ -193,6 +194,12 @@ std::unique_ptr<NetworkRecording> NetworkRecording::Start(GstElement* pipeline, 
     for (std::size_t i = 0; i + 1 < recording->branch_.size(); ++i)
         if (!gst_element_link(recording->branch_[i].get(), recording->branch_[i + 1].get()))
             return nullptr;
+    if (recording->picture_) {
+        GstPadRef encoded = Adopt(gst_element_get_static_pad(recording->branch_[muxerIndex - 1].get(), "src"));
+        GstPadRef countsPad = Adopt(gst_pad_get_peer(encoded.get()));
+        if (countsPad)
+            PictureTrack::NameTrack(countsPad.get(), kCountsTrackName);
+    }
     GstPadRef queueSink = Adopt(gst_element_get_static_pad(queue, "sink"));
     GstPadRef fileSinkPad = Adopt(gst_element_get_static_pad(fileSink, "sink"));
     recording->fileEnd_ = std::make_unique<EndOfStreamLatch>(fileSinkPad.get());

@@ -60,7 +60,13 @@ std::unique_ptr<PictureTrack> PictureTrack::Add(GstElement* pipeline, GstElement
             gst_element_release_request_pad(muxer, muxerPad.get());
         return nullptr;
     }
+    NameTrack(muxerPad.get(), kPictureTrackName);
     return track;
+}
+
+void PictureTrack::NameTrack(GstPad* muxerPad, const char* name)
+{
+    gst_pad_send_event(muxerPad, gst_event_new_tag(gst_tag_list_new(GST_TAG_TITLE, name, nullptr)));
 }
 
 bool PictureTrack::SetCaps(GstCaps* countsCaps)

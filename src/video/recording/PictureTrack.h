@@ -12,6 +12,10 @@
 
 class ThermalView;
 
+// The names players list the two video tracks by, when a recording has both.
+inline constexpr const char* kPictureTrackName = "Thermal picture (as shown)";
+inline constexpr const char* kCountsTrackName = "Thermal counts (16-bit)";
+
 // The second video track of an IR raw recording: the picture as the operator sees it (the
 // thermal view's palette and gain mode), coloured from the very counts the 16-bit track keeps and
 // encoded with VP8, so that ordinary players show a thermal picture instead of a grey one.
@@ -27,8 +31,9 @@ class ThermalView;
 // bar and the marks drawn over the window's picture are not part of it.
 //
 // The track is requested from the muxer before the 16-bit one, so it is the file's first video
-// track: players that show one video track take the first (Matroska marks every track default
-// unless told otherwise).
+// track, and players that show one video track take the first of those marked default. The
+// muxer writes no default flag, and Matroska reads a missing one as set: every track is a default
+// one, and order decides.
 //
 // Threading: Add, SyncWithGraph, RunAlone, End and Remove on the thread that owns the recording;
 // Push on the streaming thread that feeds the recording; the colouring on the source's thread.
@@ -53,6 +58,8 @@ public:
     void RunAlone();
     void Remove();
     bool Owns(const std::string& elementName) const;
+    // Names the muxer's track fed by pad (before the muxer starts).
+    static void NameTrack(GstPad* muxerPad, const char* name);
     std::vector<GstElement*> Elements() const;
 
 private:
