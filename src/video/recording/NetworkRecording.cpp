@@ -111,9 +111,9 @@ GstPadProbeReturn NetworkRecording::WriteFacts(GstPad* pad, GstPadProbeInfo* inf
     return GST_PAD_PROBE_OK;
 }
 
-// Hands each counts frame, as it enters the branch, to the picture track (see PictureTrack.h). A stream that turns out not to be 16-bit
-// counts ends the track at once: the muxer waits for every track, and an empty one must not hold
-// the counts back.
+// Hands each counts frame, as it enters the branch, to the picture track (see PictureTrack.h).
+// A stream that turns out not to be 16-bit counts ends the track at once: the muxer waits for
+// every track, and an empty one must not hold the counts back.
 GstPadProbeReturn NetworkRecording::FeedPicture(GstPad* pad, GstPadProbeInfo* info, gpointer self)
 {
     auto* recording = static_cast<NetworkRecording*>(self);

@@ -25,7 +25,8 @@
 //
 // 16-bit raw video (IR raw counts) gets, when asked for, a second video track ahead of it: the
 // picture coloured as the thermal view shows it, in VP8, the track ordinary players show (see
-// PictureTrack.h). Without a VP8 encoder the recording is made without it.
+// PictureTrack.h). Without a VP8 encoder the recording is made without it (and says so in the
+// log).
 //
 // Raw video carries, beside it, a text track of the facts needed to read its counts again
 // (temperature scale, camera, thermal parameters, start time; see RecordingFacts.h): one block

@@ -1,6 +1,7 @@
 #include "PictureTrack.h"
 
 #include "ThermalView.h"
+#include "VideoLog.h"
 
 #include <gst/app/gstappsrc.h>
 #include <gst/video/video.h>
@@ -32,7 +33,7 @@ std::unique_ptr<PictureTrack> PictureTrack::Add(GstElement* pipeline, GstElement
     for (const char* factory : {"appsrc", "queue", "videoconvert", "vp8enc"}) {
         GstElementRef element = MakeElement(factory);
         if (!element) {
-            g_warning("recording without its picture track: no %s element", factory);
+            qCWarning(lcVideo, "recording without its picture track: no %s element", factory);
             return nullptr;  // the destructor takes away what was added
         }
         gst_element_set_locked_state(element.get(), TRUE);  // see NetworkRecording::Start
@@ -55,7 +56,7 @@ std::unique_ptr<PictureTrack> PictureTrack::Add(GstElement* pipeline, GstElement
     GstPadRef encoded = Adopt(gst_element_get_static_pad(track->chain_.back().get(), "src"));
     GstPadRef muxerPad = Adopt(gst_element_request_pad_simple(muxer, "video_%u"));
     if (!muxerPad || gst_pad_link(encoded.get(), muxerPad.get()) != GST_PAD_LINK_OK) {
-        g_warning("recording without its picture track: the muxer takes no VP8 track");
+        qCWarning(lcVideo, "recording without its picture track: the muxer takes no VP8 track");
         if (muxerPad)
             gst_element_release_request_pad(muxer, muxerPad.get());
         return nullptr;
