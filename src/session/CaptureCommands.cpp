@@ -15,10 +15,21 @@
 #include "IToolBarState.h"
 #include "SessionWorker.h"
 
+#include <QSettings>
+
 #include <cstdio>
 #include <filesystem>
 
 namespace {
+
+// Whether an IR raw recording gets the coloured picture track beside its counts: key
+// "picturetrack" of the group the recording folders are kept in ("settings"), on unless set to 0
+// or false. Read at every start, so a change counts from the next recording.
+bool PictureTrackWanted()
+{
+    QSettings store;
+    return store.value(QStringLiteral("settings/picturetrack"), true).toBool();
+}
 
 std::string Clock(std::chrono::steady_clock::duration length)
 {
@@ -212,7 +223,8 @@ void CaptureCommands::StartRecording(const std::string& saying, std::function<vo
         return;
     }
     OnGraph(
-        [problem, path](CVMR_Capture& capture) {
+        [problem, path, picture = PictureTrackWanted()](CVMR_Capture& capture) {
+            capture.SetPictureTrack(picture);
             if (!capture.StartNetworkRecording(path))
                 *problem = "the camera's stream is not playing";
         },

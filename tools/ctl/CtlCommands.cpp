@@ -53,9 +53,11 @@ const std::vector<CtlCommand>& CtlCommands()
          "snapshot bitmap, .png a PNG picture. --format: a format by the name the player lists\n"
          "(\"IR raw (320 x 240)\"); --rtsp-port: the camera's RTSP port (default: the link setting).",
          RunSnapshot},
-        {"record", "ADDRESS FILE --seconds N [--force] [--format NAME] [--rtsp-port PORT]",
+        {"record", "ADDRESS FILE --seconds N [--force] [--no-picture-track] [--format NAME] [--rtsp-port PORT]",
          "Records the camera's video for N seconds (or until interrupted) as the player records a\n"
          "network camera: Matroska, the coded stream as it arrives, 16-bit video without loss.\n"
+         "16-bit video also gets a coloured picture track (VP8, white hot), the one other players\n"
+         "show; --no-picture-track leaves it out.\n"
          "The file is readable up to about its last second even if the program is killed.\n"
          "FILE must end in .mkv; an existing FILE is left as it is unless --force replaces it.",
          RunRecord},

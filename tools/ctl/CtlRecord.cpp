@@ -47,7 +47,9 @@ int RunRecord(const std::vector<std::string>& arguments)
     std::string error;
     auto rest = TakeVideoOptions(arguments, options, error);
     const bool force = rest && std::erase(*rest, std::string("--force")) > 0;
-    const char* usage = "usage: vexo-ctl record ADDRESS FILE --seconds N [--force] [--format NAME] [--rtsp-port PORT]";
+    const bool picture = !(rest && std::erase(*rest, std::string("--no-picture-track")) > 0);
+    const char* usage = "usage: vexo-ctl record ADDRESS FILE --seconds N [--force] [--no-picture-track] [--format NAME] "
+                        "[--rtsp-port PORT]";
     if (!rest || rest->size() != 4 || (*rest)[2] != "--seconds") {
         std::fprintf(stderr, rest ? "%s\n" : "vexo-ctl: %s\n", rest ? usage : error.c_str());
         return kCtlUsageError;
@@ -71,6 +73,7 @@ int RunRecord(const std::vector<std::string>& arguments)
         return kCtlLocalFailure;
     CVMR_Capture& capture = session.capture();
     DescribeCamera(capture, options.address);
+    capture.SetPictureTrack(picture);
     if (!capture.StartNetworkRecording(path)) {
         std::fprintf(stderr, "vexo-ctl: %s: the recording cannot be made\n", path.c_str());
         return kCtlLocalFailure;

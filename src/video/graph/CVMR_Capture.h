@@ -195,7 +195,14 @@ public:
     // Raw video (the 16-bit thermal picture) is kept with the facts to read it again: those set
     // with SetRecordingFacts, the thermal view's temperature scale of each frame, and the moment
     // the recording began.
+    // 16-bit raw video also gets, unless turned off with SetPictureTrack, a coloured VP8 track of
+    // the picture as the thermal view shows it, the one ordinary players show.
     bool StartNetworkRecording(const std::string& filePath);
+    // Whether network recordings of 16-bit raw video get the coloured picture track (on unless
+    // told otherwise); taken when a recording starts. Any thread.
+    void SetPictureTrack(bool on);
+    // True when the running network recording has the coloured picture track.
+    bool NetworkRecordingHasPictureTrack() const;
     // The camera (product, serial, address) and thermal parameters network recordings keep;
     // changes reach a running recording with its next frame. Any thread.
     void SetRecordingFacts(const RecordingFacts& facts);
@@ -270,6 +277,7 @@ protected:
 
 private:
     static std::vector<std::string> DefaultDataFolders();
+    std::shared_ptr<const ThermalView> PictureView() const;
     void RemoveDownstream(GstElement* filter);
     VideoResult CreateRenderer(IVideoView* view);
     VideoResult AttachVideoWindow(IVideoView* view);

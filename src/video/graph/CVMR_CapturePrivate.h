@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 // The state of CVMR_Capture, for its own source files only.
 
 #include "CVMR_Capture.h"
@@ -41,6 +43,7 @@ struct CVMR_Capture::Data {
     mutable std::mutex sinkMutex_;
     std::shared_ptr<ThermalView> thermal_ = std::make_shared<ThermalView>();
     std::shared_ptr<SharedRecordingFacts> recordingFacts_ = std::make_shared<SharedRecordingFacts>();
+    std::atomic<bool> pictureTrack_{true};
     std::unique_ptr<IVideoSource> source_;
     GstElementRef decoder_;
     std::int32_t videoWidth_ = 0;

@@ -10,6 +10,8 @@
 
 #include <QImage>
 
+#include <gst/video/video.h>
+
 #include <chrono>
 #include <cstring>
 
@@ -237,13 +239,38 @@ bool CVMR_Capture::StartNetworkRecording(const std::string& filePath)
         now.startUtcMs = startUtcMs;
         return now;
     };
-    d_->networkRecording_ =
-        NetworkRecording::Start(d_->graph_.get(), d_->networkTee_.get(), d_->networkCoding_, filePath, GetFrameRate(), facts);
+    d_->networkRecording_ = NetworkRecording::Start(d_->graph_.get(), d_->networkTee_.get(), d_->networkCoding_, filePath,
+                                                    GetFrameRate(), facts, PictureView());
     if (!d_->networkRecording_)
         return false;
     GuardFileBranch(d_->networkRecording_->MakeGuard());
     SetRecordingPath(filePath);
     return true;
+}
+
+// The view that colours the picture track: only for 16-bit counts, and only when wanted.
+std::shared_ptr<const ThermalView> CVMR_Capture::PictureView() const
+{
+    if (!d_->pictureTrack_.load() || d_->networkCoding_ != NetworkRecording::Coding::Raw)
+        return nullptr;
+    GstPadRef entry = Adopt(gst_element_get_static_pad(d_->networkTee_.get(), "sink"));
+    GstCaps* caps = entry ? gst_pad_get_current_caps(entry.get()) : nullptr;
+    GstVideoInfo info;
+    const bool counts = caps && gst_video_info_from_caps(&info, caps) &&
+                        GST_VIDEO_INFO_FORMAT(&info) == GST_VIDEO_FORMAT_GRAY16_LE;
+    if (caps)
+        gst_caps_unref(caps);
+    return counts ? d_->thermal_ : nullptr;
+}
+
+void CVMR_Capture::SetPictureTrack(bool on)
+{
+    d_->pictureTrack_.store(on);
+}
+
+bool CVMR_Capture::NetworkRecordingHasPictureTrack() const
+{
+    return d_->networkRecording_ && d_->networkRecording_->HasPictureTrack();
 }
 
 bool CVMR_Capture::NetworkRecordingHasBegun() const

@@ -3,6 +3,7 @@
 #include "RunningTime.h"
 
 #include <gst/app/gstappsrc.h>
+#include <gst/video/video.h>
 
 #include <filesystem>
 
@@ -75,15 +76,11 @@ GstPadProbeReturn NetworkRecording::StampFrameRate(GstPad*, GstPadProbeInfo* inf
     return GST_PAD_PROBE_OK;
 }
 
-// Puts the facts in force ahead of each frame on the facts track, stamped with the frame's
-// running time less a millisecond (the file's time unit), so that the muxer writes them first
-// and a reader holds a frame's facts before the frame itself.
-GstPadProbeReturn NetworkRecording::WriteFacts(GstPad* pad, GstPadProbeInfo* info, gpointer self)
+// The running time of a frame passing pad (what the muxer orders its tracks by; the tracks the
+// recording makes itself are stamped with it); the moment it passes for an unstamped frame.
+static GstClockTime FrameRunningTime(GstPad* pad, GstBuffer* frame)
 {
-    auto* recording = static_cast<NetworkRecording*>(self);
-    GstBuffer* frame = GST_PAD_PROBE_INFO_BUFFER(info);
-    // An unstamped frame gets the moment it arrived (StampUnstamped), so its facts do too.
-    guint64 runningTime = GST_CLOCK_TIME_NONE;
+    GstClockTime runningTime = GST_CLOCK_TIME_NONE;
     if (GstEvent* segmentEvent = gst_pad_get_sticky_event(pad, GST_EVENT_SEGMENT, 0)) {
         const GstSegment* segment = nullptr;
         gst_event_parse_segment(segmentEvent, &segment);
@@ -93,6 +90,17 @@ GstPadProbeReturn NetworkRecording::WriteFacts(GstPad* pad, GstPadProbeInfo* inf
     }
     if (runningTime == GST_CLOCK_TIME_NONE)
         runningTime = RunningTimeNow(GST_PAD_PARENT(pad)).value_or(GST_CLOCK_TIME_NONE);
+    return runningTime;
+}
+
+// Puts the facts in force ahead of each frame on the facts track, stamped with the frame's
+// running time less a millisecond (the file's time unit), so that the muxer writes them first
+// and a reader holds a frame's facts before the frame itself.
+GstPadProbeReturn NetworkRecording::WriteFacts(GstPad* pad, GstPadProbeInfo* info, gpointer self)
+{
+    auto* recording = static_cast<NetworkRecording*>(self);
+    // An unstamped frame gets the moment it arrived (StampUnstamped), so its facts do too.
+    const GstClockTime runningTime = FrameRunningTime(pad, GST_PAD_PROBE_INFO_BUFFER(info));
     if (runningTime == GST_CLOCK_TIME_NONE)
         return GST_PAD_PROBE_OK;
     const std::string text = RecordingFactsText(recording->facts_());
@@ -101,6 +109,28 @@ GstPadProbeReturn NetworkRecording::WriteFacts(GstPad* pad, GstPadProbeInfo* inf
     GST_BUFFER_DURATION(block) = GST_MSECOND;
     gst_app_src_push_buffer(GST_APP_SRC(recording->factsSource_.get()), block);
     return GST_PAD_PROBE_OK;
+}
+
+// Hands each counts frame, as it enters the branch, to the picture track (see PictureTrack.h).
+// A stream that turns out not to be 16-bit counts ends the track at once: the muxer waits for
+// every track, and an empty one must not hold the counts back.
+GstPadProbeReturn NetworkRecording::FeedPicture(GstPad* pad, GstPadProbeInfo* info, gpointer self)
+{
+    auto* recording = static_cast<NetworkRecording*>(self);
+    GstCaps* caps = gst_pad_get_current_caps(pad);
+    GstVideoInfo video;
+    const bool counts = caps && gst_video_info_from_caps(&video, caps) &&
+                        GST_VIDEO_INFO_FORMAT(&video) == GST_VIDEO_FORMAT_GRAY16_LE;
+    GstBuffer* frame = GST_PAD_PROBE_INFO_BUFFER(info);
+    const GstClockTime runningTime = counts ? FrameRunningTime(pad, frame) : GST_CLOCK_TIME_NONE;
+    if (runningTime != GST_CLOCK_TIME_NONE)
+        recording->picture_->Push(frame, caps, runningTime);
+    if (caps)
+        gst_caps_unref(caps);
+    if (counts)
+        return GST_PAD_PROBE_OK;
+    recording->picture_->End();
+    return GST_PAD_PROBE_REMOVE;
 }
 
 bool NetworkRecording::AddFactsTrack(GstElement* muxer)
@@ -127,7 +157,8 @@ bool NetworkRecording::AddFactsTrack(GstElement* muxer)
 
 std::unique_ptr<NetworkRecording> NetworkRecording::Start(GstElement* pipeline, GstElement* tee, Coding coding,
                                                           const std::string& path, double frameRate,
-                                                          FactsSource facts)
+                                                          FactsSource facts,
+                                                          std::shared_ptr<const ThermalView> picture)
 {
     std::unique_ptr<NetworkRecording> recording(new NetworkRecording);
     recording->pipeline_ = AddRef(pipeline);
@@ -149,8 +180,13 @@ std::unique_ptr<NetworkRecording> NetworkRecording::Start(GstElement* pipeline, 
         recording->branch_.push_back(std::move(element));
     }
     GstElement* queue = recording->branch_.front().get();
-    GstElement* muxer = recording->branch_[recording->branch_.size() - 2].get();
+    const std::size_t muxerIndex = recording->branch_.size() - 2;
+    GstElement* muxer = recording->branch_[muxerIndex].get();
     GstElement* fileSink = recording->branch_.back().get();
+    // Requested first, so that the picture is the file's first video track.
+    if (coding == Coding::Raw && picture)
+        recording->picture_ = PictureTrack::Add(pipeline, muxer, std::move(picture), recording->rateNumerator_,
+                                                recording->rateDenominator_);
     g_object_set(queue, "max-size-time", 2 * kClusterNs, "max-size-bytes", 0u, "max-size-buffers", 0u, nullptr);
     g_object_set(muxer, "max-cluster-duration", kClusterNs, "offset-to-zero", TRUE, nullptr);
     g_object_set(fileSink, "location", path.c_str(), "buffer-mode", kFileSinkUnbuffered, "async", FALSE,
@@ -158,6 +194,12 @@ std::unique_ptr<NetworkRecording> NetworkRecording::Start(GstElement* pipeline, 
     for (std::size_t i = 0; i + 1 < recording->branch_.size(); ++i)
         if (!gst_element_link(recording->branch_[i].get(), recording->branch_[i + 1].get()))
             return nullptr;
+    if (recording->picture_) {
+        GstPadRef encoded = Adopt(gst_element_get_static_pad(recording->branch_[muxerIndex - 1].get(), "src"));
+        GstPadRef countsPad = Adopt(gst_pad_get_peer(encoded.get()));
+        if (countsPad)
+            PictureTrack::NameTrack(countsPad.get(), kCountsTrackName);
+    }
     GstPadRef queueSink = Adopt(gst_element_get_static_pad(queue, "sink"));
     GstPadRef fileSinkPad = Adopt(gst_element_get_static_pad(fileSink, "sink"));
     recording->fileEnd_ = std::make_unique<EndOfStreamLatch>(fileSinkPad.get());
@@ -170,6 +212,12 @@ std::unique_ptr<NetworkRecording> NetworkRecording::Start(GstElement* pipeline, 
         if (!recording->AddFactsTrack(muxer))
             return nullptr;
         gst_pad_add_probe(queueSink.get(), GST_PAD_PROBE_TYPE_BUFFER, &WriteFacts, recording.get(), nullptr);
+    }
+    // After the key-frame gate, so the picture starts where the counts do.
+    if (recording->picture_) {
+        gst_pad_add_probe(queueSink.get(), GST_PAD_PROBE_TYPE_BUFFER, &FeedPicture, recording.get(), nullptr);
+        if (!recording->picture_->SyncWithGraph())
+            return nullptr;
     }
     GstPadRef queueSource = Adopt(gst_element_get_static_pad(queue, "src"));
     gst_pad_add_probe(queueSource.get(), GST_PAD_PROBE_TYPE_BUFFER, &StampUnstamped, nullptr, nullptr);
@@ -191,12 +239,17 @@ std::shared_ptr<FileBranchGuard> NetworkRecording::MakeGuard() const
     std::vector<GstElement*> elements;
     for (const GstElementRef& element : branch_)
         elements.push_back(element.get());
+    if (picture_)
+        for (GstElement* element : picture_->Elements())
+            elements.push_back(element);
     GstPadRef entry = Adopt(gst_element_get_static_pad(branch_.front().get(), "sink"));
     return std::make_shared<FileBranchGuard>(teePad_.get(), entry.get(), elements);
 }
 
 bool NetworkRecording::Owns(const std::string& elementName) const
 {
+    if (picture_ && picture_->Owns(elementName))
+        return true;
     for (const GstElementRef& element : branch_)
         if (GST_OBJECT_NAME(element.get()) == elementName)
             return true;
@@ -241,10 +294,14 @@ bool NetworkRecording::DrainBranch(GstPad* entry, int timeoutMs, std::stop_token
         gst_element_set_locked_state(factsSource_.get(), TRUE);
         gst_element_set_state(factsSource_.get(), GST_STATE_PLAYING);
     }
+    if (picture_)
+        picture_->RunAlone();
     gst_pad_send_event(entry, gst_event_new_eos());
-    // After the video's end: the last frame's facts are already queued ahead of it.
+    // After the video's end: the last frame's facts and picture are already queued ahead of it.
     if (factsSource_)
         gst_app_src_end_of_stream(GST_APP_SRC(factsSource_.get()));
+    if (picture_)
+        picture_->End();
     return fileEnd_->Wait(timeoutMs, stop);
 }
 
@@ -259,6 +316,11 @@ void NetworkRecording::RemoveBranch()
         gst_bin_remove(GST_BIN(pipeline_.get()), element->get());
     }
     branch_.clear();
+    // After the branch's queue has stopped: no frame is coloured any more.
+    if (picture_) {
+        picture_->Remove();
+        picture_.reset();
+    }
     if (factsSource_) {
         gst_element_set_locked_state(factsSource_.get(), TRUE);
         gst_element_set_state(factsSource_.get(), GST_STATE_NULL);

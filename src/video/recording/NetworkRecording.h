@@ -3,6 +3,7 @@
 #include "EndOfStreamLatch.h"
 #include "FileBranchGuard.h"
 #include "GstRef.h"
+#include "PictureTrack.h"
 #include "RecordingFacts.h"
 
 #include <atomic>
@@ -21,6 +22,11 @@
 // Matroska because a file cut off by a crash stays readable up to its last cluster: clusters
 // close at least every second and every write goes straight to the file, so a recording killed
 // at any moment plays up to about its last second.
+//
+// 16-bit raw video (IR raw counts) gets, when asked for, a second video track ahead of it: the
+// picture coloured as the thermal view shows it, in VP8, the track ordinary players show (see
+// PictureTrack.h). Without a VP8 encoder the recording is made without it (and says so in the
+// log).
 //
 // Raw video carries, beside it, a text track of the facts needed to read its counts again
 // (temperature scale, camera, thermal parameters, start time; see RecordingFacts.h): one block
@@ -45,9 +51,12 @@ public:
     // None when an element is missing or the branch cannot be linked. frameRate: the stream's
     // rate (from its session description), written into a file whose stream does not carry one;
     // 0 leaves the stream's caps as they are.
+    // picture: the view whose palette and gain mode colour the picture track of 16-bit raw
+    // video; null for no picture track.
     static std::unique_ptr<NetworkRecording> Start(GstElement* pipeline, GstElement* tee, Coding coding,
                                                    const std::string& path, double frameRate,
-                                                   FactsSource facts = nullptr);
+                                                   FactsSource facts = nullptr,
+                                                   std::shared_ptr<const ThermalView> picture = nullptr);
     ~NetworkRecording();
     NetworkRecording(const NetworkRecording&) = delete;
     NetworkRecording& operator=(const NetworkRecording&) = delete;
@@ -57,6 +66,9 @@ public:
 
     // A guard that cuts this recording off the tee when one of its elements fails.
     std::shared_ptr<FileBranchGuard> MakeGuard() const;
+
+    // True when the file gets the coloured picture track beside the counts.
+    bool HasPictureTrack() const { return picture_ != nullptr; }
 
     // True when element (by name) is one of the recording's own.
     bool Owns(const std::string& elementName) const;
@@ -73,6 +85,7 @@ private:
     static GstPadProbeReturn StampUnstamped(GstPad* pad, GstPadProbeInfo* info, gpointer);
     static GstPadProbeReturn StampFrameRate(GstPad*, GstPadProbeInfo* info, gpointer self);
     static GstPadProbeReturn WriteFacts(GstPad* pad, GstPadProbeInfo* info, gpointer self);
+    static GstPadProbeReturn FeedPicture(GstPad* pad, GstPadProbeInfo* info, gpointer self);
     // The text track of the facts, fed by WriteFacts; false when it cannot be made.
     bool AddFactsTrack(GstElement* muxer);
     // Sends the end of stream down the branch, taken off the tee, and waits for it at the writer.
@@ -85,6 +98,7 @@ private:
     GstPadRef teePad_;
     std::vector<GstElementRef> branch_;  // upstream first
     GstElementRef factsSource_;          // appsrc of the facts track (raw video only)
+    std::unique_ptr<PictureTrack> picture_;  // 16-bit raw video only, when asked for
     FactsSource facts_;
     std::unique_ptr<EndOfStreamLatch> fileEnd_;
     std::string path_;

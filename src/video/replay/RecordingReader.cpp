@@ -20,6 +20,27 @@ bool IsVideoPad(GstPad* pad)
     return g_str_has_prefix(GST_PAD_NAME(pad), "video");
 }
 
+// The media type of a demuxed pad ("video/x-ffv"); empty when it has no caps yet.
+std::string PadKind(GstPad* pad)
+{
+    GstCaps* caps = gst_pad_get_current_caps(pad);
+    std::string kind;
+    if (caps && gst_caps_get_size(caps) > 0)
+        kind = gst_structure_get_name(gst_caps_get_structure(caps, 0));
+    if (caps)
+        gst_caps_unref(caps);
+    return kind;
+}
+
+// The 16-bit counts: the FFV1 track, chosen by its caps, since a recording may also hold a
+// coloured picture track (VP8), and that one comes first.
+constexpr const char* kCountsKind = "video/x-ffv";
+
+bool IsCountsPad(GstPad* pad)
+{
+    return IsVideoPad(pad) && PadKind(pad) == kCountsKind;
+}
+
 bool IsFactsPad(GstPad* pad)
 {
     return g_str_has_prefix(GST_PAD_NAME(pad), "subtitle");
@@ -28,21 +49,32 @@ bool IsFactsPad(GstPad* pad)
 // What the demuxing pass collects on the streaming thread.
 struct ScanResult {
     std::mutex mutex;
-    std::vector<std::int64_t> frameTimes;
+    std::vector<std::int64_t> frameTimes;       // of the counts track
+    std::vector<std::int64_t> otherFrameTimes;  // of the first video track, in a file without counts
+    GstPad* timedPad = nullptr;                 // the pad whose frames otherFrameTimes holds
     std::vector<std::pair<std::int64_t, RecordingFacts>> facts;  // changes only
     std::string videoKind;  // the video track's media type ("video/x-ffv")
 };
 
-GstFlowReturn KeepFrameTime(GstAppSink* sink, gpointer data)
+GstFlowReturn KeepFrameTimeIn(GstAppSink* sink, ScanResult* scan, std::vector<std::int64_t> ScanResult::*times)
 {
-    auto* scan = static_cast<ScanResult*>(data);
     GstSampleRef sample(gst_app_sink_pull_sample(sink));
     GstBuffer* buffer = sample ? gst_sample_get_buffer(sample.get()) : nullptr;
     if (buffer && GST_BUFFER_PTS_IS_VALID(buffer)) {
         std::lock_guard lock(scan->mutex);
-        scan->frameTimes.push_back(static_cast<std::int64_t>(GST_BUFFER_PTS(buffer)));
+        (scan->*times).push_back(static_cast<std::int64_t>(GST_BUFFER_PTS(buffer)));
     }
     return GST_FLOW_OK;
+}
+
+GstFlowReturn KeepFrameTime(GstAppSink* sink, gpointer data)
+{
+    return KeepFrameTimeIn(sink, static_cast<ScanResult*>(data), &ScanResult::frameTimes);
+}
+
+GstFlowReturn KeepOtherFrameTime(GstAppSink* sink, gpointer data)
+{
+    return KeepFrameTimeIn(sink, static_cast<ScanResult*>(data), &ScanResult::otherFrameTimes);
 }
 
 GstFlowReturn KeepFacts(GstAppSink* sink, gpointer data)
@@ -86,15 +118,20 @@ void OnScanPad(GstElement* demuxer, GstPad* pad, gpointer data)
     GstElement* pipeline = GST_ELEMENT(gst_element_get_parent(demuxer));
     GstAppSinkCallbacks callbacks{};
     GstElementRef sink;
-    if (IsVideoPad(pad) || IsFactsPad(pad)) {
-        if (IsVideoPad(pad)) {
-            GstCapsRef caps(gst_pad_get_current_caps(pad));
-            std::lock_guard lock(scan->mutex);
-            if (caps && gst_caps_get_size(caps.get()) > 0 && scan->videoKind.empty())
-                scan->videoKind = gst_structure_get_name(gst_caps_get_structure(caps.get(), 0));
+    const bool counts = IsCountsPad(pad);
+    bool timed = false;  // the first video track of a file that may hold no counts
+    if (IsVideoPad(pad)) {
+        std::lock_guard lock(scan->mutex);
+        if (counts || scan->videoKind.empty())
+            scan->videoKind = PadKind(pad);
+        if (!counts && !scan->timedPad) {
+            scan->timedPad = pad;
+            timed = true;
         }
+    }
+    if (counts || timed || IsFactsPad(pad)) {
         sink = FastSink("appsink");
-        callbacks.new_sample = IsVideoPad(pad) ? &KeepFrameTime : &KeepFacts;
+        callbacks.new_sample = counts ? &KeepFrameTime : timed ? &KeepOtherFrameTime : &KeepFacts;
         if (sink)
             gst_app_sink_set_callbacks(GST_APP_SINK(sink.get()), &callbacks, scan, nullptr);
     } else {
@@ -104,16 +141,17 @@ void OnScanPad(GstElement* demuxer, GstPad* pad, gpointer data)
     gst_object_unref(pipeline);
 }
 
-void OnDecodePad(GstElement* demuxer, GstPad* pad, gpointer data)
+// Only the counts are decoded. Every other track (the facts, read by the scan; the coloured
+// picture) stays unlinked, and the demuxer goes on with the linked one: a sink of its own would
+// hold the demuxer in its preroll while the pipeline pauses before it plays, so that the counts
+// reached theirs only once the pause had timed out.
+void OnDecodePad(GstElement*, GstPad* pad, gpointer data)
 {
-    GstElement* pipeline = GST_ELEMENT(gst_element_get_parent(demuxer));
-    if (IsVideoPad(pad)) {
-        GstPadRef decoderInput = Adopt(gst_element_get_static_pad(static_cast<GstElement*>(data), "sink"));
-        if (!gst_pad_is_linked(decoderInput.get()))
-            gst_pad_link(pad, decoderInput.get());
-    } else
-        LinkToNew(pipeline, pad, FastSink("fakesink"));
-    gst_object_unref(pipeline);
+    if (!IsCountsPad(pad))
+        return;
+    GstPadRef decoderInput = Adopt(gst_element_get_static_pad(static_cast<GstElement*>(data), "sink"));
+    if (!gst_pad_is_linked(decoderInput.get()))
+        gst_pad_link(pad, decoderInput.get());
 }
 
 // filesrc ! matroskademux, the demuxer's pads handled by onPad.
@@ -226,6 +264,8 @@ RecordingReader::Opened RecordingReader::Open(const std::string& path)
         return fail(RecordingProblem::CannotRead, "GStreamer's Matroska demuxer is missing");
     const std::optional<std::string> error = RunToEnd(pipeline.get());
     pipeline.reset();
+    if (scan.videoKind != kCountsKind)
+        scan.frameTimes = std::move(scan.otherFrameTimes);
     // A Matroska file read to its end without a video track is no recording; one that breaks off
     // before its first whole frame is a recording cut off (or broken) at its start.
     if (scan.videoKind.empty() && !error)

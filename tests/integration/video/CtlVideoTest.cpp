@@ -141,6 +141,27 @@ TEST_F(CtlVideo, RecordWritesTheStreamForItsSeconds)
     EXPECT_NEAR(contents.seconds, 2.0, 0.6);
 }
 
+// An IR raw recording shows ordinary players its coloured picture track; --no-picture-track
+// leaves the counts as the only video, which such players decode as grey.
+TEST_F(CtlVideo, RecordOfIrRawShowsPlayersTheColouredTrackUnlessTurnedOff)
+{
+    struct Case {
+        std::vector<std::string> extra;
+        const char* decodedFormat;
+    };
+    const Case cases[] = {{{}, "I420"}, {{"--no-picture-track"}, "GRAY16_LE"}};
+    for (const Case& c : cases) {
+        std::vector<std::string> arguments = {"record", "127.0.0.1", File("ir.mkv"), "--seconds", "1", "--force",
+                                              "--format", "IR raw (320 x 240)"};
+        arguments.insert(arguments.end(), c.extra.begin(), c.extra.end());
+        const auto result = RunProgram(VEXO_CTL_PATH, With(arguments));
+        ASSERT_EQ(result.exitStatus, 0) << result.error;
+        const FileContents contents = ReadBack(File("ir.mkv"));
+        EXPECT_TRUE(contents.complete) << c.decodedFormat;
+        EXPECT_EQ(contents.format, c.decodedFormat);
+    }
+}
+
 TEST_F(CtlVideo, RecordKeepsAnExistingFileUnlessForced)
 {
     const std::string path = File("kept.mkv");

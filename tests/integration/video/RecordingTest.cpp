@@ -126,6 +126,7 @@ struct NetworkCase {
     std::int32_t format;
     const char* name;
     const char* decodedFormat;  // what the file decodes to
+    bool picture = false;       // IR raw: with the coloured picture track (the track players take)
 };
 class NetworkRecordingFormat : public NetworkRecordingTest, public ::testing::WithParamInterface<NetworkCase> {};
 
@@ -137,6 +138,7 @@ TEST_P(NetworkRecordingFormat, RecordsWhilePlayingGoesOn)
     ASSERT_EQ(capture.BuildNetworkGraph("127.0.0.1", &view, false, c.format), kVideoOk);
     ASSERT_TRUE(WaitFor([&] { return capture.FramesArrived() >= 3; }));
     const std::string path = File("network.mkv");
+    capture.SetPictureTrack(c.picture);
     ASSERT_TRUE(capture.StartNetworkRecording(path));
     QTest::qWait(2000);
     capture.StopNetworkRecording();
@@ -279,7 +281,8 @@ TEST_F(Recording, FullDiskEndsTheLocalRecordingAndThePreviewGoesOn)
 
 INSTANTIATE_TEST_SUITE_P(SimulatorMedia, NetworkRecordingFormat,
                          ::testing::Values(NetworkCase{0, "H264", "I420"}, NetworkCase{1, "Mpeg4", "I420"},
-                                           NetworkCase{3, "IrRaw", "GRAY16_LE"}),
+                                           NetworkCase{3, "IrRaw", "GRAY16_LE"},
+                                           NetworkCase{3, "IrRawWithPicture", "I420", true}),
                          [](const ::testing::TestParamInfo<NetworkCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
