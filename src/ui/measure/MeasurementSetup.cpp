@@ -1,5 +1,7 @@
 #include "MeasurementSetup.h"
 
+#include "Overloaded.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -9,13 +11,6 @@
 #include <array>
 
 namespace {
-
-template <class... Ts>
-struct Overloaded : Ts... {
-    using Ts::operator()...;
-};
-template <class... Ts>
-Overloaded(Ts...) -> Overloaded<Ts...>;
 
 constexpr std::array<const char*, 3> kConditionNames{"maximum-above", "minimum-below", "average-above"};
 constexpr std::array<const char*, 3> kBandNames{"above", "below", "between"};

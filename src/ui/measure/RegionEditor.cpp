@@ -1,5 +1,6 @@
 #include "RegionEditor.h"
 
+#include "Overloaded.h"
 #include "RegionLabels.h"
 
 #include <algorithm>
@@ -7,13 +8,6 @@
 #include <cstdlib>
 
 namespace {
-
-template <class... Ts>
-struct Overloaded : Ts... {
-    using Ts::operator()...;
-};
-template <class... Ts>
-Overloaded(Ts...) -> Overloaded<Ts...>;
 
 double DistanceToSegment(double px, double py, const LineRegion& line)
 {

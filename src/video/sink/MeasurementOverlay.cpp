@@ -1,5 +1,6 @@
 #include "MeasurementOverlay.h"
 
+#include "Overloaded.h"
 #include "ThermalAnnotation.h"
 
 #include <QFont>
@@ -12,13 +13,6 @@
 #include <functional>
 
 namespace {
-
-template <class... Ts>
-struct Overloaded : Ts... {
-    using Ts::operator()...;
-};
-template <class... Ts>
-Overloaded(Ts...) -> Overloaded<Ts...>;
 
 const QColor kRegionColour(255, 255, 255);
 const QColor kSelectedColour(255, 230, 0);

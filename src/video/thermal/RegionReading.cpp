@@ -1,16 +1,11 @@
 #include "RegionReading.h"
 
+#include "Overloaded.h"
+
 #include <cmath>
 #include <cstdio>
 
 namespace {
-
-template <class... Ts>
-struct Overloaded : Ts... {
-    using Ts::operator()...;
-};
-template <class... Ts>
-Overloaded(Ts...) -> Overloaded<Ts...>;
 
 // Counts into values: the scale's step, then the correction.
 class CountReader {
