@@ -164,12 +164,12 @@ void CDlgGetPath::AddRoots()
         AddFolderItem(nullptr, display, mountPath, style()->standardIcon(IconOf(mount.kind)),
                       mountPath + QStringLiteral(" (") + QString::fromStdString(mount.source) + QLatin1Char(')'));
     }
-    networkRoot = new QTreeWidgetItem(tree_);
-    networkRoot->setText(0, QStringLiteral("Network Neighborhood"));
-    networkRoot->setIcon(0, style()->standardIcon(QStyle::SP_DriveNetIcon));
-    networkRoot->setData(0, kKindRole, NetworkRoot);
-    networkRoot->setData(0, kStateRole, Unfilled);
-    networkRoot->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+    networkRoot_ = new QTreeWidgetItem(tree_);
+    networkRoot_->setText(0, QStringLiteral("Network Neighborhood"));
+    networkRoot_->setIcon(0, style()->standardIcon(QStyle::SP_DriveNetIcon));
+    networkRoot_->setData(0, kKindRole, NetworkRoot);
+    networkRoot_->setData(0, kStateRole, Unfilled);
+    networkRoot_->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
 }
 
 // Only the first expansion fills an item and selects it; expanding it again later leaves the
@@ -211,7 +211,7 @@ void CDlgGetPath::StartListing(QTreeWidgetItem* item)
     listings_[id] = item;
     item->setData(0, kStateRole, Listing);
     SetNote(item, QStringLiteral("Reading..."));
-    const bool network = item == networkRoot;
+    const bool network = item == networkRoot_;
     const QString folder = ItemPath(item);
     const QString gvfs = GvfsFolder();
     listers_.Start("vexo-listing", [guard = QPointer<CDlgGetPath>(this), id, network, folder, gvfs,
@@ -338,7 +338,7 @@ void CDlgGetPath::ContinueOpening(QTreeWidgetItem* filled)
     auto childAt = [&](int i) { return filled != nullptr ? filled->child(i) : tree_->topLevelItem(i); };
     for (int i = 0; i < count && found == nullptr; ++i) {
         QTreeWidgetItem* child = childAt(i);
-        if (target.isEmpty() ? child == networkRoot : ItemPath(child) == target)
+        if (target.isEmpty() ? child == networkRoot_ : ItemPath(child) == target)
             found = child;
     }
     // On a file system that ignores letter case the path may be written in another case.

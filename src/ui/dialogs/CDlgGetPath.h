@@ -84,7 +84,7 @@ private:
     QTreeWidget* tree_;
     QLabel* label_;
     QPushButton* ok_;
-    QTreeWidgetItem* networkRoot = nullptr;
+    QTreeWidgetItem* networkRoot_ = nullptr;
     bool initialised_ = false;
     int nextListing_ = 0;
     std::map<int, QTreeWidgetItem*> listings_;

@@ -21,7 +21,7 @@ void WaitForQtsRequests()
 
 CVideoSurfaceWidget::CVideoSurfaceWidget(QWidget* parent, std::function<void()> onExpose,
                                          std::function<void()> onWindowChanged)
-    : QWidget(parent), exposed(std::move(onExpose)), windowChanged(std::move(onWindowChanged))
+    : QWidget(parent), exposed_(std::move(onExpose)), windowChanged_(std::move(onWindowChanged))
 {
     // A window of its own, without making the view and the main window native as well.
     setAttribute(Qt::WA_DontCreateNativeAncestors);
@@ -36,25 +36,25 @@ CVideoSurfaceWidget::CVideoSurfaceWidget(QWidget* parent, std::function<void()> 
 
 WId CVideoSurfaceWidget::NativeWindow()
 {
-    handedOver = winId();
+    handedOver_ = winId();
     WaitForQtsRequests();
-    return handedOver;
+    return handedOver_;
 }
 
 bool CVideoSurfaceWidget::event(QEvent* event)
 {
-    if (event->type() == QEvent::WinIdChange && handedOver != 0 && internalWinId() != handedOver) {
-        handedOver = internalWinId();
-        if (handedOver != 0)
+    if (event->type() == QEvent::WinIdChange && handedOver_ != 0 && internalWinId() != handedOver_) {
+        handedOver_ = internalWinId();
+        if (handedOver_ != 0)
             WaitForQtsRequests();
-        windowChanged();
+        windowChanged_();
     }
     return QWidget::event(event);
 }
 
 void CVideoSurfaceWidget::paintEvent(QPaintEvent*)
 {
-    exposed();
+    exposed_();
 }
 
 QSize CVideoSurfaceWidget::PixelSize() const

@@ -30,7 +30,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    std::function<void()> exposed;
-    std::function<void()> windowChanged;
-    WId handedOver = 0;
+    std::function<void()> exposed_;
+    std::function<void()> windowChanged_;
+    WId handedOver_ = 0;
 };

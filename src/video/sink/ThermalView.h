@@ -63,15 +63,15 @@ public:
                                const Annotation* annotation) = 0;
     };
 
-    void SetPalette(ThermalPalette value) { palette.store(value); }
-    ThermalPalette Palette() const { return palette.load(); }
-    void SetGainMode(GainMode value) { mode.store(value); }
-    GainMode Mode() const { return mode.load(); }
-    void SetScale(TemperatureScale value) { scale.store(value); }
-    TemperatureScale Scale() const { return scale.load(); }
-    void SetFahrenheit(bool value) { fahrenheit.store(value); }
-    bool Fahrenheit() const { return fahrenheit.load(); }
-    void SetAnnotator(Annotator value) { annotator = std::move(value); }
+    void SetPalette(ThermalPalette value) { palette_.store(value); }
+    ThermalPalette Palette() const { return palette_.load(); }
+    void SetGainMode(GainMode value) { mode_.store(value); }
+    GainMode Mode() const { return mode_.load(); }
+    void SetScale(TemperatureScale value) { scale_.store(value); }
+    TemperatureScale Scale() const { return scale_.load(); }
+    void SetFahrenheit(bool value) { fahrenheit_.store(value); }
+    bool Fahrenheit() const { return fahrenheit_.load(); }
+    void SetAnnotator(Annotator value) { annotator_ = std::move(value); }
     // Any thread; the next frame is drawn with it (null: none).
     void SetOverlay(std::shared_ptr<Overlay> value);
     std::shared_ptr<Overlay> CurrentOverlay() const;
@@ -88,8 +88,8 @@ public:
     void Map(const std::uint16_t* in, int width, int height, int inStride, std::uint8_t* out, int outStride);
     // Forgets the gain's history (a new stream).
     void Restart();
-    void CountFrame() { framesReceived.fetch_add(1); }
-    std::uint64_t FramesReceived() const { return framesReceived.load(); }
+    void CountFrame() { framesReceived_.fetch_add(1); }
+    std::uint64_t FramesReceived() const { return framesReceived_.load(); }
 
     // A copy of the newest 16-bit frame (empty before the first, or after Restart).
     RawFrame NewestFrame() const;
@@ -102,26 +102,26 @@ public:
     std::pair<int, int> FrameSize() const;
 
 private:
-    std::atomic<ThermalPalette> palette{ThermalPalette::WhiteHot};
-    std::atomic<GainMode> mode{GainMode::Linear};
-    std::atomic<TemperatureScale> scale{TemperatureScale::Signal};
-    std::atomic<bool> fahrenheit{false};
-    std::atomic<std::uint64_t> framesReceived{0};
-    std::atomic<bool> restart{false};
-    Annotator annotator;
+    std::atomic<ThermalPalette> palette_{ThermalPalette::WhiteHot};
+    std::atomic<GainMode> mode_{GainMode::Linear};
+    std::atomic<TemperatureScale> scale_{TemperatureScale::Signal};
+    std::atomic<bool> fahrenheit_{false};
+    std::atomic<std::uint64_t> framesReceived_{0};
+    std::atomic<bool> restart_{false};
+    Annotator annotator_;
 
     // Streaming thread only.
-    CountHistogram histogram;
-    std::vector<std::uint32_t> table;
-    std::optional<GainRange> shown;
+    CountHistogram histogram_;
+    std::vector<std::uint32_t> table_;
+    std::optional<GainRange> shown_;
     // The frame filled next: the one replaced last, unless someone still holds it.
-    std::shared_ptr<RawFrame> spare;
+    std::shared_ptr<RawFrame> spare_;
 
-    mutable std::mutex overlayMutex;  // guards overlay, fixedSpan and correction
-    std::shared_ptr<Overlay> overlay;
-    std::optional<GainRange> fixedSpan;
-    std::optional<EmissivityCorrection> correction;
+    mutable std::mutex overlayMutex_;  // guards overlay, fixedSpan and correction
+    std::shared_ptr<Overlay> overlay_;
+    std::optional<GainRange> fixedSpan_;
+    std::optional<EmissivityCorrection> correction_;
 
-    mutable std::mutex frameMutex;  // guards newest
-    std::shared_ptr<RawFrame> newest;
+    mutable std::mutex frameMutex_;  // guards newest
+    std::shared_ptr<RawFrame> newest_;
 };

@@ -26,42 +26,42 @@ QProcessEnvironment AlarmEnvironment(QProcessEnvironment base, const AlarmFiring
     return base;
 }
 
-AlarmCommandRunner::AlarmCommandRunner(AlarmCommand command) : command(std::move(command)) {}
+AlarmCommandRunner::AlarmCommandRunner(AlarmCommand command) : command_(std::move(command)) {}
 
 AlarmCommandRunner::~AlarmCommandRunner()
 {
     if (!IsRunning())
         return;
-    qCInfo(lcAlarm, "alarm command %s for %s still running: ended", command.program.c_str(), runningFor.c_str());
-    process->disconnect();
-    process->terminate();
-    if (!process->waitForFinished(kEndGraceMs))
-        process->kill();
-    process->waitForFinished(kEndGraceMs);
+    qCInfo(lcAlarm, "alarm command %s for %s still running: ended", command_.program.c_str(), runningFor_.c_str());
+    process_->disconnect();
+    process_->terminate();
+    if (!process_->waitForFinished(kEndGraceMs))
+        process_->kill();
+    process_->waitForFinished(kEndGraceMs);
 }
 
 bool AlarmCommandRunner::IsRunning() const
 {
-    return process && process->state() != QProcess::NotRunning;
+    return process_ && process_->state() != QProcess::NotRunning;
 }
 
 AlarmCommandRunner::Outcome AlarmCommandRunner::Run(const AlarmFiring& firing)
 {
-    if (command.IsEmpty())
+    if (command_.IsEmpty())
         return Outcome::NoCommand;
     if (IsRunning()) {
         qCInfo(lcAlarm, "alarm command %s for %s not started: the run for %s (pid %lld) is still running",
-               command.program.c_str(), firing.region.c_str(), runningFor.c_str(),
-               static_cast<long long>(process->processId()));
+               command_.program.c_str(), firing.region.c_str(), runningFor_.c_str(),
+               static_cast<long long>(process_->processId()));
         return Outcome::StillRunning;
     }
-    process = std::make_unique<QProcess>();
-    process->setProcessChannelMode(QProcess::ForwardedChannels);
-    process->setStandardInputFile(QProcess::nullDevice());
-    process->setProcessEnvironment(AlarmEnvironment(QProcessEnvironment::systemEnvironment(), firing));
-    runningFor = firing.region;
-    QProcess* started = process.get();
-    const std::string program = command.program;
+    process_ = std::make_unique<QProcess>();
+    process_->setProcessChannelMode(QProcess::ForwardedChannels);
+    process_->setStandardInputFile(QProcess::nullDevice());
+    process_->setProcessEnvironment(AlarmEnvironment(QProcessEnvironment::systemEnvironment(), firing));
+    runningFor_ = firing.region;
+    QProcess* started = process_.get();
+    const std::string program = command_.program;
     const std::string region = firing.region;
     QObject::connect(started, &QProcess::started, started, [started, program, region] {
         qCInfo(lcAlarm, "alarm command %s for %s started (pid %lld)", program.c_str(), region.c_str(),
@@ -81,6 +81,6 @@ AlarmCommandRunner::Outcome AlarmCommandRunner::Run(const AlarmFiring& firing)
                              qCInfo(lcAlarm, "alarm command %s for %s ended with status %d", program.c_str(),
                                     region.c_str(), exitCode);
                      });
-    process->start(QString::fromStdString(command.program), Words(command.arguments));
+    process_->start(QString::fromStdString(command_.program), Words(command_.arguments));
     return Outcome::Started;
 }

@@ -51,8 +51,8 @@ public:
     AlarmCommandRunner& operator=(const AlarmCommandRunner&) = delete;
 
     // The command of the next firing (a run under way goes on).
-    void SetCommand(AlarmCommand value) { command = std::move(value); }
-    const AlarmCommand& Command() const { return command; }
+    void SetCommand(AlarmCommand value) { command_ = std::move(value); }
+    const AlarmCommand& Command() const { return command_; }
 
     // Starts the command for firing, unless the last run is still running. Started means the
     // start was asked for: a program that cannot be executed is logged when that is known.
@@ -60,7 +60,7 @@ public:
     bool IsRunning() const;
 
 private:
-    AlarmCommand command;
-    std::unique_ptr<QProcess> process;
-    std::string runningFor;  // the region of the run under way
+    AlarmCommand command_;
+    std::unique_ptr<QProcess> process_;
+    std::string runningFor_;  // the region of the run under way
 };

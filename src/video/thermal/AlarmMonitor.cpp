@@ -2,40 +2,40 @@
 
 #include <algorithm>
 
-AlarmMonitor::AlarmMonitor(AlarmRule rule, Clock clock) : rule(rule), clock(std::move(clock)) {}
+AlarmMonitor::AlarmMonitor(AlarmRule rule, Clock clock) : rule_(rule), clock_(std::move(clock)) {}
 
 AlarmTransition AlarmMonitor::Observe(const RegionReading& reading)
 {
     AlarmTransition transition;
-    transition.at = clock();
+    transition.at = clock_();
     if (!reading.inFrame) {
-        if (state == State::Dwelling)
-            state = State::Clear;
+        if (state_ == State::Dwelling)
+            state_ = State::Clear;
         return transition;
     }
-    transition.value = ConditionValue(rule.condition, reading);
-    switch (state) {
+    transition.value = ConditionValue(rule_.condition, reading);
+    switch (state_) {
     case State::Fired:
-        if (ConditionCleared(rule, transition.value)) {
-            state = State::Clear;
+        if (ConditionCleared(rule_, transition.value)) {
+            state_ = State::Clear;
             transition.kind = AlarmTransition::Kind::Cleared;
         }
         return transition;
     case State::Clear:
-        if (!ConditionHolds(rule, transition.value))
+        if (!ConditionHolds(rule_, transition.value))
             return transition;
-        state = State::Dwelling;
-        heldSince = transition.at;
+        state_ = State::Dwelling;
+        heldSince_ = transition.at;
         break;
     case State::Dwelling:
-        if (!ConditionHolds(rule, transition.value)) {
-            state = State::Clear;
+        if (!ConditionHolds(rule_, transition.value)) {
+            state_ = State::Clear;
             return transition;
         }
         break;
     }
-    if (transition.at - heldSince >= rule.dwell) {
-        state = State::Fired;
+    if (transition.at - heldSince_ >= rule_.dwell) {
+        state_ = State::Fired;
         transition.kind = AlarmTransition::Kind::Fired;
     }
     return transition;

@@ -55,9 +55,9 @@ public:
 
     explicit AlarmMonitor(AlarmRule rule, Clock clock = &std::chrono::steady_clock::now);
 
-    const AlarmRule& Rule() const { return rule; }
-    void SetRule(const AlarmRule& value) { rule = value; }
-    bool IsFired() const { return state == State::Fired; }
+    const AlarmRule& Rule() const { return rule_; }
+    void SetRule(const AlarmRule& value) { rule_ = value; }
+    bool IsFired() const { return state_ == State::Fired; }
 
     // Judges the region's reading of a new frame, at the clock's time.
     AlarmTransition Observe(const RegionReading& reading);
@@ -65,10 +65,10 @@ public:
 private:
     enum class State { Clear, Dwelling, Fired };
 
-    AlarmRule rule;
-    Clock clock;
-    State state = State::Clear;
-    std::chrono::steady_clock::time_point heldSince;
+    AlarmRule rule_;
+    Clock clock_;
+    State state_ = State::Clear;
+    std::chrono::steady_clock::time_point heldSince_;
 };
 
 // The value of reading the condition looks at.

@@ -13,10 +13,10 @@ bool IsValidCorrection(const EmissivityCorrection& correction)
 }
 
 KelvinCorrector::KelvinCorrector(const EmissivityCorrection& correction)
-    : identity(correction.IsIdentity()), perEmissivity(1.0 / correction.emissivity)
+    : identity_(correction.IsIdentity()), perEmissivity_(1.0 / correction.emissivity)
 {
     const double squared = correction.reflectedKelvin * correction.reflectedKelvin;
-    reflectedPart = (1.0 - correction.emissivity) * squared * squared;
+    reflectedPart_ = (1.0 - correction.emissivity) * squared * squared;
 }
 
 std::optional<double> CorrectedKelvin(double apparentKelvin, const EmissivityCorrection& correction)

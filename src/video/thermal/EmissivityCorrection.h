@@ -49,22 +49,22 @@ std::optional<double> CorrectedKelvin(double apparentKelvin, const EmissivityCor
 class KelvinCorrector {
 public:
     explicit KelvinCorrector(const EmissivityCorrection& correction);
-    bool IsIdentity() const { return identity; }
+    bool IsIdentity() const { return identity_; }
     std::optional<double> operator()(double apparentKelvin) const
     {
-        if (identity)
+        if (identity_)
             return apparentKelvin;
         const double squared = apparentKelvin * apparentKelvin;
-        const double emitted = squared * squared - reflectedPart;
+        const double emitted = squared * squared - reflectedPart_;
         if (!(emitted > 0))
             return std::nullopt;
-        return std::sqrt(std::sqrt(emitted * perEmissivity));
+        return std::sqrt(std::sqrt(emitted * perEmissivity_));
     }
 
 private:
-    bool identity = true;
-    double reflectedPart = 0;  // (1 - e) * T_refl^4
-    double perEmissivity = 1;  // 1 / e
+    bool identity_ = true;
+    double reflectedPart_ = 0;  // (1 - e) * T_refl^4
+    double perEmissivity_ = 1;  // 1 / e
 };
 
 // "emissivity 0.95, reflected 20.0 °C": the parameters as the operator reads them.

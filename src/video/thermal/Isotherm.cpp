@@ -18,14 +18,14 @@ IsothermTable::IsothermTable(const Isotherm& isotherm, TemperatureScale scale, c
     for (std::uint32_t count = 0; count < 65536; ++count) {
         const ReadingValue value = ValueOfCount(static_cast<double>(count), scale, correction);
         if (value && isotherm.Contains(*value))
-            words[count >> 6] |= std::uint64_t{1} << (count & 63);
+            words_[count >> 6] |= std::uint64_t{1} << (count & 63);
     }
 }
 
 std::size_t IsothermTable::CountsInBand() const
 {
     std::size_t inBand = 0;
-    for (std::uint64_t word : words)
+    for (std::uint64_t word : words_)
         inBand += static_cast<std::size_t>(std::popcount(word));
     return inBand;
 }

@@ -37,12 +37,12 @@ class IsothermTable {
 public:
     IsothermTable() = default;  // no count in the band
     IsothermTable(const Isotherm& isotherm, TemperatureScale scale, const EmissivityCorrection& correction);
-    bool Contains(std::uint16_t count) const { return (words[count >> 6] >> (count & 63)) & 1u; }
+    bool Contains(std::uint16_t count) const { return (words_[count >> 6] >> (count & 63)) & 1u; }
     std::size_t CountsInBand() const;
 
 private:
     // One bit a count, 8 KiB: stays in the first-level cache while a frame is painted.
-    std::array<std::uint64_t, 65536 / 64> words{};
+    std::array<std::uint64_t, 65536 / 64> words_{};
 };
 
 // Paints colour (0xFFRRGGBB, BGRx in memory) over every pixel of bgrx whose count in counts

@@ -11,48 +11,48 @@ namespace {
 class CountReader {
 public:
     CountReader(TemperatureScale scale, const EmissivityCorrection& correction)
-        : step(CountToKelvin(1, scale)), corrector(correction)
+        : step_(CountToKelvin(1, scale)), corrector_(correction)
     {
     }
-    ReadingUnit Unit() const { return step ? ReadingUnit::Kelvin : ReadingUnit::Signal; }
+    ReadingUnit Unit() const { return step_ ? ReadingUnit::Kelvin : ReadingUnit::Signal; }
     // The value of the mean count is the mean of the values.
-    bool IsLinear() const { return !step || corrector.IsIdentity(); }
+    bool IsLinear() const { return !step_ || corrector_.IsIdentity(); }
     ReadingValue operator()(double count) const
     {
-        if (!step)
+        if (!step_)
             return count;
-        return corrector(count * *step);
+        return corrector_(count * *step_);
     }
 
 private:
-    std::optional<double> step;  // kelvin per count (none: the plain signal)
-    KelvinCorrector corrector;
+    std::optional<double> step_;  // kelvin per count (none: the plain signal)
+    KelvinCorrector corrector_;
 };
 
 // The mean of the values of counts; none as soon as one has no value.
 class ValueMean {
 public:
-    explicit ValueMean(const CountReader& reader) : reader(reader) {}
-    void AddCount(double count) { AddValue(reader(count)); }
+    explicit ValueMean(const CountReader& reader) : reader_(reader) {}
+    void AddCount(double count) { AddValue(reader_(count)); }
     void AddValue(const ReadingValue& value)
     {
-        belowRange = belowRange || !value;
+        belowRange_ = belowRange_ || !value;
         if (value)
-            sum += *value;
-        ++pixels;
+            sum_ += *value;
+        ++pixels_;
     }
     ReadingValue Result() const
     {
-        if (belowRange || pixels == 0)
+        if (belowRange_ || pixels_ == 0)
             return std::nullopt;
-        return sum / pixels;
+        return sum_ / pixels_;
     }
 
 private:
-    const CountReader& reader;
-    double sum = 0;
-    int pixels = 0;
-    bool belowRange = false;
+    const CountReader& reader_;
+    double sum_ = 0;
+    int pixels_ = 0;
+    bool belowRange_ = false;
 };
 
 void ReadExtremes(RegionReading& reading, const CountStatistics& statistics, const CountReader& reader)

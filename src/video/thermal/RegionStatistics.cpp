@@ -9,28 +9,28 @@ class StatisticsBuilder {
 public:
     void Add(int x, int y, std::uint16_t count)
     {
-        if (found.pixels == 0) {
-            found.coldest = found.hottest = {x, y, count};
-        } else if (count < found.coldest.count) {
-            found.coldest = {x, y, count};
-        } else if (count > found.hottest.count) {
-            found.hottest = {x, y, count};
+        if (found_.pixels == 0) {
+            found_.coldest = found_.hottest = {x, y, count};
+        } else if (count < found_.coldest.count) {
+            found_.coldest = {x, y, count};
+        } else if (count > found_.hottest.count) {
+            found_.hottest = {x, y, count};
         }
-        sum += count;
-        ++found.pixels;
+        sum_ += count;
+        ++found_.pixels;
     }
     std::optional<CountStatistics> Result() const
     {
-        if (found.pixels == 0)
+        if (found_.pixels == 0)
             return std::nullopt;
-        CountStatistics result = found;
-        result.mean = static_cast<double>(sum) / found.pixels;
+        CountStatistics result = found_;
+        result.mean = static_cast<double>(sum_) / found_.pixels;
         return result;
     }
 
 private:
-    CountStatistics found;
-    std::uint64_t sum = 0;
+    CountStatistics found_;
+    std::uint64_t sum_ = 0;
 };
 
 }  // namespace
