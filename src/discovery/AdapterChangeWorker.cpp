@@ -39,17 +39,21 @@ void AdapterChangeWorker::Run(DeviceRefresh& refresh, AdapterChange change, cons
                          << "id" << id;
 }
 
-void AdapterChangeWorker::Start(std::shared_ptr<DeviceRefresh> refresh, AdapterChange change, std::string interfaceName)
+void AdapterChangeWorker::Start(WorkerGroup& workers, std::shared_ptr<DeviceRefresh> refresh, AdapterChange change,
+                                std::string interfaceName)
 {
-    std::thread([refresh = std::move(refresh), change, name = std::move(interfaceName)] {
-        Run(*refresh, change, name, [] { std::this_thread::sleep_for(kAddressPause); });
-    }).detach();
+    workers.Start("vexo-adapter", [refresh = std::move(refresh), change, name = std::move(interfaceName)](
+                                      std::stop_token stop) {
+        // Once stop is asked for, the remaining lookups run without their pauses.
+        Run(*refresh, change, name, [stop] { SleepUnlessStopped(kAddressPause, stop); });
+    });
 }
 
-bool OnNetworkAdapterChange(const std::shared_ptr<DeviceRefresh>& refresh, const AdapterChangeEvent& event)
+bool OnNetworkAdapterChange(WorkerGroup& workers, const std::shared_ptr<DeviceRefresh>& refresh,
+                            const AdapterChangeEvent& event)
 {
     if (!IsCameraAdapterInterface(event.interfaceName))
         return false;
-    AdapterChangeWorker::Start(refresh, event.change, event.interfaceName);
+    AdapterChangeWorker::Start(workers, refresh, event.change, event.interfaceName);
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "CameraAdapters.h"
 #include "LinkMonitor.h"
+#include "WorkerThread.h"
 
 #include <chrono>
 #include <functional>
@@ -18,14 +19,17 @@ class DeviceRefresh;
 //            or shown when no address came.
 //   removal: RemoveUnpluggedCameraAdapter.
 //
-// Threading: each worker runs on a std::thread of its own, detached: several may run at once and
-// none is waited for when the window closes. A worker keeps the DeviceRefresh it works on alive
-// through a shared pointer; what it does to the window goes through the menu and the list's hook,
-// which post to the user-interface thread. The waits and product reads never hold deviceLock.
+// Threading: each worker runs on a thread of its own in its owner's WorkerGroup: several may run
+// at once; when the owner goes they are asked to stop (the pauses and socket waits end) and
+// joined within the group's bound (kStopBound). A worker keeps the DeviceRefresh it works on
+// alive through a shared pointer; what it does to the window goes through the menu and the
+// list's hook, which post to the user-interface thread. The waits and product reads never hold
+// deviceLock.
 class AdapterChangeWorker {
 public:
     static constexpr int kAddressAttempts = 30;
     static constexpr std::chrono::milliseconds kAddressPause{500};
+    static constexpr std::chrono::milliseconds kStopBound{300};
 
     using Pause = std::function<void()>;
 
@@ -37,11 +41,13 @@ public:
     static void Run(DeviceRefresh& refresh, AdapterChange change, const std::string& interfaceName,
                     const Pause& pause);
 
-    // Starts the thread for one event.
-    static void Start(std::shared_ptr<DeviceRefresh> refresh, AdapterChange change, std::string interfaceName);
+    // Starts the thread for one event in workers.
+    static void Start(WorkerGroup& workers, std::shared_ptr<DeviceRefresh> refresh, AdapterChange change,
+                      std::string interfaceName);
 };
 
 // The network-adapter part of the window's device-change handling: events of camera adapters
 // (IsCameraAdapterInterface) start an AdapterChangeWorker; nothing else happens for others.
 // User-interface thread. True when a worker was started.
-bool OnNetworkAdapterChange(const std::shared_ptr<DeviceRefresh>& refresh, const AdapterChangeEvent& event);
+bool OnNetworkAdapterChange(WorkerGroup& workers, const std::shared_ptr<DeviceRefresh>& refresh,
+                            const AdapterChangeEvent& event);

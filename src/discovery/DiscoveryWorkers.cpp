@@ -12,7 +12,7 @@ void DiscoveryWorkers::Start(std::shared_ptr<DeviceRefresh> refresh, BrowseLoop 
     shared_->running = true;
     // The platform's per-thread socket start-up has no counterpart here: sockets need no
     // initialisation on Linux, so the discovery worker cannot end early for that reason.
-    discoveryWorker_ = std::thread([shared = shared_, refresh, browseLoop] {
+    discoveryWorker_ = WorkerThread("vexo-discovery", [shared = shared_, refresh, browseLoop](std::stop_token) {
         refresh->EnumerateDevices();
         browseLoop(shared->running);
         shared->browseEnded.Signal();
@@ -23,7 +23,7 @@ void DiscoveryWorkers::Start(std::shared_ptr<DeviceRefresh> refresh, BrowseLoop 
 
 void DiscoveryWorkers::StartScan(std::shared_ptr<DeviceRefresh> refresh)
 {
-    scanWorker_ = std::thread([shared = shared_, refresh = std::move(refresh)] {
+    scanWorker_ = WorkerThread("vexo-scan", [shared = shared_, refresh = std::move(refresh)](std::stop_token) {
         refresh->ScanNetworks();
         shared->scanning = false;
     });
@@ -35,9 +35,7 @@ bool DiscoveryWorkers::ScanAgain(std::shared_ptr<DeviceRefresh> refresh)
         return false;
     if (shared_->scanning.exchange(true))
         return false;
-    // The previous pass has ended its work; its thread only has to return.
-    if (scanWorker_.joinable())
-        scanWorker_.join();
+    // The previous pass has ended its work; its thread only has to return (the assignment joins).
     StartScan(std::move(refresh));
     return true;
 }
@@ -48,18 +46,14 @@ bool DiscoveryWorkers::Stop()
         return true;
     stopped_ = true;
     shared_->running = false;
+    scanWorker_.RequestStop();
     bool ended = true;
-    if (discoveryWorker_.joinable()) {
+    if (discoveryWorker_.Started()) {
         ended = shared_->browseEnded.WaitFor(kBrowseEndWait);
         // Once browseEnded is signalled the thread has nothing left to do but return.
-        if (ended)
-            discoveryWorker_.join();
-        else
-            discoveryWorker_.detach();
+        ended = discoveryWorker_.Stop(ended ? kBrowseEndWait : std::chrono::milliseconds(0)) && ended;
     }
-    if (scanWorker_.joinable())
-        scanWorker_.detach();
-    return ended;
+    return scanWorker_.Stop(kScanEndWait) && ended;
 }
 
 void DiscoveryWorkers::WaitUntilStopped(const std::atomic<bool>& running)

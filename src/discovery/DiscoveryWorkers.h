@@ -1,12 +1,12 @@
 #pragma once
 
 #include "AutoResetEvent.h"
+#include "WorkerThread.h"
 
 #include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
-#include <thread>
 
 class DeviceRefresh;
 
@@ -14,15 +14,18 @@ class DeviceRefresh;
 //
 //   DiscoveryWorker: EnumerateDevices, then the browse loop until running is cleared;
 //                    signals browseEnded when the loop ends.
-//   ScanWorker:      ScanNetworks once, then ends; again on request (ScanAgain). It has no stop
-//                    request and is not waited for.
+//   ScanWorker:      ScanNetworks once, then ends; again on request (ScanAgain).
 //
-// Both keep the DeviceRefresh they work on alive through a shared pointer, so a worker that
-// outlives the window never touches freed memory; at destruction the browse loop is given at
-// most kBrowseEndWait to end and both threads are then left to finish on their own.
+// Both keep the DeviceRefresh they work on alive through a shared pointer. Stop clears running,
+// gives the browse loop at most kBrowseEndWait to end, and meanwhile asks the scan pass to stop
+// (its socket waits watch the thread's stop token) and gives it at most kScanEndWait more: both
+// threads are joined within those bounds, so nothing they post reaches objects being destroyed.
+// A thread still running after its bound (a host-name lookup does not watch the token) is left
+// to end on its own, which the shared pointers keep safe.
 class DiscoveryWorkers {
 public:
     static constexpr std::chrono::milliseconds kBrowseEndWait{1000};
+    static constexpr std::chrono::milliseconds kScanEndWait{300};
 
     // The browse loop body, run on DiscoveryWorker until running is cleared. The default only
     // waits for the stop request in short slices (no DNS-SD browsing).
@@ -38,10 +41,15 @@ public:
     // Runs the scan pass again on a new ScanWorker, unless a pass is under way or the workers
     // were stopped. True when a pass was started.
     bool ScanAgain(std::shared_ptr<DeviceRefresh> refresh);
-    // Clears running; the browse loop ends at its next look at the flag.
-    void ClearRunning() { shared_->running = false; }
-    // Clears running and waits at most kBrowseEndWait for browseEnded. Returns whether the
-    // browse loop ended in time. Safe to call more than once.
+    // Clears running; the browse loop ends at its next look at the flag. A scan pass is asked to
+    // stop as well, so that both end while the rest of the program quits.
+    void ClearRunning()
+    {
+        shared_->running = false;
+        scanWorker_.RequestStop();
+    }
+    // Clears running, waits at most kBrowseEndWait for browseEnded and joins the threads within
+    // their bounds (above). Returns whether both ended in time. Safe to call more than once.
     bool Stop();
 
     bool running() const { return running_->load(); }
@@ -59,7 +67,7 @@ private:
     };
     std::shared_ptr<Shared> shared_ = std::make_shared<Shared>();
     std::atomic<bool>* running_ = &shared_->running;
-    std::thread discoveryWorker_;
-    std::thread scanWorker_;
+    WorkerThread discoveryWorker_;
+    WorkerThread scanWorker_;
     bool stopped_ = false;
 };

@@ -33,8 +33,10 @@ std::unique_ptr<AdapterNotifications> WatchCameraAdapters(std::shared_ptr<Device
     std::unique_ptr<LinkMonitor> monitor = LinkMonitor::Open();
     if (!monitor)
         return nullptr;
+    // The workers go with the notifications: asked to stop and joined within their bound.
+    auto workers = std::make_shared<WorkerGroup>(AdapterChangeWorker::kStopBound);
     return std::make_unique<AdapterNotifications>(
-        std::move(monitor), [refresh = std::move(refresh)](const AdapterChangeEvent& event) {
-            OnNetworkAdapterChange(refresh, event);
+        std::move(monitor), [refresh = std::move(refresh), workers](const AdapterChangeEvent& event) {
+            OnNetworkAdapterChange(*workers, refresh, event);
         });
 }

@@ -1,5 +1,7 @@
 #include "NodeStatusProber.h"
 
+#include "SocketWait.h"
+
 #include "DeviceKinds.h"
 #include "NetBiosNodeStatus.h"
 #include "SocketHandle.h"
@@ -26,15 +28,12 @@ bool SetOption(int socket, int option)
     return setsockopt(socket, SOL_SOCKET, option, &on, sizeof on) == 0;
 }
 
-// Waits for one datagram at most `wait`; false on time-out or failure.
+// Waits for one datagram at most `wait`; false on time-out or failure, and once the scan is
+// asked to stop (the socket wait watches the thread's stop token).
 bool WaitReadable(int socket, std::chrono::milliseconds wait)
 {
-    pollfd entry{socket, POLLIN, 0};
-    int ready;
-    do {
-        ready = poll(&entry, 1, static_cast<int>(std::max<std::int64_t>(wait.count(), 0)));
-    } while (ready < 0 && errno == EINTR);
-    return ready > 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::max(wait, std::chrono::milliseconds(0));
+    return WaitForSocket(socket, SocketEvent::Readable, deadline) > 0;
 }
 
 }  // namespace

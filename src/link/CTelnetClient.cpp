@@ -30,43 +30,43 @@ CTelnetClient::~CTelnetClient() = default;
 // by default; both options of the original socket are therefore left as they are.
 bool CTelnetClient::Connect(const std::string& host, std::uint16_t port)
 {
-    if (!socket) {
-        socket = new QTcpSocket(this);
-        socket->setReadBufferSize(kTelnetReadBufferSize);
-        connect(socket, &QTcpSocket::connected, this, [this] { OnConnect(0); });
-        connect(socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
+    if (!socket_) {
+        socket_ = new QTcpSocket(this);
+        socket_->setReadBufferSize(kTelnetReadBufferSize);
+        connect(socket_, &QTcpSocket::connected, this, [this] { OnConnect(0); });
+        connect(socket_, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
             if (!connected)
                 OnConnect(static_cast<int>(error) + 1);
             else
                 OnClose(static_cast<int>(error) + 1);
         });
-        connect(socket, &QTcpSocket::readyRead, this, &CTelnetClient::ReceiveAvailable);
-        connect(socket, &QTcpSocket::bytesWritten, this, [this] { OnSend(0); });
-        connect(socket, &QTcpSocket::disconnected, this, [this] { OnClose(0); });
+        connect(socket_, &QTcpSocket::readyRead, this, &CTelnetClient::ReceiveAvailable);
+        connect(socket_, &QTcpSocket::bytesWritten, this, [this] { OnSend(0); });
+        connect(socket_, &QTcpSocket::disconnected, this, [this] { OnClose(0); });
     }
     // An attempt under way is left to finish.
-    if (socket->state() == QAbstractSocket::UnconnectedState)
-        socket->connectToHost(QString::fromStdString(host), port);
+    if (socket_->state() == QAbstractSocket::UnconnectedState)
+        socket_->connectToHost(QString::fromStdString(host), port);
     return true;
 }
 
 std::int64_t CTelnetClient::Send(std::string_view bytes)
 {
-    if (!socket || !connected || socket->state() != QAbstractSocket::ConnectedState)
+    if (!socket_ || !connected || socket_->state() != QAbstractSocket::ConnectedState)
         return -1;
-    if (socket->bytesToWrite() + static_cast<qint64>(bytes.size()) > kTelnetWriteBufferCap) {
+    if (socket_->bytesToWrite() + static_cast<qint64>(bytes.size()) > kTelnetWriteBufferCap) {
         qCWarning(telnetLog) << "the camera does not read what is sent; dropping the telnet connection";
         ConnectionLost();
         return -1;
     }
-    const auto count = socket->write(bytes.data(), static_cast<qint64>(bytes.size()));
-    socket->flush();
+    const auto count = socket_->write(bytes.data(), static_cast<qint64>(bytes.size()));
+    socket_->flush();
     return count;
 }
 
 std::int64_t CTelnetClient::PendingWriteBytes() const
 {
-    return socket ? socket->bytesToWrite() : 0;
+    return socket_ ? socket_->bytesToWrite() : 0;
 }
 
 void CTelnetClient::ReceiveAvailable()
@@ -74,32 +74,32 @@ void CTelnetClient::ReceiveAvailable()
     // One receive reads at most 4096 bytes; what is left is taken as the next receive, within
     // the budget of the current window. Bytes still buffered from a connection that is gone are
     // dropped unanswered.
-    while (socket && socket->bytesAvailable() > 0) {
+    while (socket_ && socket_->bytesAvailable() > 0) {
         if (!connected) {
-            socket->readAll();
+            socket_->readAll();
             return;
         }
         const std::int64_t nowMs = MonotonicMs();
-        if (nowMs - windowStartMs >= kTelnetReceiveWindowMs) {
-            windowStartMs = nowMs;
-            receivedInWindow = 0;
+        if (nowMs - windowStartMs_ >= kTelnetReceiveWindowMs) {
+            windowStartMs_ = nowMs;
+            receivedInWindow_ = 0;
         }
-        if (receivedInWindow >= kTelnetReceiveBudget) {
-            if (!resumeScheduled) {
-                resumeScheduled = true;
-                const auto wait = static_cast<int>(windowStartMs + kTelnetReceiveWindowMs - nowMs);
+        if (receivedInWindow_ >= kTelnetReceiveBudget) {
+            if (!resumeScheduled_) {
+                resumeScheduled_ = true;
+                const auto wait = static_cast<int>(windowStartMs_ + kTelnetReceiveWindowMs - nowMs);
                 QTimer::singleShot(std::max(wait, 1), this, [this] {
-                    resumeScheduled = false;
+                    resumeScheduled_ = false;
                     ReceiveAvailable();
                 });
             }
             return;
         }
-        const std::int64_t before = socket->bytesAvailable();
+        const std::int64_t before = socket_->bytesAvailable();
         OnReceive(0);
-        const std::int64_t taken = before - (socket ? socket->bytesAvailable() : 0);
-        receivedInWindow += taken;
-        receivedTotal += taken;
+        const std::int64_t taken = before - (socket_ ? socket_->bytesAvailable() : 0);
+        receivedInWindow_ += taken;
+        receivedTotal_ += taken;
     }
 }
 
@@ -107,16 +107,16 @@ void CTelnetClient::ConnectionLost()
 {
     connected = 0;
     commands.clear();
-    if (socket && socket->state() != QAbstractSocket::UnconnectedState)
-        socket->abort();
+    if (socket_ && socket_->state() != QAbstractSocket::UnconnectedState)
+        socket_->abort();
 }
 
 void CTelnetClient::OnReceive(int error)
 {
     std::string received;
-    if (error == 0 && socket) {
+    if (error == 0 && socket_) {
         received.resize(kTelnetReceiveSize);
-        const auto count = socket->read(received.data(), static_cast<qint64>(received.size()));
+        const auto count = socket_->read(received.data(), static_cast<qint64>(received.size()));
         received.resize(count > 0 ? static_cast<std::size_t>(count) : 0);
     }
     reply.clear();
@@ -132,7 +132,7 @@ void CTelnetClient::OnReceive(int error)
 // The answers of one receive, each (verb, option) once per connection, in one write.
 void CTelnetClient::AnswerCommands()
 {
-    reply = answered.TakeAnswers(commands);
+    reply = answered_.TakeAnswers(commands);
     if (!reply.empty()) {
         TelnetSend(*this, reply);
         reply.clear();
@@ -147,8 +147,8 @@ void CTelnetClient::OnConnect(int error)
 {
     if (error != 0)
         return;
-    answered.Forget();
-    receivedTotal = 0;
+    answered_.Forget();
+    receivedTotal_ = 0;
     connected = 1;
 }
 

@@ -50,7 +50,7 @@ public:
     // Bytes waiting to be written to the camera.
     std::int64_t PendingWriteBytes() const;
     // Bytes taken from the camera on this connection.
-    std::int64_t ReceivedBytes() const { return receivedTotal; }
+    std::int64_t ReceivedBytes() const { return receivedTotal_; }
 
     // Event handlers, called from the socket's signals.
     virtual void OnReceive(int error);
@@ -70,12 +70,12 @@ private:
     void AnswerCommands();
     void ConnectionLost();
 
-    QTcpSocket* socket = nullptr;
-    TelnetAnswerMemory answered;
-    std::int64_t receivedTotal = 0;
-    std::int64_t receivedInWindow = 0;
-    std::int64_t windowStartMs = 0;
-    bool resumeScheduled = false;
+    QTcpSocket* socket_ = nullptr;
+    TelnetAnswerMemory answered_;
+    std::int64_t receivedTotal_ = 0;
+    std::int64_t receivedInWindow_ = 0;
+    std::int64_t windowStartMs_ = 0;
+    bool resumeScheduled_ = false;
 };
 
 // Starts the channel to the current device's address, port 23, unless it is up or under way.

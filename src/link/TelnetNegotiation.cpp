@@ -109,9 +109,9 @@ std::string TelnetAnswerMemory::TakeAnswers(std::deque<std::string>& commands)
         if (reply.empty())
             continue;
         const std::size_t slot = AnswerSlot(command);
-        if (answered.test(slot))
+        if (answered_.test(slot))
             continue;
-        answered.set(slot);
+        answered_.set(slot);
         answers += reply;
     }
     return answers;

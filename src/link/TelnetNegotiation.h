@@ -50,8 +50,8 @@ public:
     // connection, concatenated in order (empty when there is nothing new to say).
     std::string TakeAnswers(std::deque<std::string>& commands);
     // A new connection: everything may be answered again.
-    void Forget() { answered.reset(); }
+    void Forget() { answered_.reset(); }
 
 private:
-    std::bitset<5 * 256> answered;
+    std::bitset<5 * 256> answered_;
 };

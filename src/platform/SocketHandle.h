@@ -4,20 +4,20 @@
 class SocketHandle {
 public:
     SocketHandle() = default;
-    explicit SocketHandle(int descriptor) : fd(descriptor) {}
+    explicit SocketHandle(int descriptor) : fd_(descriptor) {}
     ~SocketHandle() { Close(); }
 
     SocketHandle(const SocketHandle&) = delete;
     SocketHandle& operator=(const SocketHandle&) = delete;
-    SocketHandle(SocketHandle&& other) noexcept : fd(other.Release()) {}
+    SocketHandle(SocketHandle&& other) noexcept : fd_(other.Release()) {}
     SocketHandle& operator=(SocketHandle&& other) noexcept;
 
-    int Get() const { return fd; }
-    bool IsValid() const { return fd >= 0; }
+    int Get() const { return fd_; }
+    bool IsValid() const { return fd_ >= 0; }
     // Gives up ownership: the caller closes the returned descriptor.
     int Release();
     void Close();
 
 private:
-    int fd = -1;
+    int fd_ = -1;
 };

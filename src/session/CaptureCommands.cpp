@@ -94,19 +94,18 @@ void CaptureCommands::OnSnapshot()
     const std::string path =
         FreeSnapshotPath(CaptureFilePath(folders.snapshotPath, CaptureFileName(d_.localTime(), ".bmp")), &Exists);
     // The picture and its counts (IR raw) come from the one frame shown now.
-    const CVideoRenderer::ShownFrame shown = d_.capture.CurrentFrame();
-    const std::optional<std::vector<std::uint8_t>> file = d_.capture.SnapshotFile(shown.picture);
-    if (!file) {
-        d_.frame.SetStatusText("Snapshot not saved: there is no picture yet");
+    const CVMR_Capture::SavedSnapshot saved = d_.capture.SaveSnapshot(path);
+    if (saved.frame.picture.isNull()) {
+        d_.frame.SetStatusText("Snapshot not saved: " + saved.problem);
         return;
     }
-    if (const std::string reason = WriteFileAtomically(path, *file); !reason.empty()) {
-        d_.frame.SetStatusText("Snapshot not saved as " + path + ": " + reason);
+    if (saved.bytes == 0) {
+        d_.frame.SetStatusText("Snapshot not saved as " + path + ": " + saved.problem);
         return;
     }
     // IR raw: the counts themselves beside the picture, without loss.
     if (const std::optional<std::vector<std::uint8_t>> raw =
-            shown.counts ? RawSnapshotPng(*shown.counts) : std::nullopt) {
+            saved.frame.counts ? RawSnapshotPng(*saved.frame.counts) : std::nullopt) {
         const std::string rawPath = RawSnapshotPath(path);
         if (const std::string reason = WriteFileAtomically(rawPath, *raw); !reason.empty()) {
             d_.frame.SetStatusText("Snapshot saved as " + path + ", its 16-bit values not saved as " + rawPath + ": " +

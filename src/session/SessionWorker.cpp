@@ -1,14 +1,11 @@
 #include "SessionWorker.h"
 
-#include <pthread.h>
-
 #include <algorithm>
 
-SessionWorker::SessionWorker(std::string name) : name_(std::move(name))
+// Named so that a stack dump or top tells the sessions apart.
+SessionWorker::SessionWorker(std::string name)
+    : name_(std::move(name)), thread_(name_, [this](std::stop_token stop) { Run(stop); })
 {
-    thread_ = std::jthread([this](std::stop_token stop) { Run(stop); });
-    // Named so that a stack dump or top tells the sessions apart (15 characters at most).
-    pthread_setname_np(thread_.native_handle(), name_.substr(0, 15).c_str());
 }
 
 SessionWorker::~SessionWorker()
@@ -63,10 +60,9 @@ void SessionWorker::Stop()
         pending_.clear();
         runningStop_.request_stop();
     }
-    if (thread_.joinable()) {
-        thread_.request_stop();
-        thread_.join();
-    }
+    // The tasks use the session that owns this worker: it is joined however long the running
+    // one takes, which its blocking calls bound (kStopBoundMs).
+    thread_.StopAndWait();
 }
 
 void SessionWorker::Run(std::stop_token workerStop)

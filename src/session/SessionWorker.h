@@ -1,12 +1,13 @@
 #pragma once
 
+#include "WorkerThread.h"
+
 #include <condition_variable>
 #include <deque>
 #include <functional>
 #include <mutex>
 #include <stop_token>
 #include <string>
-#include <thread>
 
 // The thread of one camera session: everything that can wait on a camera or on GStreamer (reads
 // and writes of the camera's resources, the stream description, graph builds and state changes,
@@ -61,5 +62,5 @@ private:
     std::stop_source runningStop_;
     bool running_ = false;
     bool stopping_ = false;
-    std::jthread thread_;
+    WorkerThread thread_;  // last: it starts once everything it uses is made
 };

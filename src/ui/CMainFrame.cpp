@@ -99,7 +99,7 @@ CMainFrame::~CMainFrame()
     // Before the capture object and the view it reaches go.
     delete measurement_;
     measurement_ = nullptr;
-    ShutDown();
+    player_->Quit();
     // The bars outlive the objects their signals reach: they go with the base class.
     formatBar_->disconnect(this);
     qApp->removeEventFilter(keyFilter_);
@@ -482,16 +482,10 @@ void CMainFrame::focusInEvent(QFocusEvent* event)
 
 void CMainFrame::closeEvent(QCloseEvent* event)
 {
-    ShutDown();
+    // Destruction sequence: the player session quits (notifications, running, the camera
+    // session's worker and graph with its drain bounded, the browse loop's end). Quitting again
+    // (the window's destruction) does nothing.
+    player_->Quit();
     QMainWindow::closeEvent(event);
 }
 
-void CMainFrame::ShutDown()
-{
-    // Destruction sequence: the player session quits (notifications, running, the camera
-    // session's worker and graph with its drain bounded, the browse loop's end).
-    if (shutDown_)
-        return;
-    shutDown_ = true;
-    player_->Quit();
-}

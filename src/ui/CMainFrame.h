@@ -140,7 +140,6 @@ private:
     void ShowImageDescription(CDevice* device, const QString& shown);
     void ShowTextComments(CDevice* device, const QStringList& shownLabels, const QStringList& shownValues);
     CDevice* CurrentCamera() const;
-    void ShutDown();
 
     std::shared_ptr<FrameServices> frameServices_;
     std::shared_ptr<DevicesMenu> devicesMenu_;
@@ -168,6 +167,5 @@ private:
     QToolBar* toolBar_ = nullptr;
     FormatBar* formatBar_ = nullptr;
     QMenu* devicesPopup_ = nullptr;
-    bool shutDown_ = false;
     bool shownBefore_ = false;
 };

@@ -25,11 +25,15 @@ void FrameServices::PostToUiThread(std::function<void()> work)
 
 void FrameServices::ShowMessage(const std::string& text)
 {
-    // Plain text: a message may quote what a camera said, never to be taken as markup.
-    QMessageBox box(QMessageBox::Warning, QString::fromUtf8(StringTable::kApplicationTitle),
-                    QString::fromStdString(text), QMessageBox::Ok, window_);
-    box.setTextFormat(Qt::PlainText);
-    box.exec();
+    // Modal, but shown without waiting for the operator: a box runs no event loop of its own, so
+    // the result that asked for it ends before other results are handled (each asks for its own
+    // box). Plain text: a message may quote what a camera said, never to be taken as markup.
+    auto* box = new QMessageBox(QMessageBox::Warning, QString::fromUtf8(StringTable::kApplicationTitle),
+                                QString::fromStdString(text), QMessageBox::Ok, window_);
+    box->setTextFormat(Qt::PlainText);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::ApplicationModal);
+    box->show();
 }
 
 void FrameServices::SetStatusText(const std::string& text)

@@ -15,6 +15,7 @@
 #include <linux/usb/video.h>
 #include <linux/uvcvideo.h>
 
+#include <chrono>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -76,6 +77,19 @@ public:
         std::lock_guard hold(lock_);
         return wrongQueries_;
     }
+    // A camera that takes its time: each answer is "not yet" until delay has passed since its
+    // request.
+    void SetAnswerDelay(std::chrono::milliseconds delay)
+    {
+        std::lock_guard hold(lock_);
+        answerDelay_ = delay;
+    }
+    // Requests that arrived while the one before was still unanswered: two exchanges at once.
+    int Overlaps()
+    {
+        std::lock_guard hold(lock_);
+        return overlaps_;
+    }
 
 private:
     static Bytes Descriptors()
@@ -127,9 +141,14 @@ private:
         const std::size_t valueStart = start + request.path.size() + 1;
         if (request.kind == 0x11 && valueStart < 256)
             request.value.assign(control + valueStart, control + std::min<std::size_t>(valueStart + 16, 256));
+        if (!requests_.empty() && !answered_)
+            ++overlaps_;
         requests_.push_back(std::move(request));
         answeredOnce_ = false;
+        answered_ = false;
+        requestedAt_ = std::chrono::steady_clock::now();
     }
+    bool AnswerDue() const { return answeredOnce_ && std::chrono::steady_clock::now() - requestedAt_ >= answerDelay_; }
 
     static gboolean HandleIoctl(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer data)
     {
@@ -155,9 +174,10 @@ private:
                 umockdev_ioctl_client_complete(client, 0, 0);
             } else {
                 Bytes answer(256, 0);
-                if (camera->answeredOnce_ && !camera->requests_.empty()) {
+                if (camera->AnswerDue() && !camera->requests_.empty()) {
                     const Bytes given = camera->Answer();
                     std::copy(given.begin(), given.end(), answer.begin());
+                    camera->answered_ = true;
                 }
                 camera->answeredOnce_ = true;
                 umockdev_ioctl_data_update(buffer, 0, answer.data(), static_cast<gint>(answer.size()));
@@ -175,5 +195,9 @@ private:
     std::mutex lock_;
     std::vector<Request> requests_;
     bool answeredOnce_ = false;
+    bool answered_ = false;
     int wrongQueries_ = 0;
+    int overlaps_ = 0;
+    std::chrono::milliseconds answerDelay_{0};
+    std::chrono::steady_clock::time_point requestedAt_;
 };

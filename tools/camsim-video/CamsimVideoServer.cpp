@@ -84,7 +84,7 @@ public:
     using PlayListener = std::function<void(const std::string& client, const std::string& url)>;
 
     ServiceState(std::function<int()> temperatureScale, PlayListener onPlay)
-        : temperatureScale(std::move(temperatureScale)), onPlay(std::move(onPlay))
+        : temperatureScale_(std::move(temperatureScale)), onPlay_(std::move(onPlay))
     {
     }
 
@@ -94,33 +94,33 @@ public:
     // After this returns none of the options' functions is called any more, and none is running.
     void Close()
     {
-        std::lock_guard lock(mutex);
-        closed = true;
+        std::lock_guard lock(mutex_);
+        closed_ = true;
     }
     bool Closed() const
     {
-        std::lock_guard lock(mutex);
-        return closed;
+        std::lock_guard lock(mutex_);
+        return closed_;
     }
     // The scale the IR raw stream is written in (0 once closed).
     int TemperatureScale() const
     {
-        std::lock_guard lock(mutex);
-        return !closed && temperatureScale ? temperatureScale() : 0;
+        std::lock_guard lock(mutex_);
+        return !closed_ && temperatureScale_ ? temperatureScale_() : 0;
     }
-    bool TellsPlays() const { return static_cast<bool>(onPlay); }
+    bool TellsPlays() const { return static_cast<bool>(onPlay_); }
     void TellPlay(const std::string& client, const std::string& url) const
     {
-        std::lock_guard lock(mutex);
-        if (!closed && onPlay)
-            onPlay(client, url);
+        std::lock_guard lock(mutex_);
+        if (!closed_ && onPlay_)
+            onPlay_(client, url);
     }
 
 private:
-    mutable std::mutex mutex;  // guards closed and the calls of the functions below
-    bool closed = false;
-    const std::function<int()> temperatureScale;
-    const PlayListener onPlay;
+    mutable std::mutex mutex_;  // guards closed and the calls of the functions below
+    bool closed_ = false;
+    const std::function<int()> temperatureScale_;
+    const PlayListener onPlay_;
 };
 
 // The state as user data of a signal or probe: one reference of its own, dropped with it.
@@ -367,7 +367,7 @@ struct CamsimVideoServer::Impl {
     }
 };
 
-CamsimVideoServer::CamsimVideoServer(std::unique_ptr<Impl> impl) : impl(std::move(impl)) {}
+CamsimVideoServer::CamsimVideoServer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 CamsimVideoServer::~CamsimVideoServer() = default;
 
 std::unique_ptr<CamsimVideoServer> CamsimVideoServer::Start(const VideoServerOptions& options, std::string* error)
@@ -425,15 +425,15 @@ std::unique_ptr<CamsimVideoServer> CamsimVideoServer::Start(const VideoServerOpt
 
 std::uint16_t CamsimVideoServer::Port() const
 {
-    return static_cast<std::uint16_t>(gst_rtsp_server_get_bound_port(impl->server));
+    return static_cast<std::uint16_t>(gst_rtsp_server_get_bound_port(impl_->server));
 }
 
 std::uint64_t CamsimVideoServer::FramesMade() const
 {
-    return impl->state->framesMade.load();
+    return impl_->state->framesMade.load();
 }
 
 void CamsimVideoServer::SetStalled(bool stalled)
 {
-    impl->state->paused.store(stalled);
+    impl_->state->paused.store(stalled);
 }

@@ -64,5 +64,5 @@ public:
 
 private:
     explicit CamsimVideoServer(std::unique_ptr<Impl> impl);
-    std::unique_ptr<Impl> impl;
+    std::unique_ptr<Impl> impl_;
 };

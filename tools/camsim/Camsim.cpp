@@ -1,47 +1,47 @@
 #include "Camsim.h"
 #include "ResourceCodec.h"
 
-Camsim::Camsim(CamsimOptions options) : options(std::move(options)) {}
+Camsim::Camsim(CamsimOptions options) : options_(std::move(options)) {}
 
 int Camsim::Start(std::string& error)
 {
-    if (options.tableFile.empty()) {
-        table = ResourceTable::Defaults();
+    if (options_.tableFile.empty()) {
+        table_ = ResourceTable::Defaults();
     } else {
-        auto loaded = ResourceTable::LoadFile(options.tableFile, error);
+        auto loaded = ResourceTable::LoadFile(options_.tableFile, error);
         if (!loaded)
             return kCamsimTableError;
-        table = std::move(*loaded);
+        table_ = std::move(*loaded);
     }
-    if (!options.logFile.empty() && !log.Open(options.logFile)) {
-        error = "cannot write the log file " + options.logFile;
+    if (!options_.logFile.empty() && !log_.Open(options_.logFile)) {
+        error = "cannot write the log file " + options_.logFile;
         return kCamsimUsageError;
     }
-    resources = std::make_unique<ResourceService>(options, table, log);
-    if (!resources->Listen()) {
-        error = "cannot listen on " + options.address + ":" + std::to_string(options.port);
+    resources_ = std::make_unique<ResourceService>(options_, table_, log_);
+    if (!resources_->Listen()) {
+        error = "cannot listen on " + options_.address + ":" + std::to_string(options_.port);
         return kCamsimListenError;
     }
-    if (options.telnetPort) {
-        telnet = std::make_unique<TelnetService>(log);
-        if (!telnet->Listen(options.address, *options.telnetPort)) {
-            error = "cannot listen on " + options.address + ":" + std::to_string(*options.telnetPort);
+    if (options_.telnetPort) {
+        telnet_ = std::make_unique<TelnetService>(log_);
+        if (!telnet_->Listen(options_.address, *options_.telnetPort)) {
+            error = "cannot listen on " + options_.address + ":" + std::to_string(*options_.telnetPort);
             return kCamsimListenError;
         }
-        telnet->Start();
+        telnet_->Start();
     }
-    if (options.netbiosName) {
-        netbios = std::make_unique<NetBiosResponder>(log, *options.netbiosName);
-        if (!netbios->Listen(options.netbiosPort)) {
-            error = "cannot listen on UDP port " + std::to_string(options.netbiosPort);
+    if (options_.netbiosName) {
+        netbios_ = std::make_unique<NetBiosResponder>(log_, *options_.netbiosName);
+        if (!netbios_->Listen(options_.netbiosPort)) {
+            error = "cannot listen on UDP port " + std::to_string(options_.netbiosPort);
             return kCamsimListenError;
         }
-        netbios->Start();
+        netbios_->Start();
     }
-    resources->Start();
-    if (options.dnssdName) {
-        announcement = std::make_unique<DnsSdAnnouncement>(log);
-        if (!announcement->Start(*options.dnssdName, resources->Port())) {
+    resources_->Start();
+    if (options_.dnssdName) {
+        announcement_ = std::make_unique<DnsSdAnnouncement>(log_);
+        if (!announcement_->Start(*options_.dnssdName, resources_->Port())) {
             error = "cannot announce through avahi (is avahi-daemon running?)";
             return kCamsimListenError;
         }
@@ -51,30 +51,30 @@ int Camsim::Start(std::string& error)
 
 void Camsim::Stop()
 {
-    if (announcement)
-        announcement->Stop();
-    if (resources)
-        resources->Stop();
-    if (telnet)
-        telnet->Stop();
-    if (netbios)
-        netbios->Stop();
+    if (announcement_)
+        announcement_->Stop();
+    if (resources_)
+        resources_->Stop();
+    if (telnet_)
+        telnet_->Stop();
+    if (netbios_)
+        netbios_->Stop();
 }
 
 std::string Camsim::ReadyLine() const
 {
-    const std::string telnetPart = telnet ? options.address + ":" + std::to_string(telnet->Port()) : "off";
-    std::string line = "ready resource=" + options.address + ":" + std::to_string(resources->Port()) + " telnet=" + telnetPart;
-    if (netbios)
-        line += " netbios=" + *options.netbiosName + ":" + std::to_string(netbios->Port());
-    if (announcement)
-        line += " dnssd=" + *options.dnssdName;
+    const std::string telnetPart = telnet_ ? options_.address + ":" + std::to_string(telnet_->Port()) : "off";
+    std::string line = "ready resource=" + options_.address + ":" + std::to_string(resources_->Port()) + " telnet=" + telnetPart;
+    if (netbios_)
+        line += " netbios=" + *options_.netbiosName + ":" + std::to_string(netbios_->Port());
+    if (announcement_)
+        line += " dnssd=" + *options_.dnssdName;
     return line;
 }
 
 std::optional<std::int32_t> Camsim::IntResource(const std::string& path) const
 {
-    const std::optional<ResourceTable::Entry> entry = table.Get(path);
+    const std::optional<ResourceTable::Entry> entry = table_.Get(path);
     if (!entry)
         return std::nullopt;
     const ResourceValuePtr value = DecodeResourceValue(entry->type, entry->wireValue);

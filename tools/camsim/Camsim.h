@@ -30,11 +30,11 @@ public:
     std::optional<std::int32_t> IntResource(const std::string& path) const;
 
 private:
-    CamsimOptions options;
-    ResourceTable table;
-    CamsimLog log;
-    std::unique_ptr<ResourceService> resources;
-    std::unique_ptr<TelnetService> telnet;
-    std::unique_ptr<NetBiosResponder> netbios;
-    std::unique_ptr<DnsSdAnnouncement> announcement;
+    CamsimOptions options_;
+    ResourceTable table_;
+    CamsimLog log_;
+    std::unique_ptr<ResourceService> resources_;
+    std::unique_ptr<TelnetService> telnet_;
+    std::unique_ptr<NetBiosResponder> netbios_;
+    std::unique_ptr<DnsSdAnnouncement> announcement_;
 };

@@ -36,18 +36,18 @@ QString CamsimLogLine(const QJsonObject& record)
 
 bool CamsimLog::Open(const std::string& fileName)
 {
-    file.open(fileName, std::ios::app);
-    return file.is_open();
+    file_.open(fileName, std::ios::app);
+    return file_.is_open();
 }
 
 void CamsimLog::Write(QJsonObject record)
 {
     if (lcCamsim().isInfoEnabled())
         qCInfo(lcCamsim).noquote() << CamsimLogLine(record);
-    std::lock_guard lock(mutex);
-    if (!file.is_open())
+    std::lock_guard lock(mutex_);
+    if (!file_.is_open())
         return;
     record.insert("time", QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs));
-    file << QJsonDocument(record).toJson(QJsonDocument::Compact).toStdString() << '\n';
-    file.flush();
+    file_ << QJsonDocument(record).toJson(QJsonDocument::Compact).toStdString() << '\n';
+    file_.flush();
 }

@@ -24,8 +24,8 @@ public:
     void Write(QJsonObject record);
 
 private:
-    std::mutex mutex;
-    std::ofstream file;
+    std::mutex mutex_;
+    std::ofstream file_;
 };
 
 // A log record as one line of vexo.camsim: its kind, then each other field as name=value (in

@@ -28,44 +28,44 @@ bool ConnectionServer::Listen(const std::string& address, std::uint16_t port)
         return false;
     socklen_t length = sizeof local;
     ::getsockname(socket.Get(), reinterpret_cast<sockaddr*>(&local), &length);
-    boundPort = ntohs(local.sin_port);
-    listener = std::move(socket);
+    boundPort_ = ntohs(local.sin_port);
+    listener_ = std::move(socket);
     return true;
 }
 
 void ConnectionServer::Start(Handler connectionHandler)
 {
-    handler = std::move(connectionHandler);
-    acceptThread = std::thread([this] { AcceptLoop(); });
+    handler_ = std::move(connectionHandler);
+    acceptThread_ = std::thread([this] { AcceptLoop(); });
 }
 
 void ConnectionServer::Stop()
 {
-    if (stopping.exchange(true))
+    if (stopping_.exchange(true))
         return;
-    if (listener.IsValid())
-        ::shutdown(listener.Get(), SHUT_RDWR);  // wakes accept()
-    if (acceptThread.joinable())
-        acceptThread.join();
+    if (listener_.IsValid())
+        ::shutdown(listener_.Get(), SHUT_RDWR);  // wakes accept()
+    if (acceptThread_.joinable())
+        acceptThread_.join();
     {
-        std::lock_guard lock(mutex);
-        for (const int descriptor : openDescriptors)
+        std::lock_guard lock(mutex_);
+        for (const int descriptor : openDescriptors_)
             ::shutdown(descriptor, SHUT_RDWR);  // wakes handlers blocked in recv()
     }
-    for (auto& worker : workers)
+    for (auto& worker : workers_)
         worker->thread.join();
-    workers.clear();
-    listener.Close();
+    workers_.clear();
+    listener_.Close();
 }
 
 void ConnectionServer::AcceptLoop()
 {
-    while (!stopping) {
+    while (!stopping_) {
         sockaddr_in peer{};
         socklen_t length = sizeof peer;
-        const int descriptor = ::accept4(listener.Get(), reinterpret_cast<sockaddr*>(&peer), &length, SOCK_CLOEXEC);
+        const int descriptor = ::accept4(listener_.Get(), reinterpret_cast<sockaddr*>(&peer), &length, SOCK_CLOEXEC);
         if (descriptor < 0) {
-            if (stopping)
+            if (stopping_)
                 break;
             continue;
         }
@@ -75,9 +75,9 @@ void ConnectionServer::AcceptLoop()
         ::inet_ntop(AF_INET, &peer.sin_addr, dotted, sizeof dotted);
 
         ReapFinishedWorkers();
-        std::lock_guard lock(mutex);
-        openDescriptors.insert(descriptor);
-        auto& worker = *workers.emplace_back(std::make_unique<Worker>());
+        std::lock_guard lock(mutex_);
+        openDescriptors_.insert(descriptor);
+        auto& worker = *workers_.emplace_back(std::make_unique<Worker>());
         worker.thread = std::thread([this, descriptor, peerText = std::string(dotted), &worker] {
             Serve(descriptor, peerText, worker);
         });
@@ -88,20 +88,20 @@ void ConnectionServer::Serve(int descriptor, const std::string& peer, Worker& wo
 {
     {
         SocketHandle owned(descriptor);
-        handler(Connection{descriptor, ++connectionCounter, peer});
-        std::lock_guard lock(mutex);
-        openDescriptors.erase(descriptor);
+        handler_(Connection{descriptor, ++connectionCounter, peer});
+        std::lock_guard lock(mutex_);
+        openDescriptors_.erase(descriptor);
     }
     worker.done = true;
 }
 
 void ConnectionServer::ReapFinishedWorkers()
 {
-    std::lock_guard lock(mutex);
-    for (auto it = workers.begin(); it != workers.end();) {
+    std::lock_guard lock(mutex_);
+    for (auto it = workers_.begin(); it != workers_.end();) {
         if ((*it)->done) {
             (*it)->thread.join();
-            it = workers.erase(it);
+            it = workers_.erase(it);
         } else {
             ++it;
         }

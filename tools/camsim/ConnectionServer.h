@@ -27,12 +27,12 @@ public:
 
     // Binds address:port (port 0: any free port). False when that is not possible.
     bool Listen(const std::string& address, std::uint16_t port);
-    std::uint16_t Port() const { return boundPort; }
+    std::uint16_t Port() const { return boundPort_; }
     void Start(Handler handler);
     void Stop();
 
     // True once Stop() began: handlers that wait use it to give up.
-    bool Stopping() const { return stopping; }
+    bool Stopping() const { return stopping_; }
 
 private:
     struct Worker {
@@ -44,12 +44,12 @@ private:
     void Serve(int descriptor, const std::string& peer, Worker& worker);
     void ReapFinishedWorkers();
 
-    SocketHandle listener;
-    std::uint16_t boundPort = 0;
-    Handler handler;
-    std::thread acceptThread;
-    std::atomic<bool> stopping{false};
-    std::mutex mutex;
-    std::list<std::unique_ptr<Worker>> workers;
-    std::set<int> openDescriptors;
+    SocketHandle listener_;
+    std::uint16_t boundPort_ = 0;
+    Handler handler_;
+    std::thread acceptThread_;
+    std::atomic<bool> stopping_{false};
+    std::mutex mutex_;
+    std::list<std::unique_ptr<Worker>> workers_;
+    std::set<int> openDescriptors_;
 };

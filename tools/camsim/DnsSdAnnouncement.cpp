@@ -22,9 +22,9 @@ bool DnsSdAnnouncement::Start(const std::string& serviceName, std::uint16_t port
         != kDNSServiceErr_NoError) {
         return false;
     }
-    handle = ref;
-    thread = std::thread([this, ref] {
-        while (!stopping) {
+    handle_ = ref;
+    thread_ = std::thread([this, ref] {
+        while (!stopping_) {
             pollfd entry{DNSServiceRefSockFD(ref), POLLIN, 0};
             if (poll(&entry, 1, 100) > 0 && DNSServiceProcessResult(ref) != kDNSServiceErr_NoError)
                 break;
@@ -35,20 +35,20 @@ bool DnsSdAnnouncement::Start(const std::string& serviceName, std::uint16_t port
 
 void DnsSdAnnouncement::Stop()
 {
-    stopping = true;
-    if (thread.joinable())
-        thread.join();
-    if (handle != nullptr) {
-        DNSServiceRefDeallocate(static_cast<DNSServiceRef>(handle));
-        handle = nullptr;
-        log.Write({{"kind", "dnssd-withdrawn"}});
+    stopping_ = true;
+    if (thread_.joinable())
+        thread_.join();
+    if (handle_ != nullptr) {
+        DNSServiceRefDeallocate(static_cast<DNSServiceRef>(handle_));
+        handle_ = nullptr;
+        log_.Write({{"kind", "dnssd-withdrawn"}});
     }
 }
 
 void DnsSdAnnouncement::OnRegistered(int errorCode, const char* name)
 {
     if (errorCode == kDNSServiceErr_NoError)
-        log.Write({{"kind", "dnssd-registered"}, {"name", QString::fromUtf8(name != nullptr ? name : "")}});
+        log_.Write({{"kind", "dnssd-registered"}, {"name", QString::fromUtf8(name != nullptr ? name : "")}});
     else
-        log.Write({{"kind", "dnssd-error"}, {"code", errorCode}});
+        log_.Write({{"kind", "dnssd-error"}, {"code", errorCode}});
 }

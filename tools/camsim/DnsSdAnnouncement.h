@@ -15,7 +15,7 @@
 // Threading: one thread of its own that processes the daemon's replies; Stop joins it.
 class DnsSdAnnouncement {
 public:
-    explicit DnsSdAnnouncement(CamsimLog& log) : log(log) {}
+    explicit DnsSdAnnouncement(CamsimLog& log) : log_(log) {}
     ~DnsSdAnnouncement() { Stop(); }
 
     // False when the daemon cannot be reached.
@@ -25,8 +25,8 @@ public:
     void OnRegistered(int errorCode, const char* name);
 
 private:
-    CamsimLog& log;
-    void* handle = nullptr;  // DNSServiceRef
-    std::atomic<bool> stopping{false};
-    std::thread thread;
+    CamsimLog& log_;
+    void* handle_ = nullptr;  // DNSServiceRef
+    std::atomic<bool> stopping_{false};
+    std::thread thread_;
 };

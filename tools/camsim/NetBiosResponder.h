@@ -15,21 +15,21 @@
 // Threading: one thread of its own between Start and Stop; Stop joins it.
 class NetBiosResponder {
 public:
-    NetBiosResponder(CamsimLog& log, std::string netbiosName) : log(log), netbiosName(std::move(netbiosName)) {}
+    NetBiosResponder(CamsimLog& log, std::string netbiosName) : log_(log), netbiosName_(std::move(netbiosName)) {}
     ~NetBiosResponder() { Stop(); }
 
     bool Listen(std::uint16_t port);
-    std::uint16_t Port() const { return boundPort; }
+    std::uint16_t Port() const { return boundPort_; }
     void Start();
     void Stop();
 
 private:
     void Serve();
 
-    CamsimLog& log;
-    std::string netbiosName;
-    SocketHandle socket;
-    std::uint16_t boundPort = 0;
-    std::atomic<bool> stopping{false};
-    std::thread thread;
+    CamsimLog& log_;
+    std::string netbiosName_;
+    SocketHandle socket_;
+    std::uint16_t boundPort_ = 0;
+    std::atomic<bool> stopping_{false};
+    std::thread thread_;
 };

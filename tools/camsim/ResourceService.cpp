@@ -61,48 +61,48 @@ const char* KindName(ResourceRequest::Kind kind)
 }  // namespace
 
 ResourceService::ResourceService(const CamsimOptions& options, ResourceTable& table, CamsimLog& log)
-    : options(options), table(table), log(log)
+    : options_(options), table_(table), log_(log)
 {
 }
 
 void ResourceService::Start()
 {
-    server.Start([this](const ConnectionServer::Connection& connection) { Serve(connection); });
+    server_.Start([this](const ConnectionServer::Connection& connection) { Serve(connection); });
 }
 
 bool ResourceService::LoggedIn(const std::string& peer)
 {
-    std::lock_guard lock(loginMutex);
-    return loggedInPeers.count(peer) > 0;
+    std::lock_guard lock(loginMutex_);
+    return loggedInPeers_.count(peer) > 0;
 }
 
 Bytes ResourceService::Answer(const ResourceRequest& request, const std::string& peer)
 {
     using Kind = ResourceRequest::Kind;
     if (request.kind == Kind::Login) {
-        if (request.user != kLoginUser || request.password != options.password)
+        if (request.user != kLoginUser || request.password != options_.password)
             return Error(kCodeWrongPassword);
-        std::lock_guard lock(loginMutex);
-        loggedInPeers.insert(peer);
+        std::lock_guard lock(loginMutex_);
+        loggedInPeers_.insert(peer);
         return {kLoginAccepted, 0};
     }
     if (request.kind == Kind::Unknown)
         return Error(kCodeBadRequest);
-    if (options.requireLogin && !LoggedIn(peer))
+    if (options_.requireLogin && !LoggedIn(peer))
         return Error(170);
     if (request.kind == Kind::Get) {
-        const auto entry = table.Get(request.path);
+        const auto entry = table_.Get(request.path);
         if (!entry)
             return Error(kCodeNoSuchResource);
         Bytes answer{kValueAnswer, entry->type};
         answer.insert(answer.end(), entry->wireValue.begin(), entry->wireValue.end());
         return answer;
     }
-    if (options.refuseButton && IsButtonPath(request.path))
+    if (options_.refuseButton && IsButtonPath(request.path))
         return Error(160);
     if (!IsSendableResourceType(request.type))
         return Error(kCodeBadRequest);
-    table.Set(request.path, {request.type, request.value});
+    table_.Set(request.path, {request.type, request.value});
     return {kSetAccepted, 0};
 }
 
@@ -111,12 +111,12 @@ void ResourceService::Serve(const ConnectionServer::Connection& connection)
     // Told on the category only: the request log holds requests, as its readers expect.
     qCInfo(lcCamsim).noquote() << CamsimLogLine(
         {{"kind", "connect"}, {"conn", connection.number}, {"peer", QString::fromStdString(connection.peer)}});
-    if (options.misbehaviour == Misbehaviour::Close)
+    if (options_.misbehaviour == Misbehaviour::Close)
         return;
     Bytes pending;
     std::uint8_t chunk[4096];
-    while (!server.Stopping()) {
-        const std::size_t length = CompleteRequestLength(pending, options.frameHeader);
+    while (!server_.Stopping()) {
+        const std::size_t length = CompleteRequestLength(pending, options_.frameHeader);
         if (length == 0) {
             const ssize_t count = ::recv(connection.descriptor, chunk, sizeof chunk, 0);
             if (count <= 0 || pending.size() + static_cast<std::size_t>(count) > kMaxRequestSize)
@@ -124,12 +124,12 @@ void ResourceService::Serve(const ConnectionServer::Connection& connection)
             pending.insert(pending.end(), chunk, chunk + count);
             continue;
         }
-        const std::size_t headerLength = options.frameHeader ? kFrameHeaderLength : 0;
+        const std::size_t headerLength = options_.frameHeader ? kFrameHeaderLength : 0;
         const auto request = DecodeResourceRequest(std::span(pending).subspan(headerLength, length - headerLength));
         pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(length));
         const Bytes answer = Answer(request, connection.peer);
         Log(connection, request, answer);
-        if (options.misbehaviour == Misbehaviour::Silent) {
+        if (options_.misbehaviour == Misbehaviour::Silent) {
             HoldUntilClosed(connection.descriptor);
             return;
         }
@@ -139,19 +139,19 @@ void ResourceService::Serve(const ConnectionServer::Connection& connection)
 
 void ResourceService::Reply(int descriptor, Bytes message)
 {
-    if (options.misbehaviour == Misbehaviour::Garbage)
+    if (options_.misbehaviour == Misbehaviour::Garbage)
         message = {0x42, 0x41, 0x44};
     Bytes answer;
-    if (options.frameHeader) {
+    if (options_.frameHeader) {
         const auto size = static_cast<std::uint32_t>(message.size());
         answer = {0xFE, 0, 0, 0, static_cast<std::uint8_t>(size >> 24), static_cast<std::uint8_t>(size >> 16),
                   static_cast<std::uint8_t>(size >> 8), static_cast<std::uint8_t>(size)};
     }
     answer.insert(answer.end(), message.begin(), message.end());
 
-    if (options.misbehaviour == Misbehaviour::Slow)
-        std::this_thread::sleep_for(std::chrono::milliseconds(options.slowMilliseconds));
-    if (options.misbehaviour == Misbehaviour::Split) {
+    if (options_.misbehaviour == Misbehaviour::Slow)
+        std::this_thread::sleep_for(std::chrono::milliseconds(options_.slowMilliseconds));
+    if (options_.misbehaviour == Misbehaviour::Split) {
         // The first piece ends inside the message, so a reader must join the two.
         const std::size_t first = answer.size() / 2;
         if (!SendAll(descriptor, answer.data(), first))
@@ -166,7 +166,7 @@ void ResourceService::Reply(int descriptor, Bytes message)
 void ResourceService::HoldUntilClosed(int descriptor)
 {
     std::uint8_t chunk[256];
-    while (!server.Stopping() && ::recv(descriptor, chunk, sizeof chunk, 0) > 0) {
+    while (!server_.Stopping() && ::recv(descriptor, chunk, sizeof chunk, 0) > 0) {
     }
 }
 
@@ -175,7 +175,7 @@ void ResourceService::Log(const ConnectionServer::Connection& connection, const 
 {
     QJsonObject record{{"conn", connection.number},
                        {"kind", KindName(request.kind)},
-                       {"header", options.frameHeader},
+                       {"header", options_.frameHeader},
                        {"peer", QString::fromStdString(connection.peer)}};
     if (request.kind == ResourceRequest::Kind::Login) {
         record.insert("user", QString::fromStdString(request.user));
@@ -188,5 +188,5 @@ void ResourceService::Log(const ConnectionServer::Connection& connection, const 
         record.insert("value", JsonOfValue(request.type, request.value));
     }
     record.insert("result", answer.size() == 2 && answer[0] == kErrorAnswer ? answer[1] : 0);
-    log.Write(record);
+    log_.Write(record);
 }

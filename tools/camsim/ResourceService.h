@@ -22,10 +22,10 @@ public:
 
     ResourceService(const CamsimOptions& options, ResourceTable& table, CamsimLog& log);
 
-    bool Listen() { return server.Listen(options.address, options.port); }
-    std::uint16_t Port() const { return server.Port(); }
+    bool Listen() { return server_.Listen(options_.address, options_.port); }
+    std::uint16_t Port() const { return server_.Port(); }
     void Start();
-    void Stop() { server.Stop(); }
+    void Stop() { server_.Stop(); }
 
     // The answer message (without frame header) to one request from `peer`.
     std::vector<std::uint8_t> Answer(const ResourceRequest& request, const std::string& peer);
@@ -38,10 +38,10 @@ private:
              const std::vector<std::uint8_t>& answer);
     bool LoggedIn(const std::string& peer);
 
-    const CamsimOptions& options;
-    ResourceTable& table;
-    CamsimLog& log;
-    ConnectionServer server;
-    std::mutex loginMutex;
-    std::set<std::string> loggedInPeers;  // the camera keeps a login beyond its connection
+    const CamsimOptions& options_;
+    ResourceTable& table_;
+    CamsimLog& log_;
+    ConnectionServer server_;
+    std::mutex loginMutex_;
+    std::set<std::string> loggedInPeers_;  // the camera keeps a login beyond its connection
 };

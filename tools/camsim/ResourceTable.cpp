@@ -52,12 +52,12 @@ ResourceTable::Entry ListOf(const std::string& items)
 
 }  // namespace
 
-ResourceTable::ResourceTable(ResourceTable&& other) noexcept : entries(std::move(other.entries)) {}
+ResourceTable::ResourceTable(ResourceTable&& other) noexcept : entries_(std::move(other.entries_)) {}
 
 ResourceTable& ResourceTable::operator=(ResourceTable&& other) noexcept
 {
-    std::scoped_lock lock(mutex, other.mutex);
-    entries = std::move(other.entries);
+    std::scoped_lock lock(mutex_, other.mutex_);
+    entries_ = std::move(other.entries_);
     return *this;
 }
 
@@ -117,7 +117,7 @@ ResourceTable ResourceTable::Defaults()
     };
     ResourceTable table;
     for (const auto& row : rows)
-        table.entries[row.path] = *ParseEntry(row.type, row.value);
+        table.entries_[row.path] = *ParseEntry(row.type, row.value);
     return table;
 }
 
@@ -143,22 +143,22 @@ std::optional<ResourceTable> ResourceTable::LoadFile(const std::string& fileName
             error = fileName + ":" + std::to_string(lineNumber) + ": bad value for type \"" + type + "\"";
             return std::nullopt;
         }
-        table.entries[path] = *entry;
+        table.entries_[path] = *entry;
     }
     return table;
 }
 
 std::optional<ResourceTable::Entry> ResourceTable::Get(const std::string& path) const
 {
-    std::lock_guard lock(mutex);
-    const auto found = entries.find(path);
-    if (found == entries.end())
+    std::lock_guard lock(mutex_);
+    const auto found = entries_.find(path);
+    if (found == entries_.end())
         return std::nullopt;
     return found->second;
 }
 
 void ResourceTable::Set(const std::string& path, Entry entry)
 {
-    std::lock_guard lock(mutex);
-    entries[path] = std::move(entry);
+    std::lock_guard lock(mutex_);
+    entries_[path] = std::move(entry);
 }

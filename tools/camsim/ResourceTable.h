@@ -32,6 +32,6 @@ public:
     void Set(const std::string& path, Entry entry);
 
 private:
-    mutable std::mutex mutex;
-    std::map<std::string, Entry> entries;
+    mutable std::mutex mutex_;
+    std::map<std::string, Entry> entries_;
 };

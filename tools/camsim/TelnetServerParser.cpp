@@ -15,46 +15,46 @@ std::vector<TelnetServerParser::Event> TelnetServerParser::Feed(std::span<const 
 void TelnetServerParser::Take(std::uint8_t byte, std::vector<Event>& events)
 {
     const char c = static_cast<char>(byte);
-    switch (state) {
+    switch (state_) {
     case State::Text:
         if (byte == IAC) {
-            command.assign(1, c);
-            state = State::Iac;
+            command_.assign(1, c);
+            state_ = State::Iac;
         } else if (c == '\r' || c == '\n' || c == '\0') {
-            if (!line.empty())
-                events.push_back({Event::Kind::Line, std::move(line)});
-            line.clear();
-        } else if (line.size() < kMaxPending) {
-            line.push_back(c);
+            if (!line_.empty())
+                events.push_back({Event::Kind::Line, std::move(line_)});
+            line_.clear();
+        } else if (line_.size() < kMaxPending) {
+            line_.push_back(c);
         }
         break;
     case State::Iac:
-        command.push_back(c);
+        command_.push_back(c);
         if (byte == WILL || byte == WONT || byte == DO || byte == DONT) {
-            state = State::Option;
+            state_ = State::Option;
         } else if (byte == SB) {
-            state = State::Subnegotiation;
+            state_ = State::Subnegotiation;
         } else {
-            if (byte == IAC && line.size() < kMaxPending)
-                line.push_back(c);  // an escaped data byte 255
-            state = State::Text;
+            if (byte == IAC && line_.size() < kMaxPending)
+                line_.push_back(c);  // an escaped data byte 255
+            state_ = State::Text;
         }
         break;
     case State::Option:
-        command.push_back(c);
-        events.push_back({Event::Kind::Command, command});
-        state = State::Text;
+        command_.push_back(c);
+        events.push_back({Event::Kind::Command, command_});
+        state_ = State::Text;
         break;
     case State::Subnegotiation:
     case State::SubnegotiationIac:
-        command.push_back(c);
-        if (state == State::SubnegotiationIac && byte == SE) {
-            events.push_back({Event::Kind::Command, command});
-            state = State::Text;
-        } else if (command.size() > kMaxPending) {
-            state = State::Text;
+        command_.push_back(c);
+        if (state_ == State::SubnegotiationIac && byte == SE) {
+            events.push_back({Event::Kind::Command, command_});
+            state_ = State::Text;
+        } else if (command_.size() > kMaxPending) {
+            state_ = State::Text;
         } else {
-            state = byte == IAC ? State::SubnegotiationIac : State::Subnegotiation;
+            state_ = byte == IAC ? State::SubnegotiationIac : State::Subnegotiation;
         }
         break;
     }

@@ -20,9 +20,9 @@ private:
     static constexpr std::size_t kMaxPending = 4096;  // a longer command or line is dropped
     void Take(std::uint8_t byte, std::vector<Event>& events);
 
-    enum class State { Text, Iac, Option, Subnegotiation, SubnegotiationIac } state = State::Text;
-    std::string command;
-    std::string line;
+    enum class State { Text, Iac, Option, Subnegotiation, SubnegotiationIac } state_ = State::Text;
+    std::string command_;
+    std::string line_;
 };
 
 // The server's answer to one client command, given what the server offered at the start

@@ -18,12 +18,12 @@ void SendText(int descriptor, const std::string& bytes)
 
 void TelnetService::Start()
 {
-    server.Start([this](const ConnectionServer::Connection& connection) { Serve(connection); });
+    server_.Start([this](const ConnectionServer::Connection& connection) { Serve(connection); });
 }
 
 void TelnetService::Serve(const ConnectionServer::Connection& connection)
 {
-    log.Write({{"conn", connection.number}, {"kind", "telnet-connect"}, {"peer", QString::fromStdString(connection.peer)}});
+    log_.Write({{"conn", connection.number}, {"kind", "telnet-connect"}, {"peer", QString::fromStdString(connection.peer)}});
     SendText(connection.descriptor, "\xFF\xFD\x18\xFF\xFB\x01\xFF\xFB\x03");
     TelnetServerParser parser;
     std::uint8_t chunk[4096];
@@ -33,11 +33,11 @@ void TelnetService::Serve(const ConnectionServer::Connection& connection)
             return;
         for (const auto& event : parser.Feed(std::span(chunk, static_cast<std::size_t>(count)))) {
             if (event.kind == TelnetServerParser::Event::Kind::Line) {
-                log.Write({{"conn", connection.number}, {"kind", "telnet"}, {"line", QString::fromStdString(event.bytes)}});
+                log_.Write({{"conn", connection.number}, {"kind", "telnet"}, {"line", QString::fromStdString(event.bytes)}});
                 continue;
             }
             const QByteArray bytes(event.bytes.data(), static_cast<qsizetype>(event.bytes.size()));
-            log.Write({{"conn", connection.number}, {"kind", "telnet-option"}, {"bytes", QString::fromLatin1(bytes.toHex())}});
+            log_.Write({{"conn", connection.number}, {"kind", "telnet-option"}, {"bytes", QString::fromLatin1(bytes.toHex())}});
             if (const auto reply = TelnetServerReply(event.bytes); !reply.empty())
                 SendText(connection.descriptor, reply);
         }

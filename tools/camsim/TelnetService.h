@@ -10,16 +10,16 @@
 // ("telnet-option", bytes in hex) and every text line ("telnet", with "bt" lines being buttons).
 class TelnetService {
 public:
-    explicit TelnetService(CamsimLog& log) : log(log) {}
+    explicit TelnetService(CamsimLog& log) : log_(log) {}
 
-    bool Listen(const std::string& address, std::uint16_t port) { return server.Listen(address, port); }
-    std::uint16_t Port() const { return server.Port(); }
+    bool Listen(const std::string& address, std::uint16_t port) { return server_.Listen(address, port); }
+    std::uint16_t Port() const { return server_.Port(); }
     void Start();
-    void Stop() { server.Stop(); }
+    void Stop() { server_.Stop(); }
 
 private:
     void Serve(const ConnectionServer::Connection& connection);
 
-    CamsimLog& log;
-    ConnectionServer server;
+    CamsimLog& log_;
+    ConnectionServer server_;
 };

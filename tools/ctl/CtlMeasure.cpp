@@ -26,18 +26,18 @@ class MeasuredQueue {
 public:
     void Push(MeasuredFrame frame)
     {
-        std::lock_guard lock(mutex);
-        frames.push_back(std::move(frame));
+        std::lock_guard lock(mutex_);
+        frames_.push_back(std::move(frame));
     }
     std::deque<MeasuredFrame> TakeAll()
     {
-        std::lock_guard lock(mutex);
-        return std::exchange(frames, {});
+        std::lock_guard lock(mutex_);
+        return std::exchange(frames_, {});
     }
 
 private:
-    std::mutex mutex;
-    std::deque<MeasuredFrame> frames;
+    std::mutex mutex_;
+    std::deque<MeasuredFrame> frames_;
 };
 
 }  // namespace

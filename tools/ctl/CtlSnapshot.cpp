@@ -24,6 +24,22 @@ std::optional<std::vector<std::uint8_t>> PngOf(const QImage& image)
     return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
 }
 
+// The frame shown now as a PNG file at path, told as the video object tells its bitmap snapshot.
+CVMR_Capture::SavedSnapshot SavePng(const CVMR_Capture& capture, const std::string& path)
+{
+    CVMR_Capture::SavedSnapshot saved;
+    saved.frame = capture.CurrentFrame();
+    const std::optional<std::vector<std::uint8_t>> file = PngOf(saved.frame.picture);
+    if (saved.frame.picture.isNull() || !file) {
+        saved.frame = {};
+        return saved;
+    }
+    saved.problem = WriteFileAtomically(path, *file);
+    if (saved.problem.empty())
+        saved.bytes = file->size();
+    return saved;
+}
+
 // Where the 16-bit counts of an IR raw snapshot go: beside FILE, as the window puts them.
 std::string RawPathBeside(const std::string& path)
 {
@@ -52,18 +68,17 @@ int RunSnapshot(const std::vector<std::string>& arguments)
     CtlVideoSession session(options.rtspPort);
     if (!session.PlayUntilFirstPicture(options))
         return kCtlLocalFailure;
-    CVMR_Capture& capture = session.capture();
     // The picture and its counts (IR raw) come from the one frame shown now.
-    const CVideoRenderer::ShownFrame shown = capture.CurrentFrame();
-    const auto file = png ? PngOf(shown.picture) : capture.SnapshotFile(shown.picture);
-    if (!file) {
+    const auto saved = png ? SavePng(session.capture(), path) : session.capture().SaveSnapshot(path);
+    if (saved.frame.picture.isNull()) {
         std::fprintf(stderr, "vexo-ctl: %s: the picture cannot be taken\n", options.address.c_str());
         return kCtlLocalFailure;
     }
-    if (const std::string reason = WriteFileAtomically(path, *file); !reason.empty()) {
-        std::fprintf(stderr, "vexo-ctl: %s: %s\n", path.c_str(), reason.c_str());
+    if (saved.bytes == 0) {
+        std::fprintf(stderr, "vexo-ctl: %s: %s\n", path.c_str(), saved.problem.c_str());
         return kCtlLocalFailure;
     }
+    const CVideoRenderer::ShownFrame& shown = saved.frame;
     std::printf("%s\n", path.c_str());
     if (!shown.counts || shown.counts->IsEmpty())
         return 0;

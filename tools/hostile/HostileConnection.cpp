@@ -21,34 +21,34 @@ bool Readable(int fd, std::chrono::milliseconds wait)
 
 bool HostileConnection::Stopping() const
 {
-    return server.Stopping();
+    return server_.Stopping();
 }
 
 std::optional<HostileConnection::Request> HostileConnection::ReadRequest()
 {
     std::uint8_t chunk[4096];
     for (;;) {
-        const bool framed = !pending.empty() && pending[0] == 0xFE;
-        const std::size_t length = CompleteRequestLength(pending, framed);
+        const bool framed = !pending_.empty() && pending_[0] == 0xFE;
+        const std::size_t length = CompleteRequestLength(pending_, framed);
         if (length > 0) {
             Request request;
             request.framed = framed;
             const std::size_t skip = framed ? 8 : 0;
             if (length > skip)
-                request.kind = pending[skip];
-            const auto decoded = DecodeResourceRequest(std::span(pending).subspan(skip, length - skip));
+                request.kind = pending_[skip];
+            const auto decoded = DecodeResourceRequest(std::span(pending_).subspan(skip, length - skip));
             request.path = decoded.path;
-            pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(length));
+            pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(length));
             return request;
         }
         if (Stopping())
             return std::nullopt;
-        if (!Readable(fd, kSlice))
+        if (!Readable(fd_, kSlice))
             continue;
-        const ssize_t count = ::recv(fd, chunk, sizeof chunk, 0);
-        if (count <= 0 || pending.size() + static_cast<std::size_t>(count) > kMaxRequestSize)
+        const ssize_t count = ::recv(fd_, chunk, sizeof chunk, 0);
+        if (count <= 0 || pending_.size() + static_cast<std::size_t>(count) > kMaxRequestSize)
             return std::nullopt;
-        pending.insert(pending.end(), chunk, chunk + count);
+        pending_.insert(pending_.end(), chunk, chunk + count);
     }
 }
 
@@ -56,7 +56,7 @@ bool HostileConnection::Send(const Bytes& bytes)
 {
     std::size_t sent = 0;
     while (sent < bytes.size() && !Stopping()) {
-        const ssize_t count = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        const ssize_t count = ::send(fd_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
         if (count <= 0)
             return false;
         sent += static_cast<std::size_t>(count);
@@ -108,7 +108,7 @@ void HostileConnection::HoldWithoutReading() const
 {
     // A peer that closes shows as POLLRDHUP without anything being read.
     while (!Stopping()) {
-        pollfd entry{fd, POLLRDHUP, 0};
+        pollfd entry{fd_, POLLRDHUP, 0};
         if (::poll(&entry, 1, static_cast<int>(kSlice.count())) > 0
             && (entry.revents & (POLLRDHUP | POLLHUP | POLLERR)))
             return;
@@ -119,9 +119,9 @@ void HostileConnection::DrainUntilClosed() const
 {
     std::uint8_t chunk[4096];
     while (!Stopping()) {
-        if (!Readable(fd, kSlice))
+        if (!Readable(fd_, kSlice))
             continue;
-        if (::recv(fd, chunk, sizeof chunk, 0) <= 0)
+        if (::recv(fd_, chunk, sizeof chunk, 0) <= 0)
             return;
     }
 }
@@ -130,5 +130,5 @@ void HostileConnection::Reset() const
 {
     const linger hard{1, 0};
     // Closing the descriptor (the server does) now sends a reset.
-    ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+    ::setsockopt(fd_, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
 }

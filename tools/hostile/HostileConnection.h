@@ -23,7 +23,7 @@ public:
         std::string path;
     };
 
-    HostileConnection(int descriptor, const ConnectionServer& server) : fd(descriptor), server(server) {}
+    HostileConnection(int descriptor, const ConnectionServer& server) : fd_(descriptor), server_(server) {}
 
     // Reads one whole request; none when the client closed first or sent more than 64 KiB.
     std::optional<Request> ReadRequest();
@@ -44,10 +44,10 @@ public:
     // Ends the connection with a reset instead of an orderly close.
     void Reset() const;
     bool Stopping() const;
-    int Descriptor() const { return fd; }
+    int Descriptor() const { return fd_; }
 
 private:
-    int fd;
-    const ConnectionServer& server;
-    Bytes pending;
+    int fd_;
+    const ConnectionServer& server_;
+    Bytes pending_;
 };

@@ -30,45 +30,45 @@ constexpr auto kFloodDuration = std::chrono::seconds(3);
 
 NetBiosFlood::~NetBiosFlood()
 {
-    stopping = true;
-    if (thread.joinable())
-        thread.join();
-    if (socket >= 0)
-        ::close(socket);
+    stopping_ = true;
+    if (thread_.joinable())
+        thread_.join();
+    if (socket_ >= 0)
+        ::close(socket_);
 }
 
 bool NetBiosFlood::Listen(const std::string& address, std::uint16_t port)
 {
-    socket = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP);
-    if (socket < 0)
+    socket_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP);
+    if (socket_ < 0)
         return false;
     sockaddr_in local{};
     local.sin_family = AF_INET;
     local.sin_port = htons(port);
     if (inet_pton(AF_INET, address.c_str(), &local.sin_addr) != 1
-        || bind(socket, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0)
+        || bind(socket_, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0)
         return false;
     socklen_t length = sizeof local;
-    getsockname(socket, reinterpret_cast<sockaddr*>(&local), &length);
-    boundPort = ntohs(local.sin_port);
+    getsockname(socket_, reinterpret_cast<sockaddr*>(&local), &length);
+    boundPort_ = ntohs(local.sin_port);
     return true;
 }
 
 void NetBiosFlood::Start()
 {
-    thread = std::thread([this] { Serve(); });
+    thread_ = std::thread([this] { Serve(); });
 }
 
 void NetBiosFlood::Serve()
 {
-    while (!stopping) {
-        pollfd entry{socket, POLLIN, 0};
+    while (!stopping_) {
+        pollfd entry{socket_, POLLIN, 0};
         if (poll(&entry, 1, 100) <= 0)
             continue;
         std::array<std::uint8_t, 512> query{};
         sockaddr_in sender{};
         socklen_t senderLength = sizeof sender;
-        const ssize_t received = recvfrom(socket, query.data(), query.size(), 0,
+        const ssize_t received = recvfrom(socket_, query.data(), query.size(), 0,
                                           reinterpret_cast<sockaddr*>(&sender), &senderLength);
         if (received > 0)
             Flood(query.data(), static_cast<std::size_t>(received), &sender, senderLength);
@@ -81,9 +81,9 @@ void NetBiosFlood::Flood(const std::uint8_t* query, std::size_t length, const vo
     if (answer.empty())
         return;
     const auto end = std::chrono::steady_clock::now() + kFloodDuration;
-    while (!stopping && std::chrono::steady_clock::now() < end) {
+    while (!stopping_ && std::chrono::steady_clock::now() < end) {
         for (int burst = 0; burst < 256; ++burst)
-            sendto(socket, answer.data(), answer.size(), MSG_DONTWAIT, static_cast<const sockaddr*>(sender),
+            sendto(socket_, answer.data(), answer.size(), MSG_DONTWAIT, static_cast<const sockaddr*>(sender),
                    senderLength);
     }
 }
@@ -167,31 +167,31 @@ struct DnsSdFlood::Avahi {
     }
 };
 
-DnsSdFlood::DnsSdFlood(int services, bool churn) : avahi(std::make_unique<Avahi>())
+DnsSdFlood::DnsSdFlood(int services, bool churn) : avahi_(std::make_unique<Avahi>())
 {
-    avahi->services = services;
-    avahi->churn = churn;
+    avahi_->services = services;
+    avahi_->churn = churn;
 }
 
 DnsSdFlood::~DnsSdFlood() = default;
 
 bool DnsSdFlood::Start(std::uint16_t port)
 {
-    avahi->port = port;
-    avahi->poll = avahi_threaded_poll_new();
-    if (avahi->poll == nullptr)
+    avahi_->port = port;
+    avahi_->poll = avahi_threaded_poll_new();
+    if (avahi_->poll == nullptr)
         return false;
-    const AvahiPoll* api = avahi_threaded_poll_get(avahi->poll);
+    const AvahiPoll* api = avahi_threaded_poll_get(avahi_->poll);
     int error = 0;
     // The client is made before the poll thread runs, so its first callbacks come on this thread.
-    avahi->client = avahi_client_new(api, AvahiClientFlags(0), &Avahi::OnClient, avahi.get(), &error);
-    if (avahi->client == nullptr) {
+    avahi_->client = avahi_client_new(api, AvahiClientFlags(0), &Avahi::OnClient, avahi_.get(), &error);
+    if (avahi_->client == nullptr) {
         std::fprintf(stderr, "vexo-hostilecam: avahi: %s\n", avahi_strerror(error));
         return false;
     }
-    if (avahi->churn) {
+    if (avahi_->churn) {
         timeval first{};
-        api->timeout_new(api, avahi_elapse_time(&first, 1000, 0), &Avahi::OnTick, avahi.get());
+        api->timeout_new(api, avahi_elapse_time(&first, 1000, 0), &Avahi::OnTick, avahi_.get());
     }
-    return avahi_threaded_poll_start(avahi->poll) == 0;
+    return avahi_threaded_poll_start(avahi_->poll) == 0;
 }

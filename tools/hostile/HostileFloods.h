@@ -21,17 +21,17 @@ public:
     ~NetBiosFlood();
     // Port 0 takes any free port; false when the address or port cannot be bound.
     bool Listen(const std::string& address, std::uint16_t port);
-    std::uint16_t Port() const { return boundPort; }
+    std::uint16_t Port() const { return boundPort_; }
     void Start();
 
 private:
     void Serve();
     void Flood(const std::uint8_t* query, std::size_t length, const void* sender, unsigned senderLength);
 
-    int socket = -1;
-    std::uint16_t boundPort = 0;
-    std::atomic<bool> stopping{false};
-    std::thread thread;
+    int socket_ = -1;
+    std::uint16_t boundPort_ = 0;
+    std::atomic<bool> stopping_{false};
+    std::thread thread_;
 };
 
 // Announces `services` services of "_vexo-rovov._tcp" ("Flood 1", "Flood 2", ...) on the resource
@@ -51,5 +51,5 @@ public:
     struct Avahi;  // the avahi objects, kept out of this header
 
 private:
-    std::unique_ptr<Avahi> avahi;
+    std::unique_ptr<Avahi> avahi_;
 };

@@ -214,7 +214,8 @@ void CDlgGetPath::StartListing(QTreeWidgetItem* item)
     const bool network = item == networkRoot;
     const QString folder = ItemPath(item);
     const QString gvfs = GvfsFolder();
-    std::thread([guard = QPointer<CDlgGetPath>(this), id, network, folder, gvfs, lister = lister_] {
+    listers_.Start("vexo-listing", [guard = QPointer<CDlgGetPath>(this), id, network, folder, gvfs,
+                                    lister = lister_](std::stop_token) {
         Answer answer;
         if (network) {
             for (const MountPoint& mount : ReadMountTable()) {
@@ -250,7 +251,7 @@ void CDlgGetPath::StartListing(QTreeWidgetItem* item)
                     guard->OnListed(id, answer);
             },
             Qt::QueuedConnection);
-    }).detach();
+    });
     QTimer::singleShot(kSlowListingMs, this, [this, id] { OnListingSlow(id); });
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FolderListing.h"
+#include "WorkerThread.h"
 
 #include <QDialog>
 #include <QString>
@@ -89,4 +90,7 @@ private:
     std::map<int, QTreeWidgetItem*> listings_;
     // The folders still to open, in order, on the way to the initial path.
     std::vector<QString> opening_;
+    // The listings under way. A listing of a network folder may hang in the kernel and cannot be
+    // asked to stop: the dialog waits for none when it goes (it answers nobody then).
+    WorkerGroup listers_{std::chrono::milliseconds(0)};
 };

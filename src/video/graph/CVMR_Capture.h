@@ -3,8 +3,6 @@
 #include "CVideoRenderer.h"
 #include "CaptureDevices.h"
 #include "GraphBusWatch.h"
-#include "EndOfStreamLatch.h"
-#include "FileBranchGuard.h"
 #include "GraphEvent.h"
 #include "GstRef.h"
 #include "IMediaControl.h"
@@ -23,12 +21,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <stop_token>
 #include <string>
 #include <vector>
 
+class FileBranchGuard;
 class IUiThreadServices;
 class QPainter;
 
@@ -55,7 +53,7 @@ class QPainter;
 // of every graph is read by a GraphBusWatch, which posts errors, warnings and the end of stream
 // to the graph thread, where the state follows them before the graph-event handler hears of them.
 // Any other thread may call, at any time: state(), FramesArrived(), Thermal(), CurrentFrame(),
-// GetCurrentImage(), SnapshotFile(), PaintVideo(), PlaceVideo(), ShowAreaOverlay(), Published(),
+// GetCurrentImage(), GrabImage(), SaveSnapshot(), ImageBufferSize(), PaintVideo(), PlaceVideo(), ShowAreaOverlay(), Published(),
 // LastMessage(), LastGraphError(), RecordingPath(), IsRecording(), LastRecordingEnding(),
 // SetRtspPort(), SetDrainLimitMs() (atomics, and a lock around the video sink and the facts).
 // The accessors of the source's formats and rates, the video size, the graph's elements and
@@ -66,6 +64,9 @@ class QPainter;
 // the video sink (see CVideoRenderer). A graph that writes a file is always drained (end of
 // stream through the file writer, bounded by kDrainTimeoutMs) before it is stopped or torn down,
 // so every file is complete.
+//
+// Its state is a private implementation (CVMR_Capture::Data, CVMR_CapturePrivate.h), read and
+// set through the accessors below.
 //
 // States map to the pipeline as NoGraph = none, Built/Stopped = READY, Running = PLAYING,
 // Paused = PAUSED.
@@ -111,16 +112,16 @@ public:
     CVMR_Capture& operator=(const CVMR_Capture&) = delete;
 
     // The RTSP port network cameras are described on (link settings, "rtspport").
-    void SetRtspPort(std::uint16_t port) { rtspPort = port; }
-    std::uint16_t RtspPort() const { return rtspPort; }
+    void SetRtspPort(std::uint16_t port);
+    std::uint16_t RtspPort() const;
     // Where the graph's own posts (bus events, the first frame's size) and thus every handler run:
     // the graph thread. The user-interface thread of the frame services until set.
-    void SetGraphThread(GraphBusWatch::Poster post) { graphThread = std::move(post); }
+    void SetGraphThread(GraphBusWatch::Poster post);
     // The stop token of the task that drives the object now (graph thread).
-    void SetStopToken(std::stop_token stop) { stopToken = std::move(stop); }
+    void SetStopToken(std::stop_token stop);
     // The longest a drain of a recording may take from now on (kDrainTimeoutMs until set); the
     // window shortens it when the program quits. Any thread.
-    void SetDrainLimitMs(int limitMs) { drainLimitMs = limitMs; }
+    void SetDrainLimitMs(int limitMs);
     // The facts of the graph as they are now, kept for Published; the messages asked for since
     // the last call go with them once (graph thread). Every build and tear-down publishes too.
     GraphFacts Publish();
@@ -130,14 +131,14 @@ public:
     // for the boxes through TakeMessages. Quiet: they ask for none, for tries the operator did
     // not ask for; a graph built quietly also keeps the access problems of its device that it
     // meets later.
-    void SetMessagesQuiet(bool quiet) { messagesQuiet = quiet; }
+    void SetMessagesQuiet(bool quiet);
     std::string LastMessage() const;
     // The message boxes asked for since the last call, oldest first, for the window to show.
     std::vector<std::string> TakeMessages();
     // GStreamer's reason for the error that stopped the graph built last; empty while none has.
     std::string LastGraphError() const;
 
-    State state() const { return graphState; }
+    State state() const;
     // Called on the user-interface thread with each error, warning and end of stream of the
     // graph that runs, after the state has followed it.
     void SetGraphEventHandler(std::function<void(const GraphEvent&)> handler);
@@ -148,7 +149,7 @@ public:
     std::uint64_t FramesArrived() const;
     // The thermal view of every graph this object builds: palette and gain choices, the newest
     // 16-bit frame of an IR raw stream and the count of frames received. Lives as long as this.
-    ThermalView& Thermal() const { return *thermal_; }
+    ThermalView& Thermal() const;
 
     // Stop, pause, run and tear down.
     void TearDown();
@@ -170,12 +171,21 @@ public:
 
     // Snapshots and recording.
     std::int64_t GrabImage(BitmapInfoHeader& header);
-    std::size_t SaveSnapshot(const std::string& path);
+    // What SaveSnapshot did: the size of the file written (0: none), why it was not written, and
+    // the frame it holds (a null picture: there was none), whose 16-bit counts (IR raw) belong
+    // beside it.
+    struct SavedSnapshot {
+        std::size_t bytes = 0;
+        std::string problem;
+        CVideoRenderer::ShownFrame frame;
+    };
+    // Writes the frame shown now as a 24-bit bitmap file at path (replaced whole or not at all),
+    // through GrabImage's buffer. Without a frame nothing is written: a file must never hold
+    // pixels from anywhere else. Any thread (GrabImage's buffer has a lock of its own).
+    SavedSnapshot SaveSnapshot(const std::string& path);
     // The frame shown (a copy of its picture) with, for IR raw, the 16-bit counts that very
     // frame was made from: a snapshot's bitmap and its counts always come from one frame.
     CVideoRenderer::ShownFrame CurrentFrame() const;
-    // The snapshot file of picture, or none when it is no image.
-    std::optional<std::vector<std::uint8_t>> SnapshotFile(const QImage& picture);
     // kVideoOk when the recording graph is built (state Built, not yet run); a failure tears the
     // graph down and says why in its code (kVideoNoSource: the device is not there).
     VideoResult BuildCaptureGraph(const std::string& devicePath, IVideoView* view, std::int32_t formatIndex,
@@ -188,7 +198,7 @@ public:
     bool StartNetworkRecording(const std::string& filePath);
     // The camera (product, serial, address) and thermal parameters network recordings keep;
     // changes reach a running recording with its next frame. Any thread.
-    void SetRecordingFacts(const RecordingFacts& facts) { recordingFacts_->Set(facts); }
+    void SetRecordingFacts(const RecordingFacts& facts);
     // True once the network recording holds its first frame (the camera's next key frame).
     bool NetworkRecordingHasBegun() const;
     // Ends the network recording (its file complete) while playing goes on.
@@ -197,7 +207,7 @@ public:
     // runs: whatever pauses, stops or tears the graph down afterwards finds no file to finish.
     void DrainRecording();
     // How the recording that ended last ended (Complete before any has).
-    NetworkRecording::Ending LastRecordingEnding() const { return lastRecordingEnding; }
+    NetworkRecording::Ending LastRecordingEnding() const;
     // The file being written, empty when none is.
     std::string RecordingPath() const;
     bool IsRecording() const { return !RecordingPath().empty(); }
@@ -211,66 +221,52 @@ public:
 
     // The source's formats (an empty name: an index without a format of its own), the one chosen,
     // its subtype, and its frame rates: the ladder offered and its bounds (graph thread).
-    const std::vector<std::string>& FormatNames() const { return formatNames_; }
-    std::int32_t SelectedFormat() const { return selectedFormat_; }
-    const MediaSubtype& CurrentSubtype() const { return currentSubtype_; }
-    const std::vector<float>& FrameRates() const { return frameRates_; }
-    float MaxFrameRate() const { return maxFrameRate_; }
-    float MinFrameRate() const { return minFrameRate_; }
+    const std::vector<std::string>& FormatNames() const;
+    std::int32_t SelectedFormat() const;
+    const MediaSubtype& CurrentSubtype() const;
+    const std::vector<float>& FrameRates() const;
+    float MaxFrameRate() const;
+    float MinFrameRate() const;
     // The video size the graph expects, the first frame's once it arrived (graph thread).
-    std::int32_t VideoWidth() const { return videoWidth_; }
-    std::int32_t VideoHeight() const { return videoHeight_; }
+    std::int32_t VideoWidth() const;
+    std::int32_t VideoHeight() const;
     // The size of the bitmap GrabImage took last (kept after a tear-down), and whether its
-    // buffer is there (graph thread).
-    std::size_t ImageBufferSize() const { return imageBufferSize_; }
-    bool HasImageBuffer() const { return imageBuffer_ != nullptr; }
+    // buffer is there (any thread).
+    std::size_t ImageBufferSize() const;
+    bool HasImageBuffer() const;
     // Where the local camera's exchanges go (graph thread; other threads read Published().local).
-    const ExchangeFacts& LocalExchangeFacts() const { return exchange_; }
+    const ExchangeFacts& LocalExchangeFacts() const;
     // The graph's run control, pipeline, source, named decoder and video sink's renderer; none
     // without a graph (graph thread).
-    bool HasMediaControl() const { return mediaControl_ != nullptr; }
-    GstElement* Graph() const { return graph_.get(); }
-    IVideoSource* Source() const { return source_.get(); }
-    GstElement* Decoder() const { return decoder_.get(); }
-    CVideoRenderer* Renderer() const { return renderer_; }
+    bool HasMediaControl() const;
+    GstElement* Graph() const;
+    IVideoSource* Source() const;
+    GstElement* Decoder() const;
+    CVideoRenderer* Renderer() const;
 
     // How FindCaptureDevice lists the present devices (ListCaptureDevices until set); replaceable
     // (the session's device list, tests).
-    void SetCaptureDeviceLister(std::function<std::vector<CaptureDeviceEntry>()> lister)
-    {
-        listCaptureDevices_ = std::move(lister);
-    }
+    void SetCaptureDeviceLister(std::function<std::vector<CaptureDeviceEntry>()> lister);
     // Opens the unit topology of a local device; none where it cannot be read (OpenUvcTopology
     // until set).
-    void SetTopologyOpener(std::function<std::unique_ptr<ITopology>(const std::string& devicePath)> opener)
-    {
-        openTopology_ = std::move(opener);
-    }
+    void SetTopologyOpener(std::function<std::unique_ptr<ITopology>(const std::string& devicePath)> opener);
     // Where ShowAreaOverlay looks for its image first ("area.bmp" until set; relative: to the
     // current directory), before "vexo-player/area.bmp" in each data folder.
-    void SetAreaBitmapPath(std::string path) { areaBitmapPath_ = std::move(path); }
+    void SetAreaBitmapPath(std::string path);
     // The format list and the chosen one as a build would leave them; a build reads its own
     // (tests of what the window makes of them).
-    void SetFormatNames(std::vector<std::string> names) { formatNames_ = std::move(names); }
-    void SetSelectedFormat(std::int32_t index) { selectedFormat_ = index; }
+    void SetFormatNames(std::vector<std::string> names);
+    void SetSelectedFormat(std::int32_t index);
 
 protected:
     // For tests of the state machine that drive a fake run control, a scripted source and the
     // frame-rate bounds a source gave.
-    void SetState(State state) { graphState = state; }
-    void SetMediaControl(std::unique_ptr<IMediaControl> control) { mediaControl_ = std::move(control); }
-    void SetSource(std::unique_ptr<IVideoSource> made) { source_ = std::move(made); }
-    void SetImageBuffer(std::size_t size)
-    {
-        imageBufferSize_ = size;
-        imageBuffer_.reset(new std::uint8_t[size]);
-    }
-    void SetFrameRateBounds(float maxRate, float minRate)
-    {
-        maxFrameRate_ = maxRate;
-        minFrameRate_ = minRate;
-    }
-    void SetFrameRates(std::vector<float> rates) { frameRates_ = std::move(rates); }
+    void SetState(State state);
+    void SetMediaControl(std::unique_ptr<IMediaControl> control);
+    void SetSource(std::unique_ptr<IVideoSource> made);
+    void SetImageBuffer(std::size_t size);
+    void SetFrameRateBounds(float maxRate, float minRate);
+    void SetFrameRates(std::vector<float> rates);
 
 private:
     static std::vector<std::string> DefaultDataFolders();
@@ -280,7 +276,9 @@ private:
     VideoResult InitVideoWindow(IVideoView* view);
     bool FindCaptureDevice(const std::string& devicePath);
     bool AddCompressor();
-    // GrabImage of a picture already taken from the renderer.
+    // The snapshot file of picture, converted through GrabImage's buffer; none when it is no image.
+    std::optional<std::vector<std::uint8_t>> SnapshotFile(const QImage& picture);
+    // GrabImage of a picture already taken from the renderer (imageMutex_ held).
     std::int64_t GrabImageOf(const QImage& shown, BitmapInfoHeader& header);
     void OnGraphEvent(const GraphEvent& event);
     // The event as the operator reads it: a multicast stream that failed before its first
@@ -308,6 +306,8 @@ private:
     void SetRecordingPath(std::string path);
     void SetRenderer(CVideoRenderer* made);
     void PostToGraphThread(std::function<void()> work);
+    // Guards the file branch that runs (either graph) against a writer that fails.
+    void GuardFileBranch(std::shared_ptr<FileBranchGuard> guard);
     int DrainLimitMs() const;
     // Keeps the facts of the graph as they are now for Published (graph thread).
     void PublishFacts();
@@ -317,65 +317,6 @@ private:
         ~PublishOnReturn() { capture.PublishFacts(); }
     };
 
-    std::function<std::vector<CaptureDeviceEntry>()> listCaptureDevices_ = &ListCaptureDevices;
-    std::function<std::unique_ptr<ITopology>(const std::string& devicePath)> openTopology_ =
-        [](const std::string& devicePath) { return OpenUvcTopology(devicePath); };
-    // Where ShowAreaOverlay looks for its image: areaBitmapPath_ first, then
-    // "vexo-player/area.bmp" in each of these data folders (by default the user's and the
-    // system's (XDG_DATA_HOME, XDG_DATA_DIRS), then the "share" folder beside the program's own
-    // folder: the install's, or the build tree's copy).
-    std::string areaBitmapPath_ = "area.bmp";
-    std::vector<std::string> areaDataFolders_ = DefaultDataFolders();
-
-    std::vector<std::string> formatNames_;
-    std::vector<float> frameRates_;
-    std::int32_t selectedFormat_ = 0;
-    MediaSubtype currentSubtype_;
-    float maxFrameRate_ = 0;
-    float minFrameRate_ = 0;
-    ExchangeFacts exchange_;
-    GstElementRef graph_;                          // the pipeline
-    std::unique_ptr<IMediaControl> mediaControl_;
-    GstElementRef aviMux_, fileSink_, smartTee_, encoder_;  // recording graph only
-    GstElementRef rendererSink_;             // the video sink element "Video Renderer"
-    CVideoRenderer* renderer_ = nullptr;     // its renderer; lives as long as rendererSink_ (set under sinkMutex_)
-    // Guards renderer_ against the readers of other threads; the graph thread holds it only to
-    // set or clear the renderer.
-    mutable std::mutex sinkMutex_;
-    std::shared_ptr<ThermalView> thermal_ = std::make_shared<ThermalView>();
-    std::shared_ptr<SharedRecordingFacts> recordingFacts_ = std::make_shared<SharedRecordingFacts>();
-    std::unique_ptr<IVideoSource> source_;
-    GstElementRef decoder_;
-    std::int32_t videoWidth_ = 0;
-    std::int32_t videoHeight_ = 0;
-    std::unique_ptr<std::uint8_t[]> imageBuffer_;
-    std::size_t imageBufferSize_ = 0;
-
-    IUiThreadServices& frame;
-    std::atomic<std::uint16_t> rtspPort;
-    std::atomic<State> graphState{NoGraph};
-    GraphBusWatch::Poster graphThread;
-    std::stop_token stopToken;
-    std::atomic<int> drainLimitMs{kDrainTimeoutMs};
-    bool messagesQuiet = false;
-    bool graphQuiet = false;  // the graph was built while messages were quiet
-    mutable std::mutex factsMutex;  // guards what other threads read: the texts below and published
-    std::string lastMessage;
-    std::vector<std::string> messages;
-    std::string lastGraphError;
-    GraphFacts published;
-    bool receivesMulticast = false;  // the network graph built last asked for multicast only
-    std::unique_ptr<GraphBusWatch> busWatch;
-    std::function<void(const GraphEvent&)> graphEventHandler;
-    std::function<void()> videoSizeHandler;
-    std::shared_ptr<int> graphToken;  // lives as long as the graph; posts of older graphs are dropped
-    GstElementRef networkTee;  // where a network recording attaches
-    std::unique_ptr<NetworkRecording> networkRecording;
-    NetworkRecording::Coding networkCoding = NetworkRecording::Coding::Raw;
-    // Guards the file branch that runs (either graph) against a writer that fails.
-    void GuardFileBranch(std::shared_ptr<FileBranchGuard> guard);
-    std::unique_ptr<EndOfStreamLatch> fileWriterInput;  // recording graph: what reached the writer
-    std::vector<GstElementRef> recordingBranch;  // recording graph: queue, [converter, encoder], mux, writer
-    std::string recordingPath;  // under factsMutex
-    std::atomic<NetworkRecording::Ending> lastRecordingEnding{NetworkRecording::Ending::Complete};
+    struct Data;
+    std::unique_ptr<Data> d_;
 };

@@ -1,7 +1,7 @@
 // The graph builds of CVMR_Capture: the network graph of a network camera and the preview
 // graph of a local capture device.
 
-#include "CVMR_Capture.h"
+#include "CVMR_CapturePrivate.h"
 
 #include "CCaptureSource.h"
 #include "CNetworkStreamSource.h"
@@ -52,26 +52,26 @@ bool Contains(const std::string& text, const char* part)
 
 void CVMR_Capture::StartBuild()
 {
-    if (graphState != NoGraph || graph_ || source_)
+    if (d_->graphState_ != NoGraph || d_->graph_ || d_->source_)
         TearDown();
     {
-        std::lock_guard lock(factsMutex);
-        lastMessage.clear();
-        lastGraphError.clear();
+        std::lock_guard lock(d_->factsMutex_);
+        d_->lastMessage_.clear();
+        d_->lastGraphError_.clear();
     }
-    receivesMulticast = false;
-    graphQuiet = messagesQuiet;
-    graph_ = MakeElement("pipeline", "graph");
-    graphToken = std::make_shared<int>(0);
-    busWatch = std::make_unique<GraphBusWatch>(
-        graph_.get(), [this](std::function<void()> work) { PostToGraphThread(std::move(work)); },
+    d_->receivesMulticast_ = false;
+    d_->graphQuiet_ = d_->messagesQuiet_;
+    d_->graph_ = MakeElement("pipeline", "graph");
+    d_->graphToken_ = std::make_shared<int>(0);
+    d_->busWatch_ = std::make_unique<GraphBusWatch>(
+        d_->graph_.get(), [this](std::function<void()> work) { PostToGraphThread(std::move(work)); },
         [this](const GraphEvent& event) { OnGraphEvent(event); });
 }
 
 void CVMR_Capture::WatchFrameSize()
 {
-    std::weak_ptr<int> token = graphToken;
-    renderer_->SetFrameSizeObserver([this, token](std::int32_t width, std::int32_t height) {
+    std::weak_ptr<int> token = d_->graphToken_;
+    d_->renderer_->SetFrameSizeObserver([this, token](std::int32_t width, std::int32_t height) {
         PostToGraphThread([this, token, width, height] {
             if (!token.expired())
                 OnFrameSize(width, height);
@@ -81,34 +81,35 @@ void CVMR_Capture::WatchFrameSize()
 
 bool CVMR_Capture::AddToGraph(GstElement* element)
 {
-    return graph_ && element && gst_bin_add(GST_BIN(graph_.get()), element);
+    return d_->graph_ && element && gst_bin_add(GST_BIN(d_->graph_.get()), element);
 }
 
 void CVMR_Capture::AllocateImageBuffer()
 {
-    const std::size_t width = videoWidth_ > 0 ? static_cast<std::size_t>(videoWidth_) : 0;
-    const std::size_t height = videoHeight_ > 0 ? static_cast<std::size_t>(videoHeight_) : 0;
-    imageBufferSize_ = width * height * 3;
-    imageBuffer_.reset(new (std::nothrow) std::uint8_t[imageBufferSize_]);
+    const std::size_t width = d_->videoWidth_ > 0 ? static_cast<std::size_t>(d_->videoWidth_) : 0;
+    const std::size_t height = d_->videoHeight_ > 0 ? static_cast<std::size_t>(d_->videoHeight_) : 0;
+    const std::lock_guard image(d_->imageMutex_);
+    d_->imageBufferSize_ = width * height * 3;
+    d_->imageBuffer_.reset(new (std::nothrow) std::uint8_t[d_->imageBufferSize_]);
 }
 
 VideoResult CVMR_Capture::BuildNetworkGraph(const std::string& address, IVideoView* view, bool multicast,
                                             std::int32_t formatIndex)
 {
     const PublishOnReturn publish{*this};
-    videoWidth_ = 320;
-    videoHeight_ = 240;
+    d_->videoWidth_ = 320;
+    d_->videoHeight_ = 240;
     StartBuild();
 
-    auto networkSource = std::make_unique<CNetworkStreamSource>(rtspPort);
-    networkSource->SetCancel(stopToken);
+    auto networkSource = std::make_unique<CNetworkStreamSource>(d_->rtspPort_);
+    networkSource->SetCancel(d_->stopToken_);
     if (!networkSource->Element() || !AddToGraph(networkSource->Element())) {
         TearDown();
         return kVideoNoSource;
     }
-    source_ = std::move(networkSource);
+    d_->source_ = std::move(networkSource);
 
-    if (IRtspSourceControl* control = source_->RtspControl()) {
+    if (IRtspSourceControl* control = d_->source_->RtspControl()) {
         if (VideoResult result = control->Scan(inet_addr(address.c_str())); Failed(result)) {
             Show("Failed to scan RTSP source");
             TearDown();
@@ -116,7 +117,7 @@ VideoResult CVMR_Capture::BuildNetworkGraph(const std::string& address, IVideoVi
         }
         if (Failed(control->SetMulticast(multicast ? 1 : 0)))
             Show("Failed to set multicast mode");
-        receivesMulticast = multicast;
+        d_->receivesMulticast_ = multicast;
     }
     if (VideoResult result = EnumerateFormats(formatIndex); Failed(result)) {
         Show("Cannot enumerate formats");
@@ -128,12 +129,12 @@ VideoResult CVMR_Capture::BuildNetworkGraph(const std::string& address, IVideoVi
         TearDown();
         return result;
     }
-    if (const NetworkDecoder* entry = DecoderFor(currentSubtype_)) {
+    if (const NetworkDecoder* entry = DecoderFor(d_->currentSubtype_)) {
         if (GstElementRef made = MakeElement(entry->decoder, "Video Decoder"); made && AddToGraph(made.get())) {
             // One decoding thread: frame threads would hold back one frame per thread, and the
             // camera's sizes decode in a few milliseconds on one core, without waking others.
             g_object_set(made.get(), "max-threads", 1, nullptr);
-            decoder_ = std::move(made);
+            d_->decoder_ = std::move(made);
         }
     }
     if (VideoResult result = ConnectNetworkStream(); Failed(result)) {
@@ -141,43 +142,43 @@ VideoResult CVMR_Capture::BuildNetworkGraph(const std::string& address, IVideoVi
         TearDown();
         return result;
     }
-    mediaControl_ = std::make_unique<GstMediaControl>(graph_.get());
+    d_->mediaControl_ = std::make_unique<GstMediaControl>(d_->graph_.get());
     // The network graph runs without a clock: the renderer shows each frame as it arrives.
-    renderer_->SetSync(false);
+    d_->renderer_->SetSync(false);
     InitVideoWindow(view);
     AllocateImageBuffer();
-    graphState = Built;
+    d_->graphState_ = Built;
     ReadFrameRates();
 
-    if (VideoResult result = mediaControl_->Run(); Failed(result)) {
+    if (VideoResult result = d_->mediaControl_->Run(); Failed(result)) {
         char text[160];
         std::snprintf(text, sizeof text, "Failed to play media: %s (%08X)", VideoErrorText(result).c_str(),
                       static_cast<unsigned>(result));
         Show(text);
         return result;
     }
-    graphState = Running;
+    d_->graphState_ = Running;
     return kVideoOk;
 }
 
 VideoResult CVMR_Capture::ConnectNetworkStream()
 {
-    GstElement* convert = renderer_->Element();  // the video sink converts itself
+    GstElement* convert = d_->renderer_->Element();  // the video sink converts itself
     GstElementRef tee = MakeElement("tee", "Stream Tee");
     if (!tee || !AddToGraph(tee.get()))
         return kVideoCannotRender;
     // A recording attached later must not stop the picture when it goes.
     g_object_set(tee.get(), "allow-not-linked", TRUE, nullptr);
     GstElementRef head;
-    if (const NetworkDecoder* entry = DecoderFor(currentSubtype_); entry && decoder_) {
+    if (const NetworkDecoder* entry = DecoderFor(d_->currentSubtype_); entry && d_->decoder_) {
         // The tee sits before the decoder: recordings keep the coded stream.
         GstElementRef depayloader = MakeElement(entry->depayloader);
         GstElementRef parser = MakeElement(entry->parser);
         if (!depayloader || !parser || !AddToGraph(depayloader.get()) || !AddToGraph(parser.get()) ||
-            !gst_element_link_many(depayloader.get(), parser.get(), tee.get(), decoder_.get(), convert, nullptr))
+            !gst_element_link_many(depayloader.get(), parser.get(), tee.get(), d_->decoder_.get(), convert, nullptr))
             return kVideoCannotRender;
         head = std::move(depayloader);
-        networkCoding = currentSubtype_ == MediaSubtype::FromFourCC("H264") ? NetworkRecording::Coding::H264
+        d_->networkCoding_ = d_->currentSubtype_ == MediaSubtype::FromFourCC("H264") ? NetworkRecording::Coding::H264
                                                                           : NetworkRecording::Coding::Mpeg4;
     } else {
         // No decoder named: GStreamer chooses the path itself; recordings take the decoded video.
@@ -185,12 +186,12 @@ VideoResult CVMR_Capture::ConnectNetworkStream()
         if (!head || !AddToGraph(head.get()) || !gst_element_link(tee.get(), convert))
             return kVideoCannotRender;
         g_signal_connect(head.get(), "pad-added", G_CALLBACK(&LinkDecodedPad), tee.get());
-        networkCoding = NetworkRecording::Coding::Raw;
+        d_->networkCoding_ = NetworkRecording::Coding::Raw;
     }
-    networkTee = std::move(tee);
-    if (!source_->ConnectTo(head.get()))
+    d_->networkTee_ = std::move(tee);
+    if (!d_->source_->ConnectTo(head.get()))
         return kVideoCannotRender;
-    if (auto* network = dynamic_cast<CNetworkStreamSource*>(source_.get())) {
+    if (auto* network = dynamic_cast<CNetworkStreamSource*>(d_->source_.get())) {
         GstPadRef decoded = Adopt(gst_element_get_static_pad(convert, "sink"));
         network->InstallRateGate(decoded.get());
     }
@@ -203,20 +204,20 @@ void CVMR_Capture::BuildPreviewGraph(const std::string& devicePath, IVideoView* 
     StartBuild();
     if (!FindCaptureDevice(devicePath))
         return;
-    if (!source_ || !AddToGraph(source_->Element()))
+    if (!d_->source_ || !AddToGraph(d_->source_->Element()))
         return;
     // The maker's USB camera carries its resource channel in a device-specific unit. The node
     // found for an earlier camera never serves this one: its requests would reach the other.
-    exchange_.extensionDeviceNode.clear();
-    exchange_.extensionUnitId = 0;
+    d_->exchange_.extensionDeviceNode.clear();
+    d_->exchange_.extensionUnitId = 0;
     if (Contains(devicePath, "vid_7a3e") && Contains(devicePath, "pid_1004")) {
-        exchange_.hasExtensionUnit = true;
-        if (std::unique_ptr<ITopology> topology = openTopology_(devicePath)) {
+        d_->exchange_.hasExtensionUnit = true;
+        if (std::unique_ptr<ITopology> topology = d_->openTopology_(devicePath)) {
             std::uint32_t node = 0;
             if (FindNodeOfType(*topology, kNodeTypeDevSpecific, node) &&
-                topology->GetNodeId(node, exchange_.extensionUnitId)) {
-                exchange_.extensionNode = static_cast<std::int32_t>(node);
-                exchange_.extensionDeviceNode = topology->DeviceNode();
+                topology->GetNodeId(node, d_->exchange_.extensionUnitId)) {
+                d_->exchange_.extensionNode = static_cast<std::int32_t>(node);
+                d_->exchange_.extensionDeviceNode = topology->DeviceNode();
             }
         }
     }
@@ -231,42 +232,42 @@ void CVMR_Capture::BuildPreviewGraph(const std::string& devicePath, IVideoView* 
         Show("Cannot render graph");
         return;
     }
-    mediaControl_ = std::make_unique<GstMediaControl>(graph_.get());
+    d_->mediaControl_ = std::make_unique<GstMediaControl>(d_->graph_.get());
     AllocateImageBuffer();
-    graphState = Built;
+    d_->graphState_ = Built;
     ReadFrameRates();
-    if (Failed(mediaControl_->Run())) {
+    if (Failed(d_->mediaControl_->Run())) {
         Show("Cannot play media");
         return;
     }
-    graphState = Running;
+    d_->graphState_ = Running;
 }
 
 VideoResult CVMR_Capture::ConnectPreviewStream()
 {
-    return source_->ConnectTo(renderer_->Element()) ? kVideoOk : kVideoCannotRender;
+    return d_->source_->ConnectTo(d_->renderer_->Element()) ? kVideoOk : kVideoCannotRender;
 }
 
 VideoResult CVMR_Capture::CreateRenderer(IVideoView* view)
 {
-    GstElementRef made = CVideoRenderer::Make("Video Renderer", thermal_);
+    GstElementRef made = CVideoRenderer::Make("Video Renderer", d_->thermal_);
     if (!made)
         return kVideoNoSource;
     if (!AddToGraph(made.get()))
         return kVideoFail;
-    rendererSink_ = std::move(made);
-    SetRenderer(CVideoRenderer::Of(rendererSink_.get()));
-    renderer_->SetSync(true);
+    d_->rendererSink_ = std::move(made);
+    SetRenderer(CVideoRenderer::Of(d_->rendererSink_.get()));
+    d_->renderer_->SetSync(true);
     WatchFrameSize();
     // The view takes the sink and hands it its window; neither keeps the other's owner.
     if (view)
-        view->SetVideoSink(rendererSink_.get());
+        view->SetVideoSink(d_->rendererSink_.get());
     return kVideoOk;
 }
 
 VideoResult CVMR_Capture::AttachVideoWindow(IVideoView*)
 {
-    if (!renderer_)
+    if (!d_->renderer_)
         return kVideoFail;
     // The video sink takes the view's window when the view is handed the sink (CreateRenderer).
     return kVideoNoInterface;
@@ -280,22 +281,22 @@ VideoResult CVMR_Capture::InitVideoWindow(IVideoView* view)
         Capability current;
         result = config->GetFormat(current);
         if (Succeeded(result) && current.majorType == MajorType::Video && current.CarriesSize()) {
-            videoWidth_ = current.width;
-            videoHeight_ = current.height < 0 ? -current.height : current.height;
+            d_->videoWidth_ = current.width;
+            d_->videoHeight_ = current.height < 0 ? -current.height : current.height;
         }
     }
-    if (!renderer_)
+    if (!d_->renderer_)
         return result;
-    renderer_->SetExpectedSize(videoWidth_, videoHeight_);
+    d_->renderer_->SetExpectedSize(d_->videoWidth_, d_->videoHeight_);
     return PlaceVideo(view) ? kVideoOk : kVideoFail;
 }
 
 bool CVMR_Capture::FindCaptureDevice(const std::string& devicePath)
 {
-    exchange_.avcDeviceNode = FirewireNodeOfDevicePath(devicePath);
+    d_->exchange_.avcDeviceNode = FirewireNodeOfDevicePath(devicePath);
     if (devicePath.empty())
         return false;
-    const std::vector<CaptureDeviceEntry> devices = listCaptureDevices_();
+    const std::vector<CaptureDeviceEntry> devices = d_->listCaptureDevices_();
     if (devices.empty())
         return false;
     for (const CaptureDeviceEntry& device : devices) {
@@ -303,7 +304,7 @@ bool CVMR_Capture::FindCaptureDevice(const std::string& devicePath)
             continue;
         auto bound = std::make_unique<CCaptureSource>(device);
         if (bound->IsValid())
-            source_ = std::move(bound);
+            d_->source_ = std::move(bound);
         else if (!bound->Problem().empty())
             Show(bound->Problem());  // not openable, busy, or no element for its bus
         break;

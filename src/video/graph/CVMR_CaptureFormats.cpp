@@ -1,7 +1,7 @@
 // The format catalogue of CVMR_Capture: naming, applying and the frame rates of the source's
 // formats, all through the source's stream configuration.
 
-#include "CVMR_Capture.h"
+#include "CVMR_CapturePrivate.h"
 
 #include "FormatNames.h"
 #include "FrameRates.h"
@@ -31,10 +31,10 @@ VideoResult CVMR_Capture::EnumerateFormats(std::int32_t formatIndex)
     std::int32_t capsBlockSize = 0;
     if (VideoResult result = config->GetNumberOfCapabilities(count, capsBlockSize); Failed(result))
         return result;
-    formatNames_.clear();
+    d_->formatNames_.clear();
 
     if (capsBlockSize == kVideoCapsBlockSize) {
-        selectedFormat_ = 0;
+        d_->selectedFormat_ = 0;
         const MediaSubtype ownVideo = MediaSubtype::FromFourCC("F7M3");
         for (std::int32_t i = 0; i < count; ++i) {
             Capability capability;
@@ -43,18 +43,18 @@ VideoResult CVMR_Capture::EnumerateFormats(std::int32_t formatIndex)
             // By default the camera's own full video format wins (the last one listed).
             if (capability.subtype == ownVideo && formatIndex == -1) {
                 config->SetFormat(capability);
-                selectedFormat_ = i;
+                d_->selectedFormat_ = i;
             }
             if (const auto name = FormatDisplayName(capability)) {
-                if (formatNames_.size() < static_cast<std::size_t>(i) + 1)
-                    formatNames_.resize(static_cast<std::size_t>(i) + 1);
-                formatNames_[static_cast<std::size_t>(i)] = *name;
+                if (d_->formatNames_.size() < static_cast<std::size_t>(i) + 1)
+                    d_->formatNames_.resize(static_cast<std::size_t>(i) + 1);
+                d_->formatNames_[static_cast<std::size_t>(i)] = *name;
             }
             if (formatIndex == -1 && i == 0)
                 config->SetFormat(capability);
             if (formatIndex == i) {
                 config->SetFormat(capability);
-                selectedFormat_ = i;
+                d_->selectedFormat_ = i;
             }
         }
     }
@@ -64,10 +64,10 @@ VideoResult CVMR_Capture::EnumerateFormats(std::int32_t formatIndex)
     if (Succeeded(result)) {
         // A format block too short for the header holds no size to read.
         if (current.CarriesSize()) {
-            videoWidth_ = current.width;
-            videoHeight_ = AbsoluteHeight(current.height);
+            d_->videoWidth_ = current.width;
+            d_->videoHeight_ = AbsoluteHeight(current.height);
         }
-        currentSubtype_ = current.subtype;
+        d_->currentSubtype_ = current.subtype;
     }
     return result;
 }
@@ -94,9 +94,9 @@ void CVMR_Capture::ReadFrameRates()
     }
     if (!range)
         return;
-    maxFrameRate_ = range->maxFrameRate;
-    minFrameRate_ = range->minFrameRate;
-    frameRates_ = FrameRateLadder(maxFrameRate_, minFrameRate_);
+    d_->maxFrameRate_ = range->maxFrameRate;
+    d_->minFrameRate_ = range->minFrameRate;
+    d_->frameRates_ = FrameRateLadder(d_->maxFrameRate_, d_->minFrameRate_);
 }
 
 double CVMR_Capture::GetFrameRate()
@@ -112,7 +112,7 @@ double CVMR_Capture::GetFrameRate()
 
 VideoResult CVMR_Capture::SetFrameRate(double rate)
 {
-    rate = ClampFrameRate(rate, maxFrameRate_, minFrameRate_);
+    rate = ClampFrameRate(rate, d_->maxFrameRate_, d_->minFrameRate_);
     IStreamConfig* config = FindStreamConfig();
     if (!config)
         return kVideoNoInterface;

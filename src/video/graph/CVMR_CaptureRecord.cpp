@@ -1,7 +1,7 @@
 // Snapshots and recordings of CVMR_Capture: the image grab, the snapshot file, the recording
 // graph of a local camera and the recording of a network camera's stream.
 
-#include "CVMR_Capture.h"
+#include "CVMR_CapturePrivate.h"
 
 
 #include "AtomicFile.h"
@@ -48,7 +48,9 @@ DeliveredImage DeliveredFrom(const QImage& shown)
 
 std::int64_t CVMR_Capture::GrabImage(BitmapInfoHeader& header)
 {
-    return GrabImageOf(GetCurrentImage(), header);
+    const QImage shown = GetCurrentImage();
+    const std::lock_guard image(d_->imageMutex_);
+    return GrabImageOf(shown, header);
 }
 
 std::int64_t CVMR_Capture::GrabImageOf(const QImage& shown, BitmapInfoHeader& header)
@@ -58,48 +60,53 @@ std::int64_t CVMR_Capture::GrabImageOf(const QImage& shown, BitmapInfoHeader& he
     const DeliveredImage delivered = DeliveredFrom(shown);
     header = delivered.header;
     const std::size_t size = static_cast<std::size_t>(header.width) * std::abs(header.height) * 3;
-    if (!imageBuffer_ || imageBufferSize_ != size) {
-        imageBufferSize_ = size;
-        imageBuffer_.reset(new (std::nothrow) std::uint8_t[size]);
-        if (!imageBuffer_)
+    if (!d_->imageBuffer_ || d_->imageBufferSize_ != size) {
+        d_->imageBufferSize_ = size;
+        d_->imageBuffer_.reset(new (std::nothrow) std::uint8_t[size]);
+        if (!d_->imageBuffer_)
             return -1;
     }
     if (const std::optional<DeliveredImage> converted = ToTwentyFourBits(delivered)) {
         header = converted->header;
-        std::memcpy(imageBuffer_.get(), converted->pixels.data(), std::min(size, converted->pixels.size()));
+        std::memcpy(d_->imageBuffer_.get(), converted->pixels.data(), std::min(size, converted->pixels.size()));
     }
-    return static_cast<std::int64_t>(imageBufferSize_);
+    return static_cast<std::int64_t>(d_->imageBufferSize_);
 }
 
 CVideoRenderer::ShownFrame CVMR_Capture::CurrentFrame() const
 {
-    std::lock_guard lock(sinkMutex_);
-    return renderer_ ? renderer_->CurrentFrame() : CVideoRenderer::ShownFrame{};
+    std::lock_guard lock(d_->sinkMutex_);
+    return d_->renderer_ ? d_->renderer_->CurrentFrame() : CVideoRenderer::ShownFrame{};
 }
 
 std::optional<std::vector<std::uint8_t>> CVMR_Capture::SnapshotFile(const QImage& picture)
 {
-    // As GrabImage converts, into a buffer of its own: any thread may take a snapshot while the
-    // graph thread builds.
-    if (picture.isNull())
+    const std::lock_guard image(d_->imageMutex_);
+    BitmapInfoHeader header{};
+    // Only a picture converted into the buffer just now is written: never pixels from anywhere
+    // else (a picture of another depth leaves the buffer as it was, and its header says so).
+    if (GrabImageOf(picture, header) < 0 || header.bitCount != 24)
         return std::nullopt;
-    const std::optional<DeliveredImage> converted = ToTwentyFourBits(DeliveredFrom(picture));
-    if (!converted || converted->header.bitCount != 24)
-        return std::nullopt;
-    DeliveredImage image;
-    image.header = converted->header;
-    image.pixels.assign(static_cast<std::size_t>(image.header.width) * std::abs(image.header.height) * 3, 0);
-    std::memcpy(image.pixels.data(), converted->pixels.data(), std::min(image.pixels.size(), converted->pixels.size()));
-    return SnapshotFileBytes(image);
+    DeliveredImage grabbed;
+    grabbed.header = header;
+    grabbed.pixels.assign(d_->imageBuffer_.get(), d_->imageBuffer_.get() + d_->imageBufferSize_);
+    return SnapshotFileBytes(grabbed);
 }
 
-std::size_t CVMR_Capture::SaveSnapshot(const std::string& path)
+CVMR_Capture::SavedSnapshot CVMR_Capture::SaveSnapshot(const std::string& path)
 {
-    // Without an image nothing is written: a file must never hold pixels from anywhere else.
-    const std::optional<std::vector<std::uint8_t>> file = SnapshotFile(GetCurrentImage());
-    if (!file || !WriteFileAtomically(path, *file).empty())
-        return 0;
-    return file->size();
+    SavedSnapshot saved;
+    saved.frame = CurrentFrame();
+    const std::optional<std::vector<std::uint8_t>> file = SnapshotFile(saved.frame.picture);
+    if (!file) {
+        saved.frame = {};
+        saved.problem = "there is no picture yet";
+        return saved;
+    }
+    saved.problem = WriteFileAtomically(path, *file);
+    if (saved.problem.empty())
+        saved.bytes = file->size();
+    return saved;
 }
 
 bool CVMR_Capture::AddCompressor()
@@ -110,7 +117,7 @@ bool CVMR_Capture::AddCompressor()
         GstElementRef made = MakeElement(compressor.factory, "ffdshow Video Decoder - m4v");
         if (!made || !AddToGraph(made.get()))
             return false;
-        encoder_ = std::move(made);
+        d_->encoder_ = std::move(made);
         return true;
     }
     return false;
@@ -126,7 +133,7 @@ VideoResult CVMR_Capture::BuildCaptureGraph(const std::string& devicePath, IVide
         TearDown();
         return result;
     }
-    if (!FindCaptureDevice(devicePath) || !source_ || !AddToGraph(source_->Element())) {
+    if (!FindCaptureDevice(devicePath) || !d_->source_ || !AddToGraph(d_->source_->Element())) {
         TearDown();
         return kVideoNoSource;
     }
@@ -136,56 +143,56 @@ VideoResult CVMR_Capture::BuildCaptureGraph(const std::string& devicePath, IVide
         TearDown();
         return result;
     }
-    mediaControl_ = std::make_unique<GstMediaControl>(graph_.get());
+    d_->mediaControl_ = std::make_unique<GstMediaControl>(d_->graph_.get());
     AllocateImageBuffer();
     SetRecordingPath(filePath);
-    graphState = Built;
+    d_->graphState_ = Built;
     ReadFrameRates();
     return kVideoOk;
 }
 
 VideoResult CVMR_Capture::ConnectCaptureStream(const std::string& filePath)
 {
-    smartTee_ = MakeElement("tee", "Smart Tee");
+    d_->smartTee_ = MakeElement("tee", "Smart Tee");
     GstElementRef queue = MakeElement("queue");
-    aviMux_ = MakeElement("avimux", "AVI Mux");
-    fileSink_ = MakeElement("filesink", "File Writer");
+    d_->aviMux_ = MakeElement("avimux", "AVI Mux");
+    d_->fileSink_ = MakeElement("filesink", "File Writer");
     GstElementRef previewQueue = MakeElement("queue");
-    for (const GstElementRef* element : {&smartTee_, &queue, &aviMux_, &fileSink_, &previewQueue})
+    for (const GstElementRef* element : {&d_->smartTee_, &queue, &d_->aviMux_, &d_->fileSink_, &previewQueue})
         if (!*element || !AddToGraph(element->get()))
             return kVideoCannotRender;
     // The recording branch may be taken off while the picture goes on.
-    g_object_set(smartTee_.get(), "allow-not-linked", TRUE, nullptr);
+    g_object_set(d_->smartTee_.get(), "allow-not-linked", TRUE, nullptr);
     // Every write goes straight to the file: a full disk is heard of at once.
-    g_object_set(fileSink_.get(), "location", filePath.c_str(), "buffer-mode", 2, nullptr);
-    if (!source_->ConnectTo(smartTee_.get()))
+    g_object_set(d_->fileSink_.get(), "location", filePath.c_str(), "buffer-mode", 2, nullptr);
+    if (!d_->source_->ConnectTo(d_->smartTee_.get()))
         return kVideoCannotRender;
 
-    recordingBranch.push_back(AddRef(queue.get()));
+    d_->recordingBranch_.push_back(AddRef(queue.get()));
     GstElement* last = queue.get();
     if (AddCompressor()) {
         // The compressor takes planar 4:2:0; the camera's own layout is converted on the way.
         GstElementRef toEncoder = MakeElement("videoconvert");
         if (!toEncoder || !AddToGraph(toEncoder.get()) ||
-            !gst_element_link_many(last, toEncoder.get(), encoder_.get(), nullptr))
+            !gst_element_link_many(last, toEncoder.get(), d_->encoder_.get(), nullptr))
             return kVideoCannotRender;
-        recordingBranch.push_back(AddRef(toEncoder.get()));
-        recordingBranch.push_back(AddRef(encoder_.get()));
-        last = encoder_.get();
+        d_->recordingBranch_.push_back(AddRef(toEncoder.get()));
+        d_->recordingBranch_.push_back(AddRef(d_->encoder_.get()));
+        last = d_->encoder_.get();
     }
-    recordingBranch.push_back(AddRef(aviMux_.get()));
-    recordingBranch.push_back(AddRef(fileSink_.get()));
-    if (!gst_element_link_many(smartTee_.get(), queue.get(), nullptr) ||
-        !gst_element_link_many(last, aviMux_.get(), fileSink_.get(), nullptr))
+    d_->recordingBranch_.push_back(AddRef(d_->aviMux_.get()));
+    d_->recordingBranch_.push_back(AddRef(d_->fileSink_.get()));
+    if (!gst_element_link_many(d_->smartTee_.get(), queue.get(), nullptr) ||
+        !gst_element_link_many(last, d_->aviMux_.get(), d_->fileSink_.get(), nullptr))
         return kVideoCannotRender;
-    if (!gst_element_link_many(smartTee_.get(), previewQueue.get(), renderer_->Element(), nullptr))
+    if (!gst_element_link_many(d_->smartTee_.get(), previewQueue.get(), d_->renderer_->Element(), nullptr))
         return kVideoCannotRender;
-    GstPadRef writerInput = Adopt(gst_element_get_static_pad(fileSink_.get(), "sink"));
-    fileWriterInput = std::make_unique<EndOfStreamLatch>(writerInput.get());
+    GstPadRef writerInput = Adopt(gst_element_get_static_pad(d_->fileSink_.get(), "sink"));
+    d_->fileWriterInput_ = std::make_unique<EndOfStreamLatch>(writerInput.get());
     GstPadRef entry = RecordingEntry();
     GstPadRef teePad = Adopt(gst_pad_get_peer(entry.get()));
     std::vector<GstElement*> elements;
-    for (const GstElementRef& element : recordingBranch)
+    for (const GstElementRef& element : d_->recordingBranch_)
         elements.push_back(element.get());
     GuardFileBranch(std::make_shared<FileBranchGuard>(teePad.get(), entry.get(), elements));
     return kVideoOk;
@@ -193,9 +200,9 @@ VideoResult CVMR_Capture::ConnectCaptureStream(const std::string& filePath)
 
 GstPadRef CVMR_Capture::RecordingEntry() const
 {
-    if (recordingBranch.empty())
+    if (d_->recordingBranch_.empty())
         return nullptr;
-    return Adopt(gst_element_get_static_pad(recordingBranch.front().get(), "sink"));
+    return Adopt(gst_element_get_static_pad(d_->recordingBranch_.front().get(), "sink"));
 }
 
 void CVMR_Capture::DetachRecordingBranch()
@@ -204,53 +211,53 @@ void CVMR_Capture::DetachRecordingBranch()
     GstPadRef entry = RecordingEntry();
     if (GstPadRef teePad = entry ? Adopt(gst_pad_get_peer(entry.get())) : nullptr) {
         gst_pad_unlink(teePad.get(), entry.get());
-        gst_element_release_request_pad(smartTee_.get(), teePad.get());
+        gst_element_release_request_pad(d_->smartTee_.get(), teePad.get());
     }
     // The finished file is left alone: the branch no longer follows the graph's state, so a run
     // after this cannot open and empty the file again. Downstream first: a thread waiting in the
     // writer is released before its upstream element is stopped.
-    for (auto element = recordingBranch.rbegin(); element != recordingBranch.rend(); ++element) {
+    for (auto element = d_->recordingBranch_.rbegin(); element != d_->recordingBranch_.rend(); ++element) {
         gst_element_set_locked_state(element->get(), TRUE);
         gst_element_set_state(element->get(), GST_STATE_NULL);
     }
-    recordingBranch.clear();
-    fileWriterInput.reset();
+    d_->recordingBranch_.clear();
+    d_->fileWriterInput_.reset();
 }
 
 bool CVMR_Capture::StartNetworkRecording(const std::string& filePath)
 {
-    if (!networkTee || networkRecording || (graphState != Running && graphState != Paused))
+    if (!d_->networkTee_ || d_->networkRecording_ || (d_->graphState_ != Running && d_->graphState_ != Paused))
         return false;
     const std::int64_t startUtcMs = std::chrono::duration_cast<std::chrono::milliseconds>(
                                         std::chrono::system_clock::now().time_since_epoch())
                                         .count();
-    auto facts = [shared = recordingFacts_, view = thermal_, startUtcMs] {
+    auto facts = [shared = d_->recordingFacts_, view = d_->thermal_, startUtcMs] {
         RecordingFacts now = shared->Get();
         now.scale = view->Scale();
         now.startUtcMs = startUtcMs;
         return now;
     };
-    networkRecording =
-        NetworkRecording::Start(graph_.get(), networkTee.get(), networkCoding, filePath, GetFrameRate(), facts);
-    if (!networkRecording)
+    d_->networkRecording_ =
+        NetworkRecording::Start(d_->graph_.get(), d_->networkTee_.get(), d_->networkCoding_, filePath, GetFrameRate(), facts);
+    if (!d_->networkRecording_)
         return false;
-    GuardFileBranch(networkRecording->MakeGuard());
+    GuardFileBranch(d_->networkRecording_->MakeGuard());
     SetRecordingPath(filePath);
     return true;
 }
 
 bool CVMR_Capture::NetworkRecordingHasBegun() const
 {
-    return networkRecording && networkRecording->HasBegun();
+    return d_->networkRecording_ && d_->networkRecording_->HasBegun();
 }
 
 NetworkRecording::Ending CVMR_Capture::StopNetworkRecording()
 {
-    if (!networkRecording)
-        return lastRecordingEnding;
-    const std::unique_ptr<NetworkRecording> ending = std::move(networkRecording);
+    if (!d_->networkRecording_)
+        return d_->lastRecordingEnding_;
+    const std::unique_ptr<NetworkRecording> ending = std::move(d_->networkRecording_);
     SetRecordingPath({});
     GuardFileBranch(nullptr);
-    lastRecordingEnding = ending->Stop(DrainLimitMs(), stopToken);
-    return lastRecordingEnding;
+    d_->lastRecordingEnding_ = ending->Stop(DrainLimitMs(), d_->stopToken_);
+    return d_->lastRecordingEnding_;
 }

@@ -32,7 +32,7 @@ public:
 private:
     bool WaitUntil(int timeoutMs, std::stop_token stop, const std::function<bool()>& passed);
 
-    GstPadRef pad;
-    gulong probe = 0;
-    std::shared_ptr<State> state;
+    GstPadRef pad_;
+    gulong probe_ = 0;
+    std::shared_ptr<State> state_;
 };

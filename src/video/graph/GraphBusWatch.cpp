@@ -125,12 +125,12 @@ GraphBusWatch::GraphBusWatch(GstElement* pipeline, IUiThreadServices& frame, Han
 }
 
 GraphBusWatch::GraphBusWatch(GstElement* pipeline, Poster post, Handler handler)
-    : bus(Adopt(gst_element_get_bus(pipeline))), shared(std::make_shared<Shared>())
+    : bus_(Adopt(gst_element_get_bus(pipeline))), shared_(std::make_shared<Shared>())
 {
-    shared->post = std::move(post);
-    shared->handler = std::move(handler);
-    auto* data = new HandlerData{shared};
-    gst_bus_set_sync_handler(bus.get(), &OnBusMessage, data,
+    shared_->post = std::move(post);
+    shared_->handler = std::move(handler);
+    auto* data = new HandlerData{shared_};
+    gst_bus_set_sync_handler(bus_.get(), &OnBusMessage, data,
                              [](gpointer gone) { delete static_cast<HandlerData*>(gone); });
 }
 
@@ -140,6 +140,6 @@ GraphBusWatch::~GraphBusWatch() = default;
 
 void GraphBusWatch::SetErrorHook(std::function<void(GstObject* source)> hook)
 {
-    std::lock_guard lock(shared->hookMutex);
-    shared->errorHook = std::move(hook);
+    std::lock_guard lock(shared_->hookMutex);
+    shared_->errorHook = std::move(hook);
 }

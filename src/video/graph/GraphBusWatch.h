@@ -40,6 +40,6 @@ public:
     struct Shared;
 
 private:
-    GstBusRef bus;
-    std::shared_ptr<Shared> shared;
+    GstBusRef bus_;
+    std::shared_ptr<Shared> shared_;
 };

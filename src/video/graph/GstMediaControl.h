@@ -15,5 +15,5 @@ public:
 
 private:
     VideoResult ChangeState(GstState target);
-    GstElementRef pipeline;
+    GstElementRef pipeline_;
 };

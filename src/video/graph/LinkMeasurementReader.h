@@ -17,11 +17,11 @@ class DeviceLinkHost;
 // The device and the host must outlive the reader.
 class LinkMeasurementReader {
 public:
-    LinkMeasurementReader(CDevice* device, DeviceLinkHost& host) : device(device), host(&host) {}
+    LinkMeasurementReader(CDevice* device, DeviceLinkHost& host) : device_(device), host_(&host) {}
 
     std::optional<std::int32_t> operator()(const std::string& path) const;
 
 private:
-    CDevice* device;
-    DeviceLinkHost* host;
+    CDevice* device_;
+    DeviceLinkHost* host_;
 };

@@ -16,9 +16,9 @@ public:
     // Forgets everything (playing stopped or began anew).
     void Reset() { *this = LiveFigures{}; }
 
-    double ReceivedRate() const { return receivedRate; }
-    double ShownRate() const { return shownRate; }
-    std::uint64_t Dropped() const { return dropped; }
+    double ReceivedRate() const { return receivedRate_; }
+    double ShownRate() const { return shownRate_; }
+    std::uint64_t Dropped() const { return dropped_; }
     // Short enough for the status bar beside the message pane: "30.0 fps, 0 dropped" while every
     // frame received is shown, "30.0 fps in, 24.5 shown, 3 dropped" when the two rates part.
     std::string Text() const;
@@ -26,10 +26,10 @@ public:
     std::string Details() const;
 
 private:
-    bool started = false;
-    std::uint64_t lastReceived = 0;
-    std::uint64_t lastShown = 0;
-    double receivedRate = 0;
-    double shownRate = 0;
-    std::uint64_t dropped = 0;
+    bool started_ = false;
+    std::uint64_t lastReceived_ = 0;
+    std::uint64_t lastShown_ = 0;
+    double receivedRate_ = 0;
+    double shownRate_ = 0;
+    std::uint64_t dropped_ = 0;
 };

@@ -12,73 +12,73 @@ std::int64_t StreamWatch::RetryDelayMs(int tries)
 
 void StreamWatch::Playing(std::int64_t nowMs, double rate)
 {
-    phase = Phase::Watching;
-    frameRate = rate;
-    framesSeen = 0;
-    sawFrame = false;
-    lastFrameAtMs = nowMs;
-    silenceMs = 0;
-    tries = 0;
+    phase_ = Phase::Watching;
+    frameRate_ = rate;
+    framesSeen_ = 0;
+    sawFrame_ = false;
+    lastFrameAtMs_ = nowMs;
+    silenceMs_ = 0;
+    tries_ = 0;
 }
 
 void StreamWatch::Ended()
 {
-    if (phase == Phase::Watching)
-        phase = Phase::Ending;
+    if (phase_ == Phase::Watching)
+        phase_ = Phase::Ending;
 }
 
 void StreamWatch::StartFailed(std::int64_t nowMs)
 {
-    phase = Phase::Lost;
-    silenceMs = 0;
-    tries = 0;
-    nextTryAtMs = nowMs + RetryDelayMs(0);
+    phase_ = Phase::Lost;
+    silenceMs_ = 0;
+    tries_ = 0;
+    nextTryAtMs_ = nowMs + RetryDelayMs(0);
 }
 
 void StreamWatch::Idle()
 {
-    phase = Phase::Idle;
-    tries = 0;
+    phase_ = Phase::Idle;
+    tries_ = 0;
 }
 
 void StreamWatch::RetryFailed(std::int64_t nowMs)
 {
-    if (phase != Phase::Lost)
+    if (phase_ != Phase::Lost)
         return;
-    ++tries;
-    nextTryAtMs = nowMs + RetryDelayMs(tries);
+    ++tries_;
+    nextTryAtMs_ = nowMs + RetryDelayMs(tries_);
 }
 
 std::int64_t StreamWatch::SilenceLimitMs() const
 {
-    const std::int64_t periods = frameRate > 0 ? static_cast<std::int64_t>(3000.0 / frameRate) : 0;
+    const std::int64_t periods = frameRate_ > 0 ? static_cast<std::int64_t>(3000.0 / frameRate_) : 0;
     const std::int64_t limit = std::max(periods, kLeastSilenceMs);
-    return sawFrame ? limit : std::max(limit, kFirstFrameGraceMs);
+    return sawFrame_ ? limit : std::max(limit, kFirstFrameGraceMs);
 }
 
 StreamWatch::Action StreamWatch::Tick(std::int64_t nowMs, std::uint64_t framesArrived)
 {
-    switch (phase) {
+    switch (phase_) {
     case Phase::Idle:
         return Action::None;
     case Phase::Watching:
-        if (framesArrived != framesSeen) {
-            framesSeen = framesArrived;
-            sawFrame = true;
-            lastFrameAtMs = nowMs;
+        if (framesArrived != framesSeen_) {
+            framesSeen_ = framesArrived;
+            sawFrame_ = true;
+            lastFrameAtMs_ = nowMs;
             return Action::None;
         }
-        if (nowMs - lastFrameAtMs <= SilenceLimitMs())
+        if (nowMs - lastFrameAtMs_ <= SilenceLimitMs())
             return Action::None;
         break;
     case Phase::Ending:
         break;
     case Phase::Lost:
-        return nowMs >= nextTryAtMs ? Action::Retry : Action::None;
+        return nowMs >= nextTryAtMs_ ? Action::Retry : Action::None;
     }
-    phase = Phase::Lost;
-    silenceMs = nowMs - lastFrameAtMs;
-    tries = 0;
-    nextTryAtMs = nowMs + RetryDelayMs(0);
+    phase_ = Phase::Lost;
+    silenceMs_ = nowMs - lastFrameAtMs_;
+    tries_ = 0;
+    nextTryAtMs_ = nowMs + RetryDelayMs(0);
     return Action::ReportLost;
 }

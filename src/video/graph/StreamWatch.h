@@ -31,9 +31,9 @@ public:
     // What to do now, given the frames that have arrived so far in the current graph.
     Action Tick(std::int64_t nowMs, std::uint64_t framesArrived);
 
-    bool IsLost() const { return phase == Phase::Lost || phase == Phase::Ending; }
+    bool IsLost() const { return phase_ == Phase::Lost || phase_ == Phase::Ending; }
     // How long no frame has arrived, at the moment the stream was found lost.
-    std::int64_t SilenceMs() const { return silenceMs; }
+    std::int64_t SilenceMs() const { return silenceMs_; }
     // The pause before the try after tries failed ones.
     static std::int64_t RetryDelayMs(int tries);
 
@@ -41,12 +41,12 @@ private:
     enum class Phase { Idle, Watching, Ending, Lost };
     std::int64_t SilenceLimitMs() const;
 
-    Phase phase = Phase::Idle;
-    double frameRate = 0;
-    std::uint64_t framesSeen = 0;
-    bool sawFrame = false;
-    std::int64_t lastFrameAtMs = 0;
-    std::int64_t silenceMs = 0;
-    int tries = 0;
-    std::int64_t nextTryAtMs = 0;
+    Phase phase_ = Phase::Idle;
+    double frameRate_ = 0;
+    std::uint64_t framesSeen_ = 0;
+    bool sawFrame_ = false;
+    std::int64_t lastFrameAtMs_ = 0;
+    std::int64_t silenceMs_ = 0;
+    int tries_ = 0;
+    std::int64_t nextTryAtMs_ = 0;
 };

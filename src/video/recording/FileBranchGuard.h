@@ -21,9 +21,9 @@ public:
     bool IsCut();
 
 private:
-    std::mutex mutex;
-    GstPadRef teePad;
-    GstPadRef branchEntry;
-    std::vector<GstElementRef> elements;
-    bool cut = false;
+    std::mutex mutex_;
+    GstPadRef teePad_;
+    GstPadRef branchEntry_;
+    std::vector<GstElementRef> elements_;
+    bool cut_ = false;
 };

@@ -57,7 +57,7 @@ GstPadProbeReturn NetworkRecording::StampFrameRate(GstPad*, GstPadProbeInfo* inf
 {
     auto* recording = static_cast<NetworkRecording*>(self);
     GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
-    if (GST_EVENT_TYPE(event) != GST_EVENT_CAPS || recording->rateNumerator <= 0)
+    if (GST_EVENT_TYPE(event) != GST_EVENT_CAPS || recording->rateNumerator_ <= 0)
         return GST_PAD_PROBE_OK;
     GstCaps* caps = nullptr;
     gst_event_parse_caps(event, &caps);
@@ -67,8 +67,8 @@ GstPadProbeReturn NetworkRecording::StampFrameRate(GstPad*, GstPadProbeInfo* inf
     if (!structure || (gst_structure_get_fraction(structure, "framerate", &numerator, &denominator) && numerator > 0))
         return GST_PAD_PROBE_OK;
     GstCaps* stamped = gst_caps_copy(caps);
-    gst_caps_set_simple(stamped, "framerate", GST_TYPE_FRACTION, recording->rateNumerator,
-                        recording->rateDenominator, nullptr);
+    gst_caps_set_simple(stamped, "framerate", GST_TYPE_FRACTION, recording->rateNumerator_,
+                        recording->rateDenominator_, nullptr);
     gst_event_unref(event);
     GST_PAD_PROBE_INFO_DATA(info) = gst_event_new_caps(stamped);
     gst_caps_unref(stamped);
@@ -95,34 +95,34 @@ GstPadProbeReturn NetworkRecording::WriteFacts(GstPad* pad, GstPadProbeInfo* inf
         runningTime = RunningTimeNow(GST_PAD_PARENT(pad)).value_or(GST_CLOCK_TIME_NONE);
     if (runningTime == GST_CLOCK_TIME_NONE)
         return GST_PAD_PROBE_OK;
-    const std::string text = RecordingFactsText(recording->facts());
+    const std::string text = RecordingFactsText(recording->facts_());
     GstBuffer* block = gst_buffer_new_memdup(text.data(), text.size());
     GST_BUFFER_PTS(block) = runningTime >= GST_MSECOND ? runningTime - GST_MSECOND : 0;
     GST_BUFFER_DURATION(block) = GST_MSECOND;
-    gst_app_src_push_buffer(GST_APP_SRC(recording->factsSource.get()), block);
+    gst_app_src_push_buffer(GST_APP_SRC(recording->factsSource_.get()), block);
     return GST_PAD_PROBE_OK;
 }
 
 bool NetworkRecording::AddFactsTrack(GstElement* muxer)
 {
-    factsSource = MakeElement("appsrc");
-    if (!factsSource)
+    factsSource_ = MakeElement("appsrc");
+    if (!factsSource_)
         return false;
-    gst_element_set_locked_state(factsSource.get(), TRUE);  // see Start
-    if (!gst_bin_add(GST_BIN(pipeline.get()), factsSource.get()))
+    gst_element_set_locked_state(factsSource_.get(), TRUE);  // see Start
+    if (!gst_bin_add(GST_BIN(pipeline_.get()), factsSource_.get()))
         return false;
     GstCaps* caps = gst_caps_new_simple("text/x-raw", "format", G_TYPE_STRING, "utf8", nullptr);
-    g_object_set(factsSource.get(), "caps", caps, "format", GST_FORMAT_TIME, "is-live", TRUE, "block", FALSE,
+    g_object_set(factsSource_.get(), "caps", caps, "format", GST_FORMAT_TIME, "is-live", TRUE, "block", FALSE,
                  "max-bytes", guint64{0}, nullptr);
     gst_caps_unref(caps);
-    GstPadRef factsPad = Adopt(gst_element_get_static_pad(factsSource.get(), "src"));
+    GstPadRef factsPad = Adopt(gst_element_get_static_pad(factsSource_.get(), "src"));
     GstPadRef muxerPad = Adopt(gst_element_request_pad_simple(muxer, "subtitle_%u"));
     if (!muxerPad || gst_pad_link(factsPad.get(), muxerPad.get()) != GST_PAD_LINK_OK)
         return false;
     GstTagList* tags = gst_tag_list_new(GST_TAG_TITLE, kRecordingFactsTrackName, nullptr);
     gst_pad_send_event(muxerPad.get(), gst_event_new_tag(tags));
-    gst_element_set_locked_state(factsSource.get(), FALSE);
-    return gst_element_sync_state_with_parent(factsSource.get());
+    gst_element_set_locked_state(factsSource_.get(), FALSE);
+    return gst_element_sync_state_with_parent(factsSource_.get());
 }
 
 std::unique_ptr<NetworkRecording> NetworkRecording::Start(GstElement* pipeline, GstElement* tee, Coding coding,
@@ -130,12 +130,12 @@ std::unique_ptr<NetworkRecording> NetworkRecording::Start(GstElement* pipeline, 
                                                           FactsSource facts)
 {
     std::unique_ptr<NetworkRecording> recording(new NetworkRecording);
-    recording->pipeline = AddRef(pipeline);
-    recording->tee = AddRef(tee);
-    recording->path = path;
+    recording->pipeline_ = AddRef(pipeline);
+    recording->tee_ = AddRef(tee);
+    recording->path_ = path;
     if (frameRate > 0)
-        gst_util_double_to_fraction(frameRate, &recording->rateNumerator, &recording->rateDenominator);
-    recording->facts = coding == Coding::Raw ? std::move(facts) : nullptr;
+        gst_util_double_to_fraction(frameRate, &recording->rateNumerator_, &recording->rateDenominator_);
+    recording->facts_ = coding == Coding::Raw ? std::move(facts) : nullptr;
     // The graph may be changing state on a thread of its own (a live source completing its
     // start): until configured and linked, the branch's elements stay out of it, otherwise the
     // writer could be started before it has its file name.
@@ -146,27 +146,27 @@ std::unique_ptr<NetworkRecording> NetworkRecording::Start(GstElement* pipeline, 
         gst_element_set_locked_state(element.get(), TRUE);
         if (!gst_bin_add(GST_BIN(pipeline), element.get()))
             return nullptr;  // the destructor takes away what was added
-        recording->branch.push_back(std::move(element));
+        recording->branch_.push_back(std::move(element));
     }
-    GstElement* queue = recording->branch.front().get();
-    GstElement* muxer = recording->branch[recording->branch.size() - 2].get();
-    GstElement* fileSink = recording->branch.back().get();
+    GstElement* queue = recording->branch_.front().get();
+    GstElement* muxer = recording->branch_[recording->branch_.size() - 2].get();
+    GstElement* fileSink = recording->branch_.back().get();
     g_object_set(queue, "max-size-time", 2 * kClusterNs, "max-size-bytes", 0u, "max-size-buffers", 0u, nullptr);
     g_object_set(muxer, "max-cluster-duration", kClusterNs, "offset-to-zero", TRUE, nullptr);
     g_object_set(fileSink, "location", path.c_str(), "buffer-mode", kFileSinkUnbuffered, "async", FALSE,
                  "sync", FALSE, nullptr);
-    for (std::size_t i = 0; i + 1 < recording->branch.size(); ++i)
-        if (!gst_element_link(recording->branch[i].get(), recording->branch[i + 1].get()))
+    for (std::size_t i = 0; i + 1 < recording->branch_.size(); ++i)
+        if (!gst_element_link(recording->branch_[i].get(), recording->branch_[i + 1].get()))
             return nullptr;
     GstPadRef queueSink = Adopt(gst_element_get_static_pad(queue, "sink"));
     GstPadRef fileSinkPad = Adopt(gst_element_get_static_pad(fileSink, "sink"));
-    recording->fileEnd = std::make_unique<EndOfStreamLatch>(fileSinkPad.get());
+    recording->fileEnd_ = std::make_unique<EndOfStreamLatch>(fileSinkPad.get());
     gst_pad_add_probe(queueSink.get(), GST_PAD_PROBE_TYPE_BUFFER, &GateToKeyFrame,
-                      new std::shared_ptr<std::atomic<bool>>(recording->begun),
+                      new std::shared_ptr<std::atomic<bool>>(recording->begun_),
                       [](gpointer data) { delete static_cast<std::shared_ptr<std::atomic<bool>>*>(data); });
     // The facts enter before the queue: the muxer interleaves by time and waits for the next
     // block of each track, so a frame's facts must never wait behind the frame itself.
-    if (recording->facts) {
+    if (recording->facts_) {
         if (!recording->AddFactsTrack(muxer))
             return nullptr;
         gst_pad_add_probe(queueSink.get(), GST_PAD_PROBE_TYPE_BUFFER, &WriteFacts, recording.get(), nullptr);
@@ -175,13 +175,13 @@ std::unique_ptr<NetworkRecording> NetworkRecording::Start(GstElement* pipeline, 
     gst_pad_add_probe(queueSource.get(), GST_PAD_PROBE_TYPE_BUFFER, &StampUnstamped, nullptr, nullptr);
     gst_pad_add_probe(queueSource.get(), GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, &StampFrameRate, recording.get(), nullptr);
     // Downstream first, so that nothing reaches an element not yet running.
-    for (auto element = recording->branch.rbegin(); element != recording->branch.rend(); ++element) {
+    for (auto element = recording->branch_.rbegin(); element != recording->branch_.rend(); ++element) {
         gst_element_set_locked_state(element->get(), FALSE);
         if (!gst_element_sync_state_with_parent(element->get()))
             return nullptr;
     }
-    recording->teePad = Adopt(gst_element_request_pad_simple(tee, "src_%u"));
-    if (!recording->teePad || gst_pad_link(recording->teePad.get(), queueSink.get()) != GST_PAD_LINK_OK)
+    recording->teePad_ = Adopt(gst_element_request_pad_simple(tee, "src_%u"));
+    if (!recording->teePad_ || gst_pad_link(recording->teePad_.get(), queueSink.get()) != GST_PAD_LINK_OK)
         return nullptr;
     return recording;
 }
@@ -189,15 +189,15 @@ std::unique_ptr<NetworkRecording> NetworkRecording::Start(GstElement* pipeline, 
 std::shared_ptr<FileBranchGuard> NetworkRecording::MakeGuard() const
 {
     std::vector<GstElement*> elements;
-    for (const GstElementRef& element : branch)
+    for (const GstElementRef& element : branch_)
         elements.push_back(element.get());
-    GstPadRef entry = Adopt(gst_element_get_static_pad(branch.front().get(), "sink"));
-    return std::make_shared<FileBranchGuard>(teePad.get(), entry.get(), elements);
+    GstPadRef entry = Adopt(gst_element_get_static_pad(branch_.front().get(), "sink"));
+    return std::make_shared<FileBranchGuard>(teePad_.get(), entry.get(), elements);
 }
 
 bool NetworkRecording::Owns(const std::string& elementName) const
 {
-    for (const GstElementRef& element : branch)
+    for (const GstElementRef& element : branch_)
         if (GST_OBJECT_NAME(element.get()) == elementName)
             return true;
     return false;
@@ -205,12 +205,12 @@ bool NetworkRecording::Owns(const std::string& elementName) const
 
 NetworkRecording::Ending NetworkRecording::Stop(int timeoutMs, std::stop_token stop)
 {
-    if (stopped)
-        return ending;
-    stopped = true;
-    if (teePad && !branch.empty()) {
-        GstPadRef queueSink = Adopt(gst_element_get_static_pad(branch.front().get(), "sink"));
-        gst_pad_unlink(teePad.get(), queueSink.get());  // nothing when a guard cut it already
+    if (stopped_)
+        return ending_;
+    stopped_ = true;
+    if (teePad_ && !branch_.empty()) {
+        GstPadRef queueSink = Adopt(gst_element_get_static_pad(branch_.front().get(), "sink"));
+        gst_pad_unlink(teePad_.get(), queueSink.get());  // nothing when a guard cut it already
         // A branch that failed gets no end of stream: it could only fail again.
         if (timeoutMs > 0) {
             // A frame still passing the key-frame gate holds the entry's stream lock: once the
@@ -218,56 +218,56 @@ NetworkRecording::Ending NetworkRecording::Stop(int timeoutMs, std::stop_token s
             GST_PAD_STREAM_LOCK(queueSink.get());
             GST_PAD_STREAM_UNLOCK(queueSink.get());
             if (!HasBegun())
-                ending = Ending::NoPicture;
+                ending_ = Ending::NoPicture;
             else if (DrainBranch(queueSink.get(), timeoutMs, stop))
-                ending = Ending::Complete;
+                ending_ = Ending::Complete;
         }
     }
     RemoveBranch();
-    if (ending == Ending::NoPicture)
+    if (ending_ == Ending::NoPicture)
         RemoveFileWithoutPicture();
-    return ending;
+    return ending_;
 }
 
 bool NetworkRecording::DrainBranch(GstPad* entry, int timeoutMs, std::stop_token stop)
 {
     // A paused writer would wait for the graph to play before it takes the muxer's last writes
     // (index, duration, sizes): the branch, off the tee now, plays on its own until its end.
-    for (auto element = branch.rbegin(); element != branch.rend(); ++element) {
+    for (auto element = branch_.rbegin(); element != branch_.rend(); ++element) {
         gst_element_set_locked_state(element->get(), TRUE);
         gst_element_set_state(element->get(), GST_STATE_PLAYING);
     }
-    if (factsSource) {
-        gst_element_set_locked_state(factsSource.get(), TRUE);
-        gst_element_set_state(factsSource.get(), GST_STATE_PLAYING);
+    if (factsSource_) {
+        gst_element_set_locked_state(factsSource_.get(), TRUE);
+        gst_element_set_state(factsSource_.get(), GST_STATE_PLAYING);
     }
     gst_pad_send_event(entry, gst_event_new_eos());
     // After the video's end: the last frame's facts are already queued ahead of it.
-    if (factsSource)
-        gst_app_src_end_of_stream(GST_APP_SRC(factsSource.get()));
-    return fileEnd->Wait(timeoutMs, stop);
+    if (factsSource_)
+        gst_app_src_end_of_stream(GST_APP_SRC(factsSource_.get()));
+    return fileEnd_->Wait(timeoutMs, stop);
 }
 
 void NetworkRecording::RemoveBranch()
 {
-    fileEnd.reset();
+    fileEnd_.reset();
     // Downstream first: a thread waiting in the writer is released before its upstream stops.
     // Locked first, so that a state change of the graph meanwhile cannot start them again.
-    for (auto element = branch.rbegin(); element != branch.rend(); ++element) {
+    for (auto element = branch_.rbegin(); element != branch_.rend(); ++element) {
         gst_element_set_locked_state(element->get(), TRUE);
         gst_element_set_state(element->get(), GST_STATE_NULL);
-        gst_bin_remove(GST_BIN(pipeline.get()), element->get());
+        gst_bin_remove(GST_BIN(pipeline_.get()), element->get());
     }
-    branch.clear();
-    if (factsSource) {
-        gst_element_set_locked_state(factsSource.get(), TRUE);
-        gst_element_set_state(factsSource.get(), GST_STATE_NULL);
-        gst_bin_remove(GST_BIN(pipeline.get()), factsSource.get());
-        factsSource.reset();
+    branch_.clear();
+    if (factsSource_) {
+        gst_element_set_locked_state(factsSource_.get(), TRUE);
+        gst_element_set_state(factsSource_.get(), GST_STATE_NULL);
+        gst_bin_remove(GST_BIN(pipeline_.get()), factsSource_.get());
+        factsSource_.reset();
     }
-    if (teePad) {
-        gst_element_release_request_pad(tee.get(), teePad.get());
-        teePad.reset();
+    if (teePad_) {
+        gst_element_release_request_pad(tee_.get(), teePad_.get());
+        teePad_.reset();
     }
 }
 
@@ -275,8 +275,8 @@ void NetworkRecording::RemoveFileWithoutPicture() const
 {
     // Only a file this recording made: a device or a pipe named as the target stays.
     std::error_code error;
-    if (std::filesystem::is_regular_file(path, error))
-        std::filesystem::remove(path, error);
+    if (std::filesystem::is_regular_file(path_, error))
+        std::filesystem::remove(path_, error);
 }
 
 NetworkRecording::~NetworkRecording()

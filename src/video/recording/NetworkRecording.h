@@ -53,7 +53,7 @@ public:
     NetworkRecording& operator=(const NetworkRecording&) = delete;
 
     // True once the first frame the file keeps has arrived (coded video: the first key frame).
-    bool HasBegun() const { return begun->load(); }
+    bool HasBegun() const { return begun_->load(); }
 
     // A guard that cuts this recording off the tee when one of its elements fails.
     std::shared_ptr<FileBranchGuard> MakeGuard() const;
@@ -80,17 +80,17 @@ private:
     void RemoveBranch();
     void RemoveFileWithoutPicture() const;
 
-    GstElementRef pipeline;
-    GstElementRef tee;
-    GstPadRef teePad;
-    std::vector<GstElementRef> branch;  // upstream first
-    GstElementRef factsSource;          // appsrc of the facts track (raw video only)
-    FactsSource facts;
-    std::unique_ptr<EndOfStreamLatch> fileEnd;
-    std::string path;
-    int rateNumerator = 0;  // 0: the stream's caps go on as they are
-    int rateDenominator = 1;
-    bool stopped = false;
-    Ending ending = Ending::CutShort;
-    std::shared_ptr<std::atomic<bool>> begun = std::make_shared<std::atomic<bool>>(false);
+    GstElementRef pipeline_;
+    GstElementRef tee_;
+    GstPadRef teePad_;
+    std::vector<GstElementRef> branch_;  // upstream first
+    GstElementRef factsSource_;          // appsrc of the facts track (raw video only)
+    FactsSource facts_;
+    std::unique_ptr<EndOfStreamLatch> fileEnd_;
+    std::string path_;
+    int rateNumerator_ = 0;  // 0: the stream's caps go on as they are
+    int rateDenominator_ = 1;
+    bool stopped_ = false;
+    Ending ending_ = Ending::CutShort;
+    std::shared_ptr<std::atomic<bool>> begun_ = std::make_shared<std::atomic<bool>>(false);
 };

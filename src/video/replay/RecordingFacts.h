@@ -56,16 +56,16 @@ class SharedRecordingFacts {
 public:
     void Set(const RecordingFacts& value)
     {
-        std::lock_guard lock(mutex);
-        facts = value;
+        std::lock_guard lock(mutex_);
+        facts_ = value;
     }
     RecordingFacts Get() const
     {
-        std::lock_guard lock(mutex);
-        return facts;
+        std::lock_guard lock(mutex_);
+        return facts_;
     }
 
 private:
-    mutable std::mutex mutex;
-    RecordingFacts facts;
+    mutable std::mutex mutex_;
+    RecordingFacts facts_;
 };

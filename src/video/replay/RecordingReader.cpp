@@ -236,14 +236,14 @@ RecordingReader::Opened RecordingReader::Open(const std::string& path)
         return fail(RecordingProblem::OtherFormat, KindName(scan.videoKind));
 
     std::unique_ptr<RecordingReader> reader(new RecordingReader);
-    reader->path = path;
-    reader->frameTimes = std::move(scan.frameTimes);
-    std::sort(reader->frameTimes.begin(), reader->frameTimes.end());
-    reader->frameTimes.erase(std::unique(reader->frameTimes.begin(), reader->frameTimes.end()),
-                             reader->frameTimes.end());
-    reader->firstTimeNs = reader->frameTimes.front();
-    reader->factsByTime = std::move(scan.facts);
-    reader->readToTheEnd = !error.has_value();
+    reader->path_ = path;
+    reader->frameTimes_ = std::move(scan.frameTimes);
+    std::sort(reader->frameTimes_.begin(), reader->frameTimes_.end());
+    reader->frameTimes_.erase(std::unique(reader->frameTimes_.begin(), reader->frameTimes_.end()),
+                             reader->frameTimes_.end());
+    reader->firstTimeNs_ = reader->frameTimes_.front();
+    reader->factsByTime_ = std::move(scan.facts);
+    reader->readToTheEnd_ = !error.has_value();
     std::string decodeError;
     if (!reader->StartDecoding(decodeError))
         return fail(RecordingProblem::CannotRead, decodeError);
@@ -253,7 +253,7 @@ RecordingReader::Opened RecordingReader::Open(const std::string& path)
         return fail(RecordingProblem::NoFrames, "its first frame cannot be decoded");
     if (first->counts.empty())
         return fail(RecordingProblem::OtherFormat, "colour video");
-    reader->lastIndex = -1;  // the first step reads the first frame again
+    reader->lastIndex_ = -1;  // the first step reads the first frame again
     opened.reader = std::move(reader);
     return opened;
 }
@@ -261,21 +261,21 @@ RecordingReader::Opened RecordingReader::Open(const std::string& path)
 bool RecordingReader::StartDecoding(std::string& error)
 {
     GstElementRef decoder = MakeElement("avdec_ffv1");
-    frameSink = MakeElement("appsink");
-    if (!decoder || !frameSink) {
+    frameSink_ = MakeElement("appsink");
+    if (!decoder || !frameSink_) {
         error = "GStreamer's FFV1 decoder (gstreamer1.0-libav) is missing";
         return false;
     }
-    pipeline = DemuxPipeline(path, G_CALLBACK(&OnDecodePad), decoder.get());
-    if (!pipeline || !gst_bin_add(GST_BIN(pipeline.get()), decoder.get()) ||
-        !gst_bin_add(GST_BIN(pipeline.get()), frameSink.get()) || !gst_element_link(decoder.get(), frameSink.get())) {
+    pipeline_ = DemuxPipeline(path_, G_CALLBACK(&OnDecodePad), decoder.get());
+    if (!pipeline_ || !gst_bin_add(GST_BIN(pipeline_.get()), decoder.get()) ||
+        !gst_bin_add(GST_BIN(pipeline_.get()), frameSink_.get()) || !gst_element_link(decoder.get(), frameSink_.get())) {
         error = "the decoding pipeline cannot be built";
         return false;
     }
-    g_object_set(frameSink.get(), "sync", FALSE, "max-buffers", 4u, nullptr);
-    if (gst_element_set_state(pipeline.get(), GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE ||
-        gst_element_get_state(pipeline.get(), nullptr, nullptr, kFrameWait) == GST_STATE_CHANGE_FAILURE ||
-        gst_element_set_state(pipeline.get(), GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
+    g_object_set(frameSink_.get(), "sync", FALSE, "max-buffers", 4u, nullptr);
+    if (gst_element_set_state(pipeline_.get(), GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE ||
+        gst_element_get_state(pipeline_.get(), nullptr, nullptr, kFrameWait) == GST_STATE_CHANGE_FAILURE ||
+        gst_element_set_state(pipeline_.get(), GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
         error = "the decoding pipeline does not start";
         return false;
     }
@@ -284,21 +284,21 @@ bool RecordingReader::StartDecoding(std::string& error)
 
 RecordingReader::~RecordingReader()
 {
-    if (pipeline)
-        gst_element_set_state(pipeline.get(), GST_STATE_NULL);
+    if (pipeline_)
+        gst_element_set_state(pipeline_.get(), GST_STATE_NULL);
 }
 
 int RecordingReader::FrameAtTime(std::int64_t timeNs) const
 {
-    const auto after = std::upper_bound(frameTimes.begin(), frameTimes.end(), firstTimeNs + timeNs);
-    return after == frameTimes.begin() ? 0 : static_cast<int>(after - frameTimes.begin()) - 1;
+    const auto after = std::upper_bound(frameTimes_.begin(), frameTimes_.end(), firstTimeNs_ + timeNs);
+    return after == frameTimes_.begin() ? 0 : static_cast<int>(after - frameTimes_.begin()) - 1;
 }
 
 std::optional<RecordingFacts> RecordingReader::FactsAt(std::int64_t fileTimeNs) const
 {
-    const auto after = std::upper_bound(factsByTime.begin(), factsByTime.end(), fileTimeNs,
+    const auto after = std::upper_bound(factsByTime_.begin(), factsByTime_.end(), fileTimeNs,
                                         [](std::int64_t time, const auto& entry) { return time < entry.first; });
-    if (after == factsByTime.begin())
+    if (after == factsByTime_.begin())
         return std::nullopt;
     return std::prev(after)->second;
 }
@@ -307,15 +307,15 @@ std::optional<RecordedFrame> RecordingReader::Frame(int index)
 {
     if (index < 0 || index >= FrameCount())
         return std::nullopt;
-    if (index != lastIndex + 1 || lastIndex < 0) {
+    if (index != lastIndex_ + 1 || lastIndex_ < 0) {
         const auto seekFlags = static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE);
-        if (!gst_element_seek_simple(pipeline.get(), GST_FORMAT_TIME, seekFlags, frameTimes[index]))
+        if (!gst_element_seek_simple(pipeline_.get(), GST_FORMAT_TIME, seekFlags, frameTimes_[index]))
             return std::nullopt;
     }
     // Frames before the one wanted (the seek lands on it; a step may find one the file repeats).
     while (std::optional<RecordedFrame> frame = PullFrame()) {
         if (frame->index >= index) {
-            lastIndex = frame->index;
+            lastIndex_ = frame->index;
             return frame;
         }
     }
@@ -324,12 +324,12 @@ std::optional<RecordedFrame> RecordingReader::Frame(int index)
 
 std::optional<RecordedFrame> RecordingReader::Next()
 {
-    return Frame(lastIndex + 1);
+    return Frame(lastIndex_ + 1);
 }
 
 std::optional<RecordedFrame> RecordingReader::PullFrame()
 {
-    GstSampleRef sample(gst_app_sink_try_pull_sample(GST_APP_SINK(frameSink.get()), kFrameWait));
+    GstSampleRef sample(gst_app_sink_try_pull_sample(GST_APP_SINK(frameSink_.get()), kFrameWait));
     if (!sample)
         return std::nullopt;
     GstBuffer* buffer = gst_sample_get_buffer(sample.get());
@@ -338,9 +338,9 @@ std::optional<RecordedFrame> RecordingReader::PullFrame()
         return std::nullopt;
     RecordedFrame frame;
     const auto fileTime = static_cast<std::int64_t>(GST_BUFFER_PTS(buffer));
-    const auto at = std::lower_bound(frameTimes.begin(), frameTimes.end(), fileTime);
-    frame.index = static_cast<int>(at - frameTimes.begin());
-    frame.timeNs = fileTime - firstTimeNs;
+    const auto at = std::lower_bound(frameTimes_.begin(), frameTimes_.end(), fileTime);
+    frame.index = static_cast<int>(at - frameTimes_.begin());
+    frame.timeNs = fileTime - firstTimeNs_;
     frame.facts = FactsAt(fileTime);
     if (GST_VIDEO_INFO_FORMAT(&info) != GST_VIDEO_FORMAT_GRAY16_LE)
         return frame;  // no counts: another kind of video

@@ -55,14 +55,14 @@ public:
     RecordingReader(const RecordingReader&) = delete;
     RecordingReader& operator=(const RecordingReader&) = delete;
 
-    int FrameCount() const { return static_cast<int>(frameTimes.size()); }
+    int FrameCount() const { return static_cast<int>(frameTimes_.size()); }
     // Each frame's time from the first frame, in order.
-    const std::vector<std::int64_t>& FrameTimes() const { return frameTimes; }
+    const std::vector<std::int64_t>& FrameTimes() const { return frameTimes_; }
     // False when the demuxer stopped on an error before the file's end (a frame cut in two at
     // the end of a file cut short, or damage): the frames before it are read.
-    bool ReadToTheEnd() const { return readToTheEnd; }
+    bool ReadToTheEnd() const { return readToTheEnd_; }
     // True when the file carries facts (a recording made before carries none).
-    bool HasFacts() const { return !factsByTime.empty(); }
+    bool HasFacts() const { return !factsByTime_.empty(); }
     // The frame at or just before timeNs from the first frame (0 before the first).
     int FrameAtTime(std::int64_t timeNs) const;
 
@@ -77,14 +77,14 @@ private:
     std::optional<RecordedFrame> PullFrame();
     std::optional<RecordingFacts> FactsAt(std::int64_t fileTimeNs) const;
 
-    std::string path;
-    std::vector<std::int64_t> frameTimes;  // file times (as the demuxer stamps them), then made relative
-    std::int64_t firstTimeNs = 0;
-    std::vector<std::pair<std::int64_t, RecordingFacts>> factsByTime;  // file times; changes only
-    bool readToTheEnd = false;
-    GstElementRef pipeline;
-    GstElementRef frameSink;
-    int lastIndex = -1;
+    std::string path_;
+    std::vector<std::int64_t> frameTimes_;  // file times (as the demuxer stamps them), then made relative
+    std::int64_t firstTimeNs_ = 0;
+    std::vector<std::pair<std::int64_t, RecordingFacts>> factsByTime_;  // file times; changes only
+    bool readToTheEnd_ = false;
+    GstElementRef pipeline_;
+    GstElementRef frameSink_;
+    int lastIndex_ = -1;
 };
 
 // The sentence of a problem with the file at path, for messages.

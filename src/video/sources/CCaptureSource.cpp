@@ -62,7 +62,7 @@ GstElementRef CCaptureSource::MakeProducer(const CaptureDeviceEntry& device)
         g_object_set(pattern.get(), "is-live", TRUE, nullptr);
         gst_util_set_object_arg(G_OBJECT(pattern.get()), "pattern", "ball");
         if (!device.jpegTestPattern) {
-            capabilities = TestPatternCapabilities();
+            capabilities_ = TestPatternCapabilities();
             return pattern;
         }
         // A camera that sends MJPEG: the pattern encoded, inside a bin of its own.
@@ -74,12 +74,12 @@ GstElementRef CCaptureSource::MakeProducer(const CaptureDeviceEntry& device)
         gst_element_link(pattern.get(), encoder.get());
         GstPadRef encoded = Adopt(gst_element_get_static_pad(encoder.get(), "src"));
         gst_element_add_pad(producer.get(), gst_ghost_pad_new("src", encoded.get()));
-        capabilities = JpegTestPatternCapabilities();
+        capabilities_ = JpegTestPatternCapabilities();
         return producer;
     }
     const CaptureAccessProblem access = CaptureAccessProblemOfErrno(OpenErrorOf(device.node));
     if (access != CaptureAccessProblem::None) {
-        problem = CaptureAccessMessage(access, device.friendlyName, device.node);
+        problem_ = CaptureAccessMessage(access, device.friendlyName, device.node);
         return {};
     }
     GstElementRef producer;
@@ -94,24 +94,24 @@ GstElementRef CCaptureSource::MakeProducer(const CaptureDeviceEntry& device)
         if (producer)
             g_object_set(producer.get(), "guid", GuidText(device.guid).c_str(), nullptr);
         else
-            problem = "The IEEE-1394 camera \"" + device.friendlyName +
+            problem_ = "The IEEE-1394 camera \"" + device.friendlyName +
                       "\" cannot be played: GStreamer's IIDC source (dc1394src, package "
                       "gstreamer1.0-plugins-bad) is not installed.";
         break;
     case CaptureBus::Dv1394:
         producer = MakeDvProducer(device.guid);
         if (!producer)
-            problem = "The IEEE-1394 device \"" + device.friendlyName +
+            problem_ = "The IEEE-1394 device \"" + device.friendlyName +
                       "\" cannot be played: GStreamer's DV elements (dv1394src, dvdemux, dvdec, package "
                       "gstreamer1.0-plugins-good) are not installed.";
         break;
     }
     if (producer)
-        capabilities = ProbeCapabilities(producer.get());
+        capabilities_ = ProbeCapabilities(producer.get());
     return producer;
 }
 
-CCaptureSource::CCaptureSource(const CaptureDeviceEntry& device) : device(device)
+CCaptureSource::CCaptureSource(const CaptureDeviceEntry& device) : device_(device)
 {
     GstElementRef producer = MakeProducer(device);
     GstElementRef filter = MakeElement("capsfilter", "format");
@@ -122,10 +122,10 @@ CCaptureSource::CCaptureSource(const CaptureDeviceEntry& device) : device(device
     if (!gst_element_link(producer.get(), filter.get()))
         return;
     GstPadRef filterSource = Adopt(gst_element_get_static_pad(filter.get(), "src"));
-    ghost = gst_ghost_pad_new("src", filterSource.get());
-    gst_element_add_pad(newBin.get(), ghost);
-    formatFilter = filter.get();
-    bin = std::move(newBin);
+    ghost_ = gst_ghost_pad_new("src", filterSource.get());
+    gst_element_add_pad(newBin.get(), ghost_);
+    formatFilter_ = filter.get();
+    bin_ = std::move(newBin);
 }
 
 std::vector<Capability> CCaptureSource::ProbeCapabilities(GstElement* producer)
@@ -143,80 +143,80 @@ std::vector<Capability> CCaptureSource::ProbeCapabilities(GstElement* producer)
 bool CCaptureSource::PlaceDecoder(const MediaSubtype& subtype)
 {
     const char* wanted = CaptureDecoderFor(subtype);
-    if (decoder != nullptr) {
+    if (decoder_ != nullptr) {
         if (wanted != nullptr)
             return true;  // one decoder serves every compressed format offered
-        gst_ghost_pad_set_target(GST_GHOST_PAD(ghost), nullptr);
-        gst_element_set_state(decoder, GST_STATE_NULL);
-        gst_bin_remove(GST_BIN(bin.get()), decoder);  // unlinks it from the filter
-        decoder = nullptr;
-        GstPadRef filterSource = Adopt(gst_element_get_static_pad(formatFilter, "src"));
-        gst_ghost_pad_set_target(GST_GHOST_PAD(ghost), filterSource.get());
+        gst_ghost_pad_set_target(GST_GHOST_PAD(ghost_), nullptr);
+        gst_element_set_state(decoder_, GST_STATE_NULL);
+        gst_bin_remove(GST_BIN(bin_.get()), decoder_);  // unlinks it from the filter
+        decoder_ = nullptr;
+        GstPadRef filterSource = Adopt(gst_element_get_static_pad(formatFilter_, "src"));
+        gst_ghost_pad_set_target(GST_GHOST_PAD(ghost_), filterSource.get());
         return true;
     }
     if (wanted == nullptr)
         return true;
     GstElementRef made = MakeElement(wanted, "Capture Decoder");
-    if (!made || !gst_bin_add(GST_BIN(bin.get()), made.get()))
+    if (!made || !gst_bin_add(GST_BIN(bin_.get()), made.get()))
         return false;
     // The ghost pad holds the filter's output until the decoder takes it.
-    gst_ghost_pad_set_target(GST_GHOST_PAD(ghost), nullptr);
-    if (!gst_element_link(formatFilter, made.get())) {
-        gst_bin_remove(GST_BIN(bin.get()), made.get());
-        GstPadRef filterSource = Adopt(gst_element_get_static_pad(formatFilter, "src"));
-        gst_ghost_pad_set_target(GST_GHOST_PAD(ghost), filterSource.get());
+    gst_ghost_pad_set_target(GST_GHOST_PAD(ghost_), nullptr);
+    if (!gst_element_link(formatFilter_, made.get())) {
+        gst_bin_remove(GST_BIN(bin_.get()), made.get());
+        GstPadRef filterSource = Adopt(gst_element_get_static_pad(formatFilter_, "src"));
+        gst_ghost_pad_set_target(GST_GHOST_PAD(ghost_), filterSource.get());
         return false;
     }
     GstPadRef decoded = Adopt(gst_element_get_static_pad(made.get(), "src"));
-    gst_ghost_pad_set_target(GST_GHOST_PAD(ghost), decoded.get());
+    gst_ghost_pad_set_target(GST_GHOST_PAD(ghost_), decoded.get());
     gst_element_sync_state_with_parent(made.get());
-    decoder = made.get();
+    decoder_ = made.get();
     return true;
 }
 
 bool CCaptureSource::ConnectTo(GstElement* downstream)
 {
-    return bin && downstream && gst_element_link(bin.get(), downstream);
+    return bin_ && downstream && gst_element_link(bin_.get(), downstream);
 }
 
 VideoResult CCaptureSource::GetNumberOfCapabilities(std::int32_t& count, std::int32_t& capsBlockSize)
 {
-    count = static_cast<std::int32_t>(capabilities.size());
+    count = static_cast<std::int32_t>(capabilities_.size());
     capsBlockSize = kVideoCapsBlockSize;
     return kVideoOk;
 }
 
 VideoResult CCaptureSource::GetStreamCaps(std::int32_t index, Capability& capability)
 {
-    if (index < 0 || index >= static_cast<std::int32_t>(capabilities.size()))
+    if (index < 0 || index >= static_cast<std::int32_t>(capabilities_.size()))
         return kVideoInvalidArg;
-    capability = capabilities[index];
+    capability = capabilities_[index];
     return kVideoOk;
 }
 
 VideoResult CCaptureSource::GetFormat(Capability& format)
 {
-    if (formatApplied) {
-        format = currentFormat;
+    if (formatApplied_) {
+        format = currentFormat_;
         return kVideoOk;
     }
-    if (capabilities.empty())
+    if (capabilities_.empty())
         return kVideoFail;
-    format = capabilities.front();
+    format = capabilities_.front();
     return kVideoOk;
 }
 
 VideoResult CCaptureSource::SetFormat(const Capability& format)
 {
     GstCapsRef caps = CapsForCapability(format);
-    if (!caps || !formatFilter)
+    if (!caps || !formatFilter_)
         return kVideoInvalidArg;
     if (!PlaceDecoder(format.subtype)) {
         qCWarning(lcVideo) << "no decoder for the capture format" << format.subtype.FourCC().c_str();
         return kVideoFail;
     }
-    g_object_set(formatFilter, "caps", caps.get(), nullptr);
-    currentFormat = format;
-    formatApplied = true;
+    g_object_set(formatFilter_, "caps", caps.get(), nullptr);
+    currentFormat_ = format;
+    formatApplied_ = true;
     return kVideoOk;
 }

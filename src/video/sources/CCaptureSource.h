@@ -26,11 +26,11 @@ class CCaptureSource final : public IVideoSource, public IStreamConfig {
 public:
     explicit CCaptureSource(const CaptureDeviceEntry& device);
 
-    bool IsValid() const { return bin != nullptr; }
+    bool IsValid() const { return bin_ != nullptr; }
     // Why the source is not valid, for the operator; empty when there is no known reason.
-    const std::string& Problem() const { return problem; }
-    const CaptureDeviceEntry& Device() const { return device; }
-    GstElement* Element() override { return bin.get(); }
+    const std::string& Problem() const { return problem_; }
+    const CaptureDeviceEntry& Device() const { return device_; }
+    GstElement* Element() override { return bin_.get(); }
     IStreamConfig* StreamConfig() override { return this; }
     bool ConnectTo(GstElement* downstream) override;
 
@@ -49,13 +49,13 @@ private:
     // Puts the decoder the applied format needs (or none) between the filter and the ghost pad.
     bool PlaceDecoder(const MediaSubtype& subtype);
 
-    CaptureDeviceEntry device;
-    GstElementRef bin;
-    GstElement* formatFilter = nullptr;  // owned by bin
-    GstElement* decoder = nullptr;       // owned by bin, while a compressed format is applied
-    GstPad* ghost = nullptr;             // owned by bin
-    std::vector<Capability> capabilities;
-    bool formatApplied = false;
-    Capability currentFormat;
-    std::string problem;
+    CaptureDeviceEntry device_;
+    GstElementRef bin_;
+    GstElement* formatFilter_ = nullptr;  // owned by bin
+    GstElement* decoder_ = nullptr;       // owned by bin, while a compressed format is applied
+    GstPad* ghost_ = nullptr;             // owned by bin
+    std::vector<Capability> capabilities_;
+    bool formatApplied_ = false;
+    Capability currentFormat_;
+    std::string problem_;
 };

@@ -76,30 +76,30 @@ VideoResult DescribeRtspSource(const std::string& url, std::int64_t timeoutUs, s
 }
 
 CNetworkStreamSource::CNetworkStreamSource(std::uint16_t rtspPort)
-    : rtspSource(MakeElement("rtspsrc", "Video Capture")), port(rtspPort)
+    : rtspSource_(MakeElement("rtspsrc", "Video Capture")), port_(rtspPort)
 {
-    if (!rtspSource)
+    if (!rtspSource_)
         return;
-    g_object_set(rtspSource.get(), "latency", kLatencyMs, nullptr);
-    g_signal_connect(rtspSource.get(), "select-stream", G_CALLBACK(&CNetworkStreamSource::OnSelectStream), this);
-    g_signal_connect(rtspSource.get(), "pad-added", G_CALLBACK(&CNetworkStreamSource::OnPadAdded), this);
+    g_object_set(rtspSource_.get(), "latency", kLatencyMs, nullptr);
+    g_signal_connect(rtspSource_.get(), "select-stream", G_CALLBACK(&CNetworkStreamSource::OnSelectStream), this);
+    g_signal_connect(rtspSource_.get(), "pad-added", G_CALLBACK(&CNetworkStreamSource::OnPadAdded), this);
 }
 
 CNetworkStreamSource::~CNetworkStreamSource()
 {
-    if (rtspSource)
-        g_signal_handlers_disconnect_by_data(rtspSource.get(), this);
+    if (rtspSource_)
+        g_signal_handlers_disconnect_by_data(rtspSource_.get(), this);
 }
 
 VideoResult CNetworkStreamSource::Scan(std::uint32_t address)
 {
-    const std::string url = RtspUrlFor(address, port);
+    const std::string url = RtspUrlFor(address, port_);
     std::string sdp;
-    if (VideoResult result = DescribeRtspSource(url, kScanTimeoutUs, sdp, cancel); Failed(result))
+    if (VideoResult result = DescribeRtspSource(url, kScanTimeoutUs, sdp, cancel_); Failed(result))
         return result;
-    streams = VideoStreamsFromSdp(sdp);
-    formatApplied = false;
-    g_object_set(rtspSource.get(), "location", url.c_str(), nullptr);
+    streams_ = VideoStreamsFromSdp(sdp);
+    formatApplied_ = false;
+    g_object_set(rtspSource_.get(), "location", url.c_str(), nullptr);
     return kVideoOk;
 }
 
@@ -108,51 +108,51 @@ VideoResult CNetworkStreamSource::SetMulticast(std::int32_t multicast)
     const GstRTSPLowerTrans protocols = multicast
         ? GST_RTSP_LOWER_TRANS_UDP_MCAST
         : static_cast<GstRTSPLowerTrans>(GST_RTSP_LOWER_TRANS_UDP | GST_RTSP_LOWER_TRANS_TCP);
-    g_object_set(rtspSource.get(), "protocols", protocols, nullptr);
+    g_object_set(rtspSource_.get(), "protocols", protocols, nullptr);
     return kVideoOk;
 }
 
 VideoResult CNetworkStreamSource::GetNumberOfCapabilities(std::int32_t& count, std::int32_t& capsBlockSize)
 {
-    count = static_cast<std::int32_t>(streams.size());
+    count = static_cast<std::int32_t>(streams_.size());
     capsBlockSize = kVideoCapsBlockSize;
     return kVideoOk;
 }
 
 VideoResult CNetworkStreamSource::GetStreamCaps(std::int32_t index, Capability& capability)
 {
-    if (index < 0 || index >= static_cast<std::int32_t>(streams.size()))
+    if (index < 0 || index >= static_cast<std::int32_t>(streams_.size()))
         return kVideoInvalidArg;
-    capability = streams[index].capability;
+    capability = streams_[index].capability;
     return kVideoOk;
 }
 
 VideoResult CNetworkStreamSource::GetFormat(Capability& format)
 {
-    if (!formatApplied) {
-        if (streams.empty())
+    if (!formatApplied_) {
+        if (streams_.empty())
             return kVideoFail;
-        format = streams.front().capability;
+        format = streams_.front().capability;
         return kVideoOk;
     }
-    format = currentFormat;
+    format = currentFormat_;
     return kVideoOk;
 }
 
 VideoResult CNetworkStreamSource::SetFormat(const Capability& format)
 {
-    for (const SdpVideoStream& stream : streams) {
+    for (const SdpVideoStream& stream : streams_) {
         if (stream.capability.sourceStream != format.sourceStream)
             continue;
-        currentFormat = stream.capability;
+        currentFormat_ = stream.capability;
         if (format.avgTimePerFrame > 0)
-            currentFormat.avgTimePerFrame = format.avgTimePerFrame;
-        formatApplied = true;
-        selectedStream.store(format.sourceStream);
+            currentFormat_.avgTimePerFrame = format.avgTimePerFrame;
+        formatApplied_ = true;
+        selectedStream_.store(format.sourceStream);
         // The camera sends at its highest rate; a slower one is had by letting fewer frames
         // through after decoding, without stopping the stream.
-        const bool slower = currentFormat.avgTimePerFrame > stream.capability.minFrameInterval;
-        rateGate.SetInterval(slower ? currentFormat.avgTimePerFrame * 100 : 0);
+        const bool slower = currentFormat_.avgTimePerFrame > stream.capability.minFrameInterval;
+        rateGate_.SetInterval(slower ? currentFormat_.avgTimePerFrame * 100 : 0);
         return kVideoOk;
     }
     return kVideoInvalidArg;
@@ -160,8 +160,8 @@ VideoResult CNetworkStreamSource::SetFormat(const Capability& format)
 
 std::string CNetworkStreamSource::AppliedEncoding() const
 {
-    const int selected = selectedStream.load();
-    for (const SdpVideoStream& stream : streams)
+    const int selected = selectedStream_.load();
+    for (const SdpVideoStream& stream : streams_)
         if (stream.capability.sourceStream == selected)
             return stream.encodingName;
     return {};
@@ -169,9 +169,9 @@ std::string CNetworkStreamSource::AppliedEncoding() const
 
 bool CNetworkStreamSource::ConnectTo(GstElement* downstream)
 {
-    if (!rtspSource || !downstream)
+    if (!rtspSource_ || !downstream)
         return false;
-    downstreamElement = AddRef(downstream);
+    downstreamElement_ = AddRef(downstream);
     return true;
 }
 
@@ -184,15 +184,15 @@ void CNetworkStreamSource::InstallRateGate(GstPad* decodedPad)
 gboolean CNetworkStreamSource::OnSelectStream(GstElement*, guint number, GstCaps*, gpointer self)
 {
     auto* source = static_cast<CNetworkStreamSource*>(self);
-    return static_cast<int>(number) == source->selectedStream.load();
+    return static_cast<int>(number) == source->selectedStream_.load();
 }
 
 void CNetworkStreamSource::OnPadAdded(GstElement*, GstPad* pad, gpointer self)
 {
     auto* source = static_cast<CNetworkStreamSource*>(self);
-    if (!source->downstreamElement || GST_PAD_DIRECTION(pad) != GST_PAD_SRC)
+    if (!source->downstreamElement_ || GST_PAD_DIRECTION(pad) != GST_PAD_SRC)
         return;
-    GstPadRef sinkPad = Adopt(gst_element_get_static_pad(source->downstreamElement.get(), "sink"));
+    GstPadRef sinkPad = Adopt(gst_element_get_static_pad(source->downstreamElement_.get(), "sink"));
     if (sinkPad && !gst_pad_is_linked(sinkPad.get()))
         gst_pad_link(pad, sinkPad.get());
 }
@@ -203,5 +203,5 @@ GstPadProbeReturn CNetworkStreamSource::OnDecodedBuffer(GstPad*, GstPadProbeInfo
     GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
     const GstClockTime timestamp = GST_BUFFER_PTS(buffer);
     const std::int64_t ns = GST_CLOCK_TIME_IS_VALID(timestamp) ? static_cast<std::int64_t>(timestamp) : -1;
-    return source->rateGate.Admit(ns) ? GST_PAD_PROBE_OK : GST_PAD_PROBE_DROP;
+    return source->rateGate_.Admit(ns) ? GST_PAD_PROBE_OK : GST_PAD_PROBE_DROP;
 }

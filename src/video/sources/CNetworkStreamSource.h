@@ -29,7 +29,7 @@ public:
     explicit CNetworkStreamSource(std::uint16_t rtspPort = kDefaultRtspPort);
     ~CNetworkStreamSource() override;
 
-    GstElement* Element() override { return rtspSource.get(); }
+    GstElement* Element() override { return rtspSource_.get(); }
     IStreamConfig* StreamConfig() override { return this; }
     IRtspSourceControl* RtspControl() override { return this; }
     bool ConnectTo(GstElement* downstream) override;
@@ -38,7 +38,7 @@ public:
 
     VideoResult Scan(std::uint32_t address) override;
     // A stop request ends a Scan waiting for its answer at once (as a failed one).
-    void SetCancel(std::stop_token stop) { cancel = std::move(stop); }
+    void SetCancel(std::stop_token stop) { cancel_ = std::move(stop); }
     VideoResult SetMulticast(std::int32_t multicast) override;
 
     VideoResult GetNumberOfCapabilities(std::int32_t& count, std::int32_t& capsBlockSize) override;
@@ -48,22 +48,22 @@ public:
 
     // The encoding of the applied stream ("H264", "MP4V-ES", "RAW", ...); empty before a scan.
     std::string AppliedEncoding() const;
-    const std::vector<SdpVideoStream>& Streams() const { return streams; }
+    const std::vector<SdpVideoStream>& Streams() const { return streams_; }
 
 private:
     static gboolean OnSelectStream(GstElement*, guint number, GstCaps*, gpointer self);
     static void OnPadAdded(GstElement*, GstPad* pad, gpointer self);
     static GstPadProbeReturn OnDecodedBuffer(GstPad*, GstPadProbeInfo* info, gpointer self);
 
-    GstElementRef rtspSource;
-    std::uint16_t port;
-    std::vector<SdpVideoStream> streams;
-    std::stop_token cancel;
-    bool formatApplied = false;
-    Capability currentFormat;
-    std::atomic<int> selectedStream{0};
-    GstElementRef downstreamElement;
-    FrameRateGate rateGate;
+    GstElementRef rtspSource_;
+    std::uint16_t port_;
+    std::vector<SdpVideoStream> streams_;
+    std::stop_token cancel_;
+    bool formatApplied_ = false;
+    Capability currentFormat_;
+    std::atomic<int> selectedStream_{0};
+    GstElementRef downstreamElement_;
+    FrameRateGate rateGate_;
 };
 
 // RTSP DESCRIBE of url; the session description text of the answer. A stop request ends the wait

@@ -9,12 +9,12 @@
 class FrameRateGate {
 public:
     // interval in nanoseconds; 0 or less lets every frame through.
-    void SetInterval(std::int64_t intervalNs) { interval.store(intervalNs); }
-    std::int64_t Interval() const { return interval.load(); }
+    void SetInterval(std::int64_t intervalNs) { interval_.store(intervalNs); }
+    std::int64_t Interval() const { return interval_.load(); }
     // timestampNs < 0: unknown time, always let through.
     bool Admit(std::int64_t timestampNs);
 
 private:
-    std::atomic<std::int64_t> interval{0};
-    std::int64_t nextDue = -1;
+    std::atomic<std::int64_t> interval_{0};
+    std::int64_t nextDue_ = -1;
 };

@@ -1,5 +1,6 @@
 #include "CChildView.h"
 #include "CMainFrame.h"
+#include "HeldKey.h"
 #include "CameraKeys.h"
 #include "CDevice.h"
 #include "CommandIds.h"
@@ -62,18 +63,6 @@ public:
     }
     QStringList offered;
 };
-
-// A key held down as X delivers it: a press, then release and press pairs both marked as
-// auto-repeat, then the real release.
-void HoldKey(QWindow* window, Qt::Key key, int repeats)
-{
-    QTest::simulateEvent(window, true, key, Qt::NoModifier, QString(), false);
-    for (int i = 0; i < repeats; ++i) {
-        QTest::simulateEvent(window, false, key, Qt::NoModifier, QString(), true);
-        QTest::simulateEvent(window, true, key, Qt::NoModifier, QString(), true);
-    }
-    QTest::simulateEvent(window, false, key, Qt::NoModifier, QString(), false);
-}
 
 // A camera current, not played: an entry added by address, 127.0.1.2, where nothing listens.
 bool MakeCameraCurrent(CMainFrame& frame)

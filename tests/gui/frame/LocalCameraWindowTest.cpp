@@ -3,6 +3,7 @@
 // kernel's control queries). Runs under umockdev-wrapper.
 #include "CDevice.h"
 #include "CMainFrame.h"
+#include "HeldKey.h"
 #include "PlaybackController.h"
 #include "CVMR_Capture.h"
 #include "CameraLink.h"
@@ -13,9 +14,19 @@
 #include "FakeUvcCamera.h"
 #include "TestPatternCamera.h"
 
+#include "CChildView.h"
+#include "CommandIds.h"
+
+#include <QAction>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QStatusBar>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
 
 
 namespace {
@@ -49,6 +60,33 @@ void ListAndSelect(CMainFrame& window)
     window.player().SelectDevice(menuId);
     // The graph is built on the camera session's worker; its result comes back to the window.
     QTest::qWaitFor([&window] { return !window.session().playback().IsBuilding(); }, 15000);
+}
+
+// The window's heartbeat: the longest pause between ticks of a 20 ms timer, and the deepest
+// event loop a tick ran in (a nested loop inside a handler shows as a deeper level).
+struct Heartbeat {
+    Heartbeat()
+    {
+        clock.start();
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            longestPauseMs = std::max(longestPauseMs, clock.restart());
+            deepestLoop = std::max(deepestLoop, QThread::currentThread()->loopLevel());
+        });
+        timer.start(20);
+    }
+    QTimer timer;
+    QElapsedTimer clock;
+    qint64 longestPauseMs = 0;
+    int deepestLoop = 0;
+};
+
+// The first request whose path holds part; the count of requests when there is none.
+std::size_t IndexOf(const std::vector<FakeUvcCamera::Request>& requests, const std::string& part)
+{
+    const auto found = std::find_if(requests.begin(), requests.end(), [&part](const FakeUvcCamera::Request& request) {
+        return request.path.find(part) != std::string::npos;
+    });
+    return static_cast<std::size_t>(found - requests.begin());
 }
 
 }  // namespace
@@ -108,6 +146,41 @@ private slots:
             QCOMPARE(ctl.exitCode(), 1);  // its own answer: the camera's refusal
             QVERIFY(ctl.readAllStandardError().contains("camera refused with code 5"));
         }
+    }
+
+    // A camera that takes two seconds for each answer: its exchanges run one after another on the
+    // camera session's worker, so a key held and a menu command during one return at once, run no
+    // event loop of their own, keep the window ticking, and reach the camera in the order given.
+    void slowCameraNeitherStopsTheWindowNorNestsItsExchanges()
+    {
+        FakeUvcCamera camera;
+        if (!camera.InMockEnvironment())
+            QSKIP("needs umockdev-wrapper (the test is registered to run under it)");
+        std::string error;
+        QVERIFY2(camera.Add("7a3e", "1004", true, error), error.c_str());
+        camera.SetAnswerDelay(std::chrono::milliseconds(2000));
+        CMainFrame window(NoWorkers());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        ListAndSelect(window);
+        window.view()->setFocus();
+        QTRY_COMPARE(camera.Requests().size(), std::size_t{1});  // "bt -b", answered in 2 s
+
+        const int loopLevel = QThread::currentThread()->loopLevel();
+        Heartbeat heartbeat;
+        QElapsedTimer handled;
+        handled.start();
+        HoldKey(window.windowHandle(), Qt::Key_Up, 10);
+        window.Action(CommandId::Freeze)->trigger();
+        QVERIFY2(handled.elapsed() < 300, qPrintable(QString::number(handled.elapsed())));
+
+        // Freeze: ".image.adj.freeze" for this camera generation.
+        QTRY_VERIFY_WITH_TIMEOUT(IndexOf(camera.Requests(), "freeze") < camera.Requests().size(), 20000);
+        const auto requests = camera.Requests();
+        QVERIFY(IndexOf(requests, ".gui.button") < IndexOf(requests, "freeze"));
+        QCOMPARE(camera.Overlaps(), 0);
+        QVERIFY2(heartbeat.longestPauseMs < 300, qPrintable(QString::number(heartbeat.longestPauseMs)));
+        QCOMPARE(heartbeat.deepestLoop, loopLevel);
     }
 
     // A write that reaches nothing still counts as accepted, and the operator reads why.

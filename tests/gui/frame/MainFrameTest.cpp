@@ -391,8 +391,9 @@ void MainFrameTest::cameraTextIsShownAsPlainText()
             box->accept();
         }
     });
+    // The box is shown without waiting for the operator: it is found once events run.
     services.ShowMessage("<b>VEXO</b> &amp; co");
-    QCOMPARE(shownAs, Qt::PlainText);
+    QTRY_COMPARE(shownAs, Qt::PlainText);
 }
 
 QTEST_MAIN(MainFrameTest)

@@ -317,12 +317,13 @@ TEST(AdapterChangeWorkerThreads, PlugAndUnplugRunOnWorkersWhileTheListIsInUse)
         return refresh->devices().Count() == count;
     };
 
+    WorkerGroup workers(AdapterChangeWorker::kStopBound);
     // Events of other adapters start nothing.
-    EXPECT_FALSE(OnNetworkAdapterChange(refresh, {AdapterChange::Arrival, "net#{7}"}));
-    EXPECT_TRUE(OnNetworkAdapterChange(refresh, {AdapterChange::Arrival, "net#VEXO#{7}"}));
+    EXPECT_FALSE(OnNetworkAdapterChange(workers, refresh, {AdapterChange::Arrival, "net#{7}"}));
+    EXPECT_TRUE(OnNetworkAdapterChange(workers, refresh, {AdapterChange::Arrival, "net#VEXO#{7}"}));
     ASSERT_TRUE(waitFor(1));
     EXPECT_EQ(menu->entries().back().label, "10.77.7.2");
-    EXPECT_TRUE(OnNetworkAdapterChange(refresh, {AdapterChange::Removal, "net#VEXO#{7}"}));
+    EXPECT_TRUE(OnNetworkAdapterChange(workers, refresh, {AdapterChange::Removal, "net#VEXO#{7}"}));
     ASSERT_TRUE(waitFor(0));
 }
 

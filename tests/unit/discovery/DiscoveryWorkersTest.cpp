@@ -2,6 +2,11 @@
 #include "DiscoveryWorkers.h"
 #include "FakeDevicesMenu.h"
 #include "FakeFrameServices.h"
+#include "SocketWait.h"
+#include "SubnetScan.h"
+
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -53,6 +58,49 @@ TEST(DiscoveryWorkers, StopWaitsAtMostTheBoundForAStuckBrowseLoop)
     EXPECT_LT(waited, std::chrono::milliseconds(3000));
     release = true;  // let the detached thread finish; it still holds the refresh object
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
+}
+
+// A probe that listens as the real one does, on a socket no answer ever reaches, for far
+// longer than a quit may take.
+class SilentProbe : public ISubnetProbe {
+public:
+    std::vector<NetworkAdapterInfo> ReadAdapters() override
+    {
+        NetworkAdapterInfo adapter;
+        adapter.name = "veth-test";
+        adapter.ipv4Addresses = {"10.77.3.1"};
+        adapter.ipv4PrefixLengths = {24};
+        adapter.up = true;
+        return {adapter};
+    }
+    void ProbeAdapter(const CAdapter&, const std::string&, ScanHitList&) override
+    {
+        int pair[2];
+        ASSERT_EQ(socketpair(AF_UNIX, SOCK_DGRAM, 0, pair), 0);
+        probing = true;
+        WaitForSocket(pair[0], SocketEvent::Readable, Clock::now() + std::chrono::seconds(30));
+        close(pair[0]);
+        close(pair[1]);
+    }
+    std::atomic<bool> probing{false};
+};
+
+// Quitting does not leave a scan pass behind: it is asked to stop and joined within its bound.
+TEST(DiscoveryWorkers, StopEndsAScanPassThatWaitsOnItsSocket)
+{
+    auto refresh = MakeRefresh(std::make_shared<FakeFrameServices>());
+    auto probe = std::make_shared<SilentProbe>();
+    refresh->SetScanServices(probe, nullptr);
+    DiscoveryWorkers workers;
+    workers.Start(refresh);
+    const auto deadline = Clock::now() + std::chrono::seconds(5);
+    while (!probe->probing && Clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(probe->probing.load());
+    const auto started = Clock::now();
+    EXPECT_TRUE(workers.Stop()) << "both threads joined";
+    EXPECT_LT(Clock::now() - started, DiscoveryWorkers::kBrowseEndWait + DiscoveryWorkers::kScanEndWait);
+    EXPECT_EQ(probe.use_count(), 2) << "no thread holds the probe any more";
 }
 
 }  // namespace
