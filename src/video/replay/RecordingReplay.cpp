@@ -154,6 +154,9 @@ void RecordingReplay::Apply(const Command& command)
         speed_ = ClampReplaySpeed(command.speed);
         break;
     }
+    // Nothing plays on after the last frame, however it was reached.
+    if (current_ + 1 >= count)
+        playing_ = false;
     // The times of later frames count from the frame shown now.
     anchor_ = std::max(current_, 0);
     anchorWall_ = Clock::now();
