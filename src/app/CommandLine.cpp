@@ -96,6 +96,9 @@ CommandLine ParseCommandLine(const QStringList& arguments)
     const QStringList files = parser.positionalArguments();
     if (files.size() > 1)
         return Misuse(QStringLiteral("Unexpected argument: %1").arg(files.at(1)));
+    // An address alone is a camera meant without its option, not a file.
+    if (!files.isEmpty() && ParseIPv4(files.first()))
+        return Misuse(QStringLiteral("A camera is given as --camera %1").arg(files.first()));
     for (const QString& value : parser.values(camera)) {
         const std::optional<std::uint32_t> address = ParseIPv4(value);
         if (!address)
