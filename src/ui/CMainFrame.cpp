@@ -22,6 +22,7 @@
 #include "StringTable.h"
 #include "ThermalControls.h"
 #include "MeasurementControls.h"
+#include "RecordingTools.h"
 #include "ReplayControls.h"
 #include "CameraIdentity.h"
 #include "CDevice.h"
@@ -99,6 +100,8 @@ CMainFrame::CMainFrame(Options options)
 CMainFrame::~CMainFrame()
 {
     // Before the capture object and the view it reaches go.
+    delete recordingTools_;
+    recordingTools_ = nullptr;
     delete replay_;
     replay_ = nullptr;
     delete measurement_;
@@ -189,6 +192,13 @@ void CMainFrame::CreateReplayControls()
     hooks.frameShown = [this] { thermal_->RefreshPointer(); };
     replay_ = new ReplayControls(*this, *view_, session().capture().SharedThermal(), std::move(hooks));
     handlers_[ReplayCommandId::OpenRecording] = [this] { replay_->OnOpenRecording(); };
+    RecordingToolHooks tools;
+    tools.regions = [this] { return measurement_->Editor().Regions(); };
+    tools.correction = [this] { return measurement_->Setup().correction; };
+    tools.fahrenheit = [this] { return session().capture().Thermal().Fahrenheit(); };
+    recordingTools_ = new RecordingTools(*this, *replay_, std::move(tools));
+    handlers_[ReplayCommandId::ExportRecording] = [this] { recordingTools_->OnExport(); };
+    handlers_[ReplayCommandId::RegionChart] = [this] { recordingTools_->OnRegionChart(); };
 }
 
 void CMainFrame::OpenRecording(const QString& path)
@@ -270,6 +280,8 @@ void CMainFrame::CreateMenus()
     fileMenu_ = file;
     AddCommand(file, ReplayCommandId::OpenRecording, QStringLiteral("&Open Recording..."))
         ->setShortcut(QKeySequence::Open);
+    AddCommand(file, ReplayCommandId::ExportRecording, QStringLiteral("&Export..."));
+    AddCommand(file, ReplayCommandId::RegionChart, QStringLiteral("&Region Statistics"));
     file->addSeparator();
     AddCommand(file, CommandId::AddDevice, QStringLiteral("Add Device..."));
     AddCommand(file, CommandId::Exit, QStringLiteral("E&xit"));

@@ -28,6 +28,7 @@ class QToolBar;
 class CChildView;
 class CDevice;
 class MeasurementControls;
+class RecordingTools;
 class ReplayControls;
 class ThermalControls;
 class ToolBarButtons;
@@ -107,6 +108,8 @@ public:
     MeasurementControls* measurement() const { return measurement_; }
     // Replaying a recording in the view: its bar and the replay.
     ReplayControls* replay() const { return replay_; }
+    // Export and the regions' statistics over the recording shown.
+    RecordingTools* recordingTools() const { return recordingTools_; }
     ThermalControls* thermalControls() const { return thermal_; }
     // Shows a recording in the view instead of a camera (File > Open Recording...).
     void OpenRecording(const QString& path);
@@ -168,6 +171,7 @@ private:
     ThermalControls* thermal_ = nullptr;
     MeasurementControls* measurement_ = nullptr;
     ReplayControls* replay_ = nullptr;
+    RecordingTools* recordingTools_ = nullptr;
     QMenu* fileMenu_ = nullptr;
     QLabel* recordingIndicator_ = nullptr;
     ICameraTexts& CameraTexts();
