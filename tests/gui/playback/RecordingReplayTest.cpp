@@ -15,19 +15,29 @@
 #include "QtWaitFor.h"
 #include "RawSnapshot.h"
 #include "RecordingReader.h"
+#include "MeasurementControls.h"
+#include "RecordingTools.h"
+#include "RegionChart.h"
 #include "ReplayControls.h"
 #include "StillSceneCamera.h"
 #include "ThermalControls.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QApplication>
 #include <QDir>
+#include <QDockWidget>
 #include <QFile>
 #include <QLabel>
 #include <QMessageBox>
+#include <QMouseEvent>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QSlider>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <chrono>
@@ -85,6 +95,27 @@ struct Window {
         return WaitFor([&] { return Replay().Position().index == index && !Replay().Position().playing; }, 10s);
     }
     QString Status() const { return frame->statusBar()->currentMessage(); }
+    // A click of the left button over frame pixel (x, y).
+    void Click(int x, int y, int width, int height)
+    {
+        CChildView* view = frame->view();
+        const QPoint at = view->contentsRect().topLeft() + ClientPoint(x, y, width, height);
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent event(type, at, view->mapToGlobal(at), Qt::LeftButton,
+                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(view, &event);
+        }
+    }
+    // Runs an export and waits for its outcome.
+    QString Export(const ExportRequest& request, bool cancel = false)
+    {
+        QSignalSpy ended(frame->recordingTools(), &RecordingTools::exportEnded);
+        frame->recordingTools()->StartExport(request);
+        if (cancel)  // as the operator does: the dialog's button
+            frame->recordingTools()->Progress()->findChild<QPushButton*>()->click();
+        WaitFor([&] { return ended.count() > 0; }, 60s);
+        return frame->recordingTools()->LastOutcome();
+    }
     // The point of the view's client area over frame pixel (x, y) of a width x height picture.
     QPoint ClientPoint(int x, int y, int width, int height) const
     {
@@ -102,6 +133,7 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void replaysMeasuresAndSnapshotsTheFrameShown();
+    void exportsFramesAndRegionStatistics();
     void choosingTheCameraPlaysItLiveAgain();
     void aFileCutShortOpensUpToItsLastWholeFrame();
     void filesThatAreNoRecordingAreSaid_data();
@@ -215,6 +247,71 @@ void RecordingReplayTest::replaysMeasuresAndSnapshotsTheFrameShown()
     replay.PlayAction()->trigger();
     QVERIFY(WaitFor([&] { return replay.Position().atEnd; }, 10s));
     QCOMPARE(replay.Position().index, count - 1);
+}
+
+void RecordingReplayTest::exportsFramesAndRegionStatistics()
+{
+    Window window;
+    window.Open(File("ir.mkv"));
+    QVERIFY(window.Replay().IsOpen());
+    const int count = window.Replay().Opened().frameCount;
+    const QString out = window.home.filePath(QStringLiteral("out"));
+    QDir().mkpath(out);
+    const QRegularExpression finished(QStringLiteral("^frame-\\d{6}\\.(tiff|csv)$"));
+
+    // A range of frames, each a whole file.
+    ExportRequest request;
+    request.recording = File("ir.mkv").toStdString();
+    request.folder = out.toStdString();
+    request.format = ExportFormat::Tiff16;
+    request.first = 2;
+    request.last = 4;
+    QCOMPARE(window.Export(request), QStringLiteral("Exported 3 frames to ") + out);
+    QCOMPARE(QDir(out).entryList(QDir::Files),
+             (QStringList{"frame-000002.tiff", "frame-000003.tiff", "frame-000004.tiff"}));
+
+    // Cancelled at once: what was written is whole, nothing half-written stays.
+    request.format = ExportFormat::Csv;
+    request.first = 0;
+    request.last = count - 1;
+    const QString cancelled = window.Export(request, true);
+    QVERIFY2(cancelled.startsWith(QStringLiteral("Export cancelled")), qPrintable(cancelled));
+    const QStringList left = QDir(out).entryList(QDir::Files);
+    for (const QString& name : left)
+        QVERIFY2(finished.match(name).hasMatch(), qPrintable(name));
+    QVERIFY(left.filter(QStringLiteral(".csv")).size() < count);
+
+    // A folder that is not there: said, and nothing written.
+    request.folder = window.home.filePath(QStringLiteral("gone")).toStdString();
+    QVERIFY(window.Export(request).startsWith(QStringLiteral("Export failed: ")));
+    QVERIFY(WaitFor([&] { return window.frame->recordingTools()->Problem() != nullptr; }, 5s));
+    window.frame->recordingTools()->Problem()->close();
+
+    // A spot on the warm blob, plotted over the whole file at the simulator's temperature.
+    if (window.Replay().Position().playing)
+        window.Replay().PlayAction()->trigger();
+    QVERIFY(WaitFor([&] { return window.frame->session().capture().Thermal().FrameSize().first > 0; }, 5s));
+    const auto [width, height] = window.frame->session().capture().Thermal().FrameSize();
+    window.frame->measurement()->SetTool(MeasureTool::Spot);
+    window.Click(camera_->BlobX(), camera_->BlobY(), width, height);
+    QCOMPARE(window.frame->measurement()->Editor().Regions().size(), std::size_t{1});
+    QSignalSpy read(window.frame->recordingTools(), &RecordingTools::chartRead);
+    window.frame->OnCmdMsg(ReplayCommandId::RegionChart);
+    QVERIFY(window.frame->recordingTools()->ChartDock()->isVisible());
+    QVERIFY(WaitFor([&] { return read.count() > 0; }, 60s));
+    const RegionStatistics& statistics = window.frame->recordingTools()->Chart()->Statistics();
+    QCOMPARE(statistics.labels.size(), std::size_t{1});
+    QCOMPARE(static_cast<int>(statistics.maxima[0].size()), count);
+    QVERIFY(statistics.kelvin);
+    for (double maximum : statistics.maxima[0])
+        QVERIFY2(std::abs(maximum - camera_->BlobKelvin()) < 0.006, qPrintable(QString::number(maximum)));
+    const QString csv = window.home.filePath(QStringLiteral("regions.csv"));
+    QCOMPARE(window.frame->recordingTools()->SaveStatistics(csv), QString());
+    QFile saved(csv);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = saved.readAll().trimmed().split('\n');
+    QCOMPARE(lines.first(), QByteArray("frame,time_s,region,unit,minimum,maximum,average"));
+    QCOMPARE(lines.size(), count + 1);
 }
 
 void RecordingReplayTest::choosingTheCameraPlaysItLiveAgain()
