@@ -187,7 +187,6 @@ void RecordingReplay::Push(const RecordedFrame& frame)
         gst_app_src_set_caps(GST_APP_SRC(source_.get()), caps.get());
         // Two frames wait at most: a seek shows at once.
         g_object_set(source_.get(), "max-bytes", static_cast<guint64>(frame.counts.size()) * 2 * 2, nullptr);
-        renderer_->SetExpectedSize(frame.width, frame.height);
     }
     // The scale of the camera's table when the frame was taken (plain signal without facts).
     thermal_->SetScale(frame.Scale());
