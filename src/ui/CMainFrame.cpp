@@ -278,12 +278,13 @@ void CMainFrame::CreateMenus()
 {
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
     fileMenu_ = file;
+    // Add Device stays first; the recordings' commands follow it, Exit stays last.
+    AddCommand(file, CommandId::AddDevice, QStringLiteral("Add Device..."));
     AddCommand(file, ReplayCommandId::OpenRecording, QStringLiteral("&Open Recording..."))
         ->setShortcut(QKeySequence::Open);
     AddCommand(file, ReplayCommandId::ExportRecording, QStringLiteral("&Export..."));
     AddCommand(file, ReplayCommandId::RegionChart, QStringLiteral("&Region Statistics"));
     file->addSeparator();
-    AddCommand(file, CommandId::AddDevice, QStringLiteral("Add Device..."));
     AddCommand(file, CommandId::Exit, QStringLiteral("E&xit"));
 
     devicesPopup_ = menuBar()->addMenu(QStringLiteral("Devices"));
