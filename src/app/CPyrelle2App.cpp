@@ -12,7 +12,7 @@ CPyrelle2App::CPyrelle2App() = default;
 
 CPyrelle2App::~CPyrelle2App() = default;
 
-bool CPyrelle2App::InitInstance(std::vector<std::uint32_t> startupCameras, bool startWorkers)
+bool CPyrelle2App::InitInstance(std::vector<std::uint32_t> startupCameras, bool startWorkers, const QString& recording)
 {
     // The control classes, sockets, OLE and COM need no start-up here: Qt widgets are ready once
     // the application object exists and POSIX sockets need no library initialisation, so the
@@ -23,6 +23,7 @@ bool CPyrelle2App::InitInstance(std::vector<std::uint32_t> startupCameras, bool 
     MainFrameOptions options;
     options.startupCameras = std::move(startupCameras);
     options.startWorkers = startWorkers;
+    options.playAtStart = recording.isEmpty();
     options.cameraStore = [] { return std::make_unique<QSettings>(); };
     mainWindow_ = std::make_unique<CMainFrame>(std::move(options));
     mainWindow_->SetAboutHandler([this] { OnAppAbout(); });
@@ -50,6 +51,8 @@ bool CPyrelle2App::InitInstance(std::vector<std::uint32_t> startupCameras, bool 
 
     mainWindow_->show();
     mainWindow_->repaint();
+    if (!recording.isEmpty())
+        mainWindow_->OpenRecording(recording);
     return true;
 }
 

@@ -16,7 +16,9 @@ public:
     ~CPyrelle2App();
 
     // Start-up: creates and shows the main window, reads the settings. False ends the program.
-    bool InitInstance(std::vector<std::uint32_t> startupCameras, bool startWorkers = true);
+    // recording: a file opened at start, which wins over playing the first camera.
+    bool InitInstance(std::vector<std::uint32_t> startupCameras, bool startWorkers = true,
+                      const QString& recording = QString());
     // Shutdown: destroys the main window (stopping its workers and playback), writes the settings.
     int ExitInstance();
     // Command 57664: the About dialog, modal.

@@ -74,6 +74,9 @@ CommandLine ParseCommandLine(const QStringList& arguments)
         QStringLiteral("Print the diagnostic messages of every area (vexo.link, vexo.video, vexo.discovery, "
                        "vexo.control, vexo.ui) on standard error. QT_LOGGING_RULES chooses finer."));
     parser.addOptions({help, version, camera, verbose});
+    parser.addPositionalArgument(QStringLiteral("FILE"),
+                                 QStringLiteral("A recording (Matroska) to open and replay instead of playing a camera."),
+                                 QStringLiteral("[FILE]"));
 
     if (!parser.parse(arguments))
         return Misuse(parser.errorText());
@@ -90,14 +93,20 @@ CommandLine ParseCommandLine(const QStringList& arguments)
         line.output = program + QStringLiteral(" 2.1.4\n");
         return line;
     }
-    if (!parser.positionalArguments().isEmpty())
-        return Misuse(QStringLiteral("Unexpected argument: %1").arg(parser.positionalArguments().first()));
+    const QStringList files = parser.positionalArguments();
+    if (files.size() > 1)
+        return Misuse(QStringLiteral("Unexpected argument: %1").arg(files.at(1)));
+    // An address alone is a camera meant without its option, not a file.
+    if (!files.isEmpty() && ParseIPv4(files.first()))
+        return Misuse(QStringLiteral("A camera is given as --camera %1").arg(files.first()));
     for (const QString& value : parser.values(camera)) {
         const std::optional<std::uint32_t> address = ParseIPv4(value);
         if (!address)
             return Misuse(QStringLiteral("--camera needs a dotted IPv4 address, not \"%1\"").arg(value));
         line.cameras.push_back(*address);
     }
+    if (!files.isEmpty())
+        line.recording = files.first();
     line.verbose = parser.isSet(verbose);
     return line;
 }

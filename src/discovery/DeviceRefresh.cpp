@@ -106,6 +106,8 @@ void DeviceRefresh::OnDeviceListReady()
     const bool firstIsRemembered =
         std::find(remembered.begin(), remembered.end(), DeviceList::kFirstMenuId) != remembered.end();
 
+    if (!playAtStart_)
+        return;
     if (firstStartupCamera != 0)
         SelectDevice(firstStartupCamera);
     else if (!devices_.IsEmpty() && !firstIsRemembered)

@@ -50,6 +50,9 @@ public:
     // Addresses given on the command line (host byte order); added as manual entries once the
     // enumeration pass has emptied the list, the first of them then selected.
     void SetStartupCameras(std::vector<std::uint32_t> addresses);
+    // Whether the enumeration pass plays the first camera (or the first startup camera); set
+    // before the workers start (a recording opened at start leaves it off).
+    void SetPlayAtStart(bool play) { playAtStart_ = play; }
     // Opens the store where cameras added by address are kept (see RememberedCameras); without
     // one nothing is kept or listed again. Set once before the workers start.
     using CameraStoreOpener = std::function<std::unique_ptr<QSettings>()>;
@@ -101,6 +104,7 @@ private:
     DeviceList devices_;
     IPlayback* playback_ = nullptr;
     std::vector<std::uint32_t> startupCameras_;
+    std::atomic<bool> playAtStart_{true};
     CameraStoreOpener openCameraStore_;
     CaptureDeviceSource captureDevices_ = &ListVideoCaptureDevices;
     std::shared_ptr<ISubnetProbe> probe_;

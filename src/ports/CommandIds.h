@@ -42,3 +42,10 @@ inline constexpr std::uint32_t PaletteRainbow = 32764;
 inline constexpr std::uint32_t GainEqualised = 32765;
 inline constexpr std::uint32_t Fahrenheit = 32766;
 }  // namespace ThermalCommandId
+
+// The recording commands of the File menu.
+namespace ReplayCommandId {
+inline constexpr std::uint32_t OpenRecording = 32757;
+inline constexpr std::uint32_t ExportRecording = 32758;
+inline constexpr std::uint32_t RegionChart = 32759;
+}  // namespace ReplayCommandId

@@ -95,6 +95,16 @@ void CaptureCommands::OnSnapshot()
 {
     if (d_.camera.currentDevice() == nullptr)
         return;
+    SaveSnapshotWith([this](const std::string& path) { return d_.capture.SaveSnapshot(path); });
+}
+
+void CaptureCommands::OnSnapshotOf(CVideoRenderer::ShownFrame frame)
+{
+    SaveSnapshotWith([this, &frame](const std::string& path) { return d_.capture.SaveSnapshot(path, frame); });
+}
+
+void CaptureCommands::SaveSnapshotWith(const std::function<CVMR_Capture::SavedSnapshot(const std::string&)>& save)
+{
     const CaptureFolders folders = d_.folders();
     if (const std::string problem = PrepareCaptureFolder(folders.snapshotPath, folders.picturesDefault);
         !problem.empty()) {
@@ -105,7 +115,7 @@ void CaptureCommands::OnSnapshot()
     const std::string path =
         FreeSnapshotPath(CaptureFilePath(folders.snapshotPath, CaptureFileName(d_.localTime(), ".bmp")), &Exists);
     // The picture and its counts (IR raw) come from the one frame shown now.
-    const CVMR_Capture::SavedSnapshot saved = d_.capture.SaveSnapshot(path);
+    const CVMR_Capture::SavedSnapshot saved = save(path);
     if (saved.frame.picture.isNull()) {
         d_.frame.SetStatusText("Snapshot not saved: " + saved.problem);
         return;

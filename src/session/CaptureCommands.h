@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CVMR_Capture.h"
 #include "PlaybackController.h"
 
 #include <chrono>
@@ -64,6 +65,8 @@ public:
     explicit CaptureCommands(Dependencies dependencies);
 
     void OnSnapshot();
+    // A snapshot of a frame another sink shows (a recording's replay), with or without a camera.
+    void OnSnapshotOf(CVideoRenderer::ShownFrame frame);
     void OnStartCapture();
     void OnStopCapture();
     // Called regularly: keeps the recording indicator up to date and notices a recording that
@@ -82,6 +85,8 @@ private:
     // whether it did (false at once when the folder is not there).
     void StartRecording(const std::string& saying, std::function<void(bool)> started);
     std::int32_t SelectedFormatIndex() const;
+    // Writes a snapshot through save (the bitmap at the path given) and says how it went.
+    void SaveSnapshotWith(const std::function<CVMR_Capture::SavedSnapshot(const std::string&)>& save);
     // Runs work on the graph's worker, then after here while this lives.
     void OnGraph(std::function<void(CVMR_Capture&)> work, std::function<void()> after);
     // The view a build on the worker hands its sink to; none without a view.

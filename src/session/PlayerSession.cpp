@@ -37,6 +37,7 @@ PlayerSession::PlayerSession(PlayerSessionPorts ports, CameraSessionPorts camera
     if (options_.networkDiscovery)
         UseNetworkDiscovery();
     refresh_->SetStartupCameras(std::move(options_.startupCameras));
+    refresh_->SetPlayAtStart(options_.playAtStart);
     refresh_->SetCameraStore(std::move(options_.cameraStore));
     HandCurrentRemovalToUiThread(refresh_->devices(), ports_.frame,
                                  {[this] { camera_->playback().StopAfterRemoval(); }, ports_.currentRemoved});

@@ -25,6 +25,8 @@ struct PlayerSessionOptions {
     std::function<std::unique_ptr<QSettings>()> cameraStore;
     // Start the discovery workers (tests of the bare window may leave them off).
     bool startWorkers = true;
+    // Play the first camera found (or given) at start; off when a recording is opened at start.
+    bool playAtStart = true;
     // Probe and browse the machine's networks (subnet scan, DNS-SD). Tests that run in the
     // machine's own network namespace switch it off: discovery traffic belongs inside test
     // namespaces only.

@@ -22,6 +22,8 @@
 #include "StringTable.h"
 #include "ThermalControls.h"
 #include "MeasurementControls.h"
+#include "RecordingTools.h"
+#include "ReplayControls.h"
 #include "CameraIdentity.h"
 #include "CDevice.h"
 #include "ToolBarButtons.h"
@@ -70,6 +72,7 @@ CMainFrame::CMainFrame(Options options)
     CreateSession(std::move(options));
     CreateThermalControls();
     CreateMeasurementControls();
+    CreateReplayControls();
     InstallCommandHandlers();
     ConnectFocusButtons();
     UpdateCommandStates();
@@ -97,6 +100,10 @@ CMainFrame::CMainFrame(Options options)
 CMainFrame::~CMainFrame()
 {
     // Before the capture object and the view it reaches go.
+    delete recordingTools_;
+    recordingTools_ = nullptr;
+    delete replay_;
+    replay_ = nullptr;
     delete measurement_;
     measurement_ = nullptr;
     player_->Quit();
@@ -133,8 +140,13 @@ void CMainFrame::CreateSession(Options options)
                            [this](bool playbackStopped) { OnCurrentDeviceRemoved(playbackStopped); }},
         std::move(cameraPorts), std::move(settings), std::move(options));
     keyHandler_ = &session().cameraKeys();
-    view_->SetBackgroundPainter(
-        [this](QPainter& painter) { return Succeeded(session().capture().PaintVideo(view_, painter)); });
+    view_->SetBackgroundPainter([this](QPainter& painter) {
+        // A recording shown is painted by its own sink; a camera's by the video object.
+        if (replay_ && replay_->IsOpen())
+            return view_->Renderer() &&
+                   Succeeded(view_->Renderer()->Paint(painter, QRect(QPoint(0, 0), view_->ClientSize())));
+        return Succeeded(session().capture().PaintVideo(view_, painter));
+    });
 }
 
 void CMainFrame::CreateThermalControls()
@@ -168,6 +180,63 @@ void CMainFrame::CreateMeasurementControls()
     hooks.stopRecording = [this] { OnCmdMsg(CommandId::StopCapture); };
     measurement_ = new MeasurementControls(*this, *viewMenu_, *statusBar(), session().capture().Thermal(), *view_,
                                            std::move(hooks));
+}
+
+void CMainFrame::CreateReplayControls()
+{
+    ReplayHooks hooks;
+    // No camera is current while a recording is shown: its keys, texts and formats are off, and
+    // choosing it in the Devices menu plays it again.
+    hooks.leaveCamera = [this] { player_->SelectDevice(0); };
+    hooks.enableCameraCommands = [this](bool enabled) { EnableCameraCommands(enabled); };
+    hooks.frameShown = [this] { thermal_->RefreshPointer(); };
+    replay_ = new ReplayControls(*this, *view_, session().capture().SharedThermal(), std::move(hooks));
+    handlers_[ReplayCommandId::OpenRecording] = [this] { replay_->OnOpenRecording(); };
+    RecordingToolHooks tools;
+    tools.regions = [this] { return measurement_->Editor().Regions(); };
+    tools.correction = [this] { return measurement_->Setup().correction; };
+    tools.fahrenheit = [this] { return session().capture().Thermal().Fahrenheit(); };
+    recordingTools_ = new RecordingTools(*this, *replay_, std::move(tools));
+    handlers_[ReplayCommandId::ExportRecording] = [this] { recordingTools_->OnExport(); };
+    handlers_[ReplayCommandId::RegionChart] = [this] { recordingTools_->OnRegionChart(); };
+}
+
+void CMainFrame::OpenRecording(const QString& path)
+{
+    replay_->Open(path);
+}
+
+bool CMainFrame::IsCameraCommand(std::uint32_t commandId)
+{
+    switch (commandId) {
+    case CommandId::Play:
+    case CommandId::Stop:
+    case CommandId::AutoFocus:
+    case CommandId::FocusFar:
+    case CommandId::FocusNear:
+    case CommandId::StartCapture:
+    case CommandId::StopCapture:
+    case CommandId::AdjustToggle:
+    case CommandId::Freeze:
+    case CommandId::SaveImageInCamera:
+    case CommandId::ImageDescription:
+    case CommandId::TextComments:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CMainFrame::EnableCameraCommands(bool enabled)
+{
+    formatBar_->setEnabled(enabled);
+    if (enabled) {
+        UpdateCommandStates();
+        return;
+    }
+    for (const auto& [id, action] : actions_)
+        if (IsCameraCommand(id))
+            action->setEnabled(false);
 }
 
 void CMainFrame::SetCaptureFolderSource(std::function<CaptureFolders()> folders)
@@ -208,7 +277,14 @@ QAction* CMainFrame::AddCommand(QMenu* menu, std::uint32_t commandId, const QStr
 void CMainFrame::CreateMenus()
 {
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+    fileMenu_ = file;
+    // Add Device stays first; the recordings' commands follow it, Exit stays last.
     AddCommand(file, CommandId::AddDevice, QStringLiteral("Add Device..."));
+    AddCommand(file, ReplayCommandId::OpenRecording, QStringLiteral("&Open Recording..."))
+        ->setShortcut(QKeySequence::Open);
+    AddCommand(file, ReplayCommandId::ExportRecording, QStringLiteral("&Export..."));
+    AddCommand(file, ReplayCommandId::RegionChart, QStringLiteral("&Region Statistics"));
+    file->addSeparator();
     AddCommand(file, CommandId::Exit, QStringLiteral("E&xit"));
 
     devicesPopup_ = menuBar()->addMenu(QStringLiteral("Devices"));
@@ -364,12 +440,24 @@ void CMainFrame::ConnectFocusButtons()
 bool CMainFrame::OnCmdMsg(std::uint32_t commandId)
 {
     if (DeviceRefresh::IsSelectableId(commandId)) {
+        // A camera chosen: live video again instead of the recording.
+        replay_->Close();
         player_->SelectDevice(commandId);
         return true;
     }
     const auto handler = handlers_.find(commandId);
     if (handler == handlers_.end())
         return false;
+    if (replay_ && replay_->IsOpen()) {
+        // A recording shown: no camera to command; a snapshot is of the frame shown.
+        if (IsCameraCommand(commandId))
+            return true;
+        if (commandId == CommandId::Snapshot) {
+            if (RecordingReplay* shown = replay_->Replay())
+                session().captureCommands().OnSnapshotOf(shown->CurrentFrame());
+            return true;
+        }
+    }
     handler->second();
     return true;
 }
@@ -385,7 +473,8 @@ void CMainFrame::UpdateCommandStates()
     for (QAction* action : findChildren<QAction*>()) {
         const QVariant id = action->property("commandId");
         if (id.isValid() && !DeviceRefresh::IsSelectableId(id.toUInt()) && !action->isSeparator())
-            action->setEnabled(IsCommandServed(id.toUInt()));
+            action->setEnabled(IsCommandServed(id.toUInt()) &&
+                               !(replay_ && replay_->IsOpen() && IsCameraCommand(id.toUInt())));
     }
 }
 

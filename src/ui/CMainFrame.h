@@ -28,6 +28,8 @@ class QToolBar;
 class CChildView;
 class CDevice;
 class MeasurementControls;
+class RecordingTools;
+class ReplayControls;
 class ThermalControls;
 class ToolBarButtons;
 class ViewSizer;
@@ -104,6 +106,15 @@ public:
     QLabel* recordingIndicator() const { return recordingIndicator_; }
     // Measuring on the thermal picture: regions, alarms, isotherm, emissivity, span.
     MeasurementControls* measurement() const { return measurement_; }
+    // Replaying a recording in the view: its bar and the replay.
+    ReplayControls* replay() const { return replay_; }
+    // Export and the regions' statistics over the recording shown.
+    RecordingTools* recordingTools() const { return recordingTools_; }
+    ThermalControls* thermalControls() const { return thermal_; }
+    // Shows a recording in the view instead of a camera (File > Open Recording...).
+    void OpenRecording(const QString& path);
+    // The commands that act on a camera, off while a recording is shown.
+    static bool IsCameraCommand(std::uint32_t commandId);
     QAction* Action(std::uint32_t commandId) const;
     DiscoveryWorkers& workers() { return player_->workers(); }
 
@@ -125,6 +136,8 @@ private:
     void CreateSession(Options options);
     void CreateThermalControls();
     void CreateMeasurementControls();
+    void CreateReplayControls();
+    void EnableCameraCommands(bool enabled);
     void InstallCommandHandlers();
     void ConnectFocusButtons();
     // Every half second: the stream watch and the recording indicator.
@@ -157,6 +170,9 @@ private:
     QMenu* viewMenu_ = nullptr;
     ThermalControls* thermal_ = nullptr;
     MeasurementControls* measurement_ = nullptr;
+    ReplayControls* replay_ = nullptr;
+    RecordingTools* recordingTools_ = nullptr;
+    QMenu* fileMenu_ = nullptr;
     QLabel* recordingIndicator_ = nullptr;
     ICameraTexts& CameraTexts();
     ICameraTexts* cameraTexts_ = nullptr;

@@ -49,8 +49,10 @@ QHash<QString, ControlPlaces::Place> ControlPlaces::Places() const
         return Place{QRect(widget->mapTo(window_.data(), rect.topLeft()), rect.size()), widget->isEnabled()};
     };
     for (const QWidget* control : window_->findChildren<QWidget*>()) {
+        // The boxes and buttons, and the view (where scripts point at the picture).
         const bool named = qobject_cast<const QComboBox*>(control) != nullptr
-                           || qobject_cast<const QToolButton*>(control) != nullptr;
+                           || qobject_cast<const QToolButton*>(control) != nullptr
+                           || control->objectName() == QLatin1String("view");
         if (named && !control->objectName().isEmpty())
             places.insert(control->objectName(), placeOf(control, control->rect()));
     }

@@ -51,6 +51,8 @@ public:
     void ReadScale();
     // The text of the pointer pane for a point of the view's client area (none: pointer away).
     void ShowPointer(std::optional<QPoint> at);
+    // The pane again for the pointer where it is (a new frame under a still pointer).
+    void RefreshPointer() { ShowPointer(pointer_); }
     // Once a second: the figures pane, and the scale when a graph began to run.
     void OnTick();
 

@@ -48,7 +48,10 @@ grep -q "<project_license>[^<@]\+</project_license>" "$prefix/share/metainfo/$id
   || { echo "no licence named in the AppStream metadata"; failures=$((failures + 1)); }
 # The entry's icon and command are the installed ones.
 grep -qx "Icon=$id" "$prefix/share/applications/$id.desktop" || { echo "desktop entry names another icon"; failures=$((failures + 1)); }
-grep -qx "Exec=vexo-player" "$prefix/share/applications/$id.desktop" || { echo "desktop entry runs another command"; failures=$((failures + 1)); }
+grep -qx "Exec=vexo-player %f" "$prefix/share/applications/$id.desktop" || { echo "desktop entry runs another command"; failures=$((failures + 1)); }
+# It opens Matroska recordings, without making itself their default player.
+grep -qx "MimeType=video/x-matroska;" "$prefix/share/applications/$id.desktop" || { echo "desktop entry does not list Matroska"; failures=$((failures + 1)); }
+[[ -z "$(find "$prefix" -name 'mimeapps.list' -o -name 'defaults.list')" ]] || { echo "the install claims default applications"; failures=$((failures + 1)); }
 # The installed programs carry no path into the build tree.
 for program in vexo-player vexo-ctl vexo-camsim; do
   if readelf -d "$prefix/bin/$program" | grep -q "R\(UN\)\?PATH"; then

@@ -435,6 +435,11 @@ ThermalView& CVMR_Capture::Thermal() const
     return *d_->thermal_;
 }
 
+std::shared_ptr<ThermalView> CVMR_Capture::SharedThermal() const
+{
+    return d_->thermal_;
+}
+
 void CVMR_Capture::SetRecordingFacts(const RecordingFacts& facts)
 {
     d_->recordingFacts_->Set(facts);

@@ -150,6 +150,8 @@ public:
     // The thermal view of every graph this object builds: palette and gain choices, the newest
     // 16-bit frame of an IR raw stream and the count of frames received. Lives as long as this.
     ThermalView& Thermal() const;
+    // The same, shared with the sinks of graphs made elsewhere (a recording's replay).
+    std::shared_ptr<ThermalView> SharedThermal() const;
 
     // Stop, pause, run and tear down.
     void TearDown();
@@ -183,6 +185,8 @@ public:
     // through GrabImage's buffer. Without a frame nothing is written: a file must never hold
     // pixels from anywhere else. Any thread (GrabImage's buffer has a lock of its own).
     SavedSnapshot SaveSnapshot(const std::string& path);
+    // The same for a frame shown by another sink (a recording's replay).
+    SavedSnapshot SaveSnapshot(const std::string& path, CVideoRenderer::ShownFrame frame);
     // The frame shown (a copy of its picture) with, for IR raw, the 16-bit counts that very
     // frame was made from: a snapshot's bitmap and its counts always come from one frame.
     CVideoRenderer::ShownFrame CurrentFrame() const;

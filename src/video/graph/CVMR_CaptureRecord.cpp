@@ -97,8 +97,13 @@ std::optional<std::vector<std::uint8_t>> CVMR_Capture::SnapshotFile(const QImage
 
 CVMR_Capture::SavedSnapshot CVMR_Capture::SaveSnapshot(const std::string& path)
 {
+    return SaveSnapshot(path, CurrentFrame());
+}
+
+CVMR_Capture::SavedSnapshot CVMR_Capture::SaveSnapshot(const std::string& path, CVideoRenderer::ShownFrame frame)
+{
     SavedSnapshot saved;
-    saved.frame = CurrentFrame();
+    saved.frame = std::move(frame);
     const std::optional<std::vector<std::uint8_t>> file = SnapshotFile(saved.frame.picture);
     if (!file) {
         saved.frame = {};

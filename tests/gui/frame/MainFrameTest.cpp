@@ -143,7 +143,8 @@ void MainFrameTest::menusHoldTheirCommands()
     QCOMPARE(tops, (QStringList{"&File", "Devices", "Options", "&View", "&Help"}));
 
     const QList<QAction*> menus = frame.menuBar()->actions();
-    QCOMPARE(MenuTexts(menus[0]->menu()), (QStringList{"Add Device...", "E&xit"}));
+    QCOMPARE(MenuTexts(menus[0]->menu()), (QStringList{"Add Device...", "&Open Recording...", "&Export...",
+                                                       "&Region Statistics", "-", "E&xit"}));
     QCOMPARE(MenuTexts(menus[1]->menu()), QStringList{"-"});
     QCOMPARE(menus[1]->menu()->actions().last(), frame.Action(CommandId::ScanAgain));
     QCOMPARE(frame.Action(CommandId::ScanAgain)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_R));

@@ -71,6 +71,30 @@ TEST(ParseCommandLine, AnswersHelpAndVersionAndRefusesMisuse)
     EXPECT_FALSE(ParseCommandLine({"vexo-player"}).verbose);
 }
 
+TEST(ParseCommandLine, TakesOneRecordingToOpen)
+{
+    const struct {
+        QStringList arguments;
+        bool usable;
+        QString recording;
+    } cases[] = {
+        {{"vexo-player", "/data/ir.mkv"}, true, "/data/ir.mkv"},
+        {{"vexo-player", "--camera", "10.77.0.2", "ir.mkv"}, true, "ir.mkv"},
+        {{"vexo-player", "--", "--odd name.mkv"}, true, "--odd name.mkv"},
+        {{"vexo-player"}, true, ""},
+        {{"vexo-player", "a.mkv", "b.mkv"}, false, ""},
+        {{"vexo-player", "10.77.0.2"}, false, ""},
+    };
+    for (const auto& test : cases) {
+        const CommandLine line = ParseCommandLine(test.arguments);
+        const std::string name = test.arguments.join(' ').toStdString();
+        EXPECT_EQ(line.action == CommandLine::Action::Run, test.usable) << name;
+        EXPECT_EQ(line.recording, test.recording) << name;
+    }
+    EXPECT_TRUE(ParseCommandLine({"vexo-player", "--help"}).output.contains("[FILE]"));
+    EXPECT_FALSE(ParseCommandLine({"vexo-player"}).verbose);
+}
+
 }  // namespace
 
 // Lines naming QApplication's own options are judged after QApplication has taken them; every
