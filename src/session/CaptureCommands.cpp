@@ -22,15 +22,6 @@
 
 namespace {
 
-// Whether an IR raw recording gets the coloured picture track beside its counts: key
-// "picturetrack" of the group the recording folders are kept in ("settings"), on unless set to 0
-// or false. Read at every start, so a change counts from the next recording.
-bool PictureTrackWanted()
-{
-    QSettings store;
-    return store.value(QStringLiteral("settings/picturetrack"), true).toBool();
-}
-
 std::string Clock(std::chrono::steady_clock::duration length)
 {
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(length).count();
@@ -80,6 +71,20 @@ void ShowPreview(CVMR_Capture& capture, IVideoView* view, const std::string& dev
 }
 
 }  // namespace
+
+// Key "picturetrack" of the group the recording folders are kept in ("settings"), on unless set
+// to 0 or false. Read at every start, so a change counts from the next recording.
+bool PictureTrackWanted()
+{
+    QSettings store;
+    return store.value(QStringLiteral("settings/picturetrack"), true).toBool();
+}
+
+void SetPictureTrackWanted(bool wanted)
+{
+    QSettings store;
+    store.setValue(QStringLiteral("settings/picturetrack"), wanted);
+}
 
 CaptureCommands::CaptureCommands(Dependencies dependencies) : d_(std::move(dependencies)) {}
 

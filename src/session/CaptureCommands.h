@@ -29,6 +29,11 @@ struct CaptureFolders {
     std::string videosDefault;
 };
 
+// Whether an IR raw network recording also keeps the picture as the operator saw it, in a
+// coloured track other players show (on until the operator turns it off; kept in the settings).
+bool PictureTrackWanted();
+void SetPictureTrackWanted(bool wanted);
+
 // Snapshot, Start capture and Stop capture. A snapshot saves the picture shown as a bitmap named
 // after the local time (a second one within the same second gets "-2"...); a local camera
 // records through the recording graph into an AVI file, a network camera records its stream as it

@@ -5,6 +5,7 @@
 #include "CVMR_Capture.h"
 #include "CameraCommands.h"
 #include "CameraKeys.h"
+#include "CaptureCommands.h"
 #include "CommandIds.h"
 #include "ControlPlaces.h"
 #include "DeviceRefresh.h"
@@ -301,6 +302,14 @@ void CMainFrame::CreateMenus()
     AddCommand(options, CommandId::Settings, QStringLiteral("Settings..."));
     AddCommand(options, CommandId::ImageDescription, QStringLiteral("Image Description..."));
     AddCommand(options, CommandId::TextComments, QStringLiteral("Text Comments..."));
+    options->addSeparator();
+    QAction* pictureTrack = options->addAction(QStringLiteral("Record &Picture Too"));
+    pictureTrack->setObjectName(QStringLiteral("pictureTrack"));
+    pictureTrack->setStatusTip(
+        QStringLiteral("Thermal recordings also keep the picture as shown, which other players show"));
+    pictureTrack->setCheckable(true);
+    pictureTrack->setChecked(PictureTrackWanted());
+    connect(pictureTrack, &QAction::toggled, this, [](bool on) { SetPictureTrackWanted(on); });
 
     QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
     viewMenu_ = view;

@@ -3,6 +3,7 @@
 #include "CDlgGetPath.h"
 #include "CImageDescription.h"
 #include "CMainFrame.h"
+#include "CaptureCommands.h"
 #include "CTextComment.h"
 #include "CTextComments.h"
 #include "CVMR_Capture.h"
@@ -156,6 +157,7 @@ private slots:
     void refusedDescriptionIsReportedAndTheDialogReopens();
     void nothingIsWrittenToACameraSelectedMeanwhile();
     void aboutNamesTheFocusKeysAndTheCopyright();
+    void pictureTrackOptionIsKeptForTheNextRecording();
 
 private:
     QTemporaryDir config_;
@@ -513,6 +515,26 @@ void DialogsTest::aboutNamesTheFocusKeysAndTheCopyright()
     for (const char* key : {"F9 = Auto focus", "F11 = Focus far", "F12 = Focus near"})
         QVERIFY2(all.contains(QString::fromUtf8(key)), key);
     QVERIFY(!texts.filter(QRegularExpression(QStringLiteral("^Copyright \u00a9 \\d{4} \\S"))).isEmpty());
+}
+
+// Options > Record Picture Too: on at first, and what the operator chooses is kept for the next
+// recording and the next start.
+void DialogsTest::pictureTrackOptionIsKeptForTheNextRecording()
+{
+    {
+        CMainFrame frame(NoWorkers());
+        auto* option = frame.findChild<QAction*>(QStringLiteral("pictureTrack"));
+        QVERIFY(option != nullptr);
+        QVERIFY(option->isChecked());
+        QVERIFY(PictureTrackWanted());
+        option->trigger();
+        QVERIFY(!PictureTrackWanted());
+    }
+    CMainFrame again(NoWorkers());
+    auto* option = again.findChild<QAction*>(QStringLiteral("pictureTrack"));
+    QVERIFY(!option->isChecked());
+    option->trigger();
+    QVERIFY(PictureTrackWanted());
 }
 
 QTEST_MAIN(DialogsTest)

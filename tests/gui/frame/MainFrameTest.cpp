@@ -149,7 +149,8 @@ void MainFrameTest::menusHoldTheirCommands()
     QCOMPARE(menus[1]->menu()->actions().last(), frame.Action(CommandId::ScanAgain));
     QCOMPARE(frame.Action(CommandId::ScanAgain)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_R));
     QCOMPARE(MenuTexts(menus[2]->menu()),
-             (QStringList{"Full screen", "Settings...", "Image Description...", "Text Comments..."}));
+             (QStringList{"Full screen", "Settings...", "Image Description...", "Text Comments...", "-",
+                          "Record &Picture Too"}));
     QCOMPARE(MenuTexts(menus[3]->menu()),
              (QStringList{"&Toolbar", "&Status Bar", "-", "&Palette", "&Equalised Gain", "Degrees &Fahrenheit",
                           "&Measure"}));
