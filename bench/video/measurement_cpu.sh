@@ -53,11 +53,8 @@ cpu_while_playing() {
   pid=$!
   harness_pids+=($pid)
   window=$(harness_wait_window "VEXO IR Camera Player version 2.1.4")
-  # "IR raw (320 x 240)" and "Temp 0.01K", the last entries of their boxes.
-  harness_click "$window" "$work/player-$setup.log" combo1000; sleep 0.5
-  xdotool key End Return; sleep 3
-  harness_click "$window" "$work/player-$setup.log" combo1013; sleep 0.5
-  xdotool key End Return; sleep 3
+  harness_choose_ir_raw "$window" "$work/player-$setup.log"
+  sleep 2
   before=$(awk '{print $14 + $15}' "/proc/$pid/stat")
   sleep "$seconds"
   after=$(awk '{print $14 + $15}' "/proc/$pid/stat")

@@ -227,3 +227,31 @@ harness_wait_record_button() {
   done
   fail "the tool bar never showed the record button of a playing camera"
 }
+
+# harness_choose_ir_raw WINDOW PLAYER_LOG [CAMERA_LOG]: chooses "IR raw (320 x 240)", the format
+# box's last entry (clicked once the first build has filled and enabled the box), then
+# "Temp 0.01K", the temperature box's last; with CAMERA_LOG, waits until the camera was told.
+harness_choose_ir_raw() {
+  local window=$1 player_log=$2 camera_log=${3:-}
+  harness_click "$window" "$player_log" combo1000; sleep 0.5
+  xdotool key End Return; sleep 3
+  harness_click "$window" "$player_log" combo1013; sleep 0.5
+  xdotool key End Return
+  [[ -z $camera_log ]] || harness_wait_log "$camera_log" '"path":".tlut.format"'
+  sleep 1
+}
+
+# harness_video_surface WINDOW: the view's video surface, the native child window as large as the
+# picture: sets surface_id, surface_size and view_x, view_y, view_w, view_h (screen pixels).
+harness_video_surface() {
+  local surface info
+  surface=$(xwininfo -tree -id "$1" | grep -oE '^ +0x[0-9a-f]+ .* ([0-9]+x[0-9]+)\+' | awk '{print $1, $NF}' |
+    sed 's/+$//' | sort -t' ' -k2 -n | tail -1)
+  read -r surface_id surface_size <<<"$surface"
+  [[ -n "$surface_id" ]] || fail "no video surface window"
+  info=$(xwininfo -id "$surface_id")
+  view_x=$(awk '/Absolute upper-left X/ {print $NF}' <<<"$info")
+  view_y=$(awk '/Absolute upper-left Y/ {print $NF}' <<<"$info")
+  view_w=$(awk '/Width:/ {print $NF}' <<<"$info")
+  view_h=$(awk '/Height:/ {print $NF}' <<<"$info")
+}

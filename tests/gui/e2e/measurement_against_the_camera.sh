@@ -32,23 +32,8 @@ ip netns exec "$ns" env HOME="$work" XDG_CONFIG_HOME="$work/config" DISPLAY="$DI
 harness_pids+=($!)
 window=$(harness_wait_window "VEXO IR Camera Player version 2.1.4")
 
-# "IR raw (320 x 240)" and "Temp 0.01K", the last entries of their boxes.
-harness_click "$window" "$work/player.log" combo1000; sleep 0.5
-xdotool key End Return; sleep 3
-harness_click "$window" "$work/player.log" combo1013; sleep 0.5
-xdotool key End Return
-harness_wait_log "$log" '"path":".tlut.format"'
-sleep 1
-
-surface=$(xwininfo -tree -id "$window" | grep -oE '^ +0x[0-9a-f]+ .* ([0-9]+x[0-9]+)\+' | awk '{print $1, $NF}' |
-  sed 's/+$//' | sort -t' ' -k2 -n | tail -1)
-read -r surface_id _ <<<"$surface"
-[[ -n "$surface_id" ]] || fail "no video surface window"
-info=$(xwininfo -id "$surface_id")
-view_x=$(awk '/Absolute upper-left X/ {print $NF}' <<<"$info")
-view_y=$(awk '/Absolute upper-left Y/ {print $NF}' <<<"$info")
-view_w=$(awk '/Width:/ {print $NF}' <<<"$info")
-view_h=$(awk '/Height:/ {print $NF}' <<<"$info")
+harness_choose_ir_raw "$window" "$work/player.log" "$log"
+harness_video_surface "$window"
 # screen X Y: the screen point over pixel (X, Y) of the 320 x 240 stream.
 screen() { echo "$((view_x + ($1 * view_w + view_w / 2) / 320)) $((view_y + ($2 * view_h + view_h / 2) / 240))"; }
 # drag X1 Y1 X2 Y2: the left button held from one stream pixel to the other.

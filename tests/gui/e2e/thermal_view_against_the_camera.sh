@@ -21,25 +21,8 @@ ip netns exec "$ns" env HOME="$work" XDG_CONFIG_HOME="$work/config" DISPLAY="$DI
 harness_pids+=($!)
 window=$(harness_wait_window "VEXO IR Camera Player version 2.1.4")
 
-# "IR raw (320 x 240)" is the format box's last entry (clicked once the first build has filled and
-# enabled the box); "Temp 0.01K" the temperature box's.
-harness_click "$window" "$work/player.log" combo1000; sleep 0.5
-xdotool key End Return; sleep 3
-harness_click "$window" "$work/player.log" combo1013; sleep 0.5
-xdotool key End Return
-harness_wait_log "$log" '"path":".tlut.format"'
-sleep 1
-
-# The video surface: the native child window of the view, as large as the picture.
-surface=$(xwininfo -tree -id "$window" | grep -oE '^ +0x[0-9a-f]+ .* ([0-9]+x[0-9]+)\+' | awk '{print $1, $NF}' |
-  sed 's/+$//' | sort -t' ' -k2 -n | tail -1)
-read -r surface_id surface_size <<<"$surface"
-[[ -n "$surface_id" ]] || fail "no video surface window"
-info=$(xwininfo -id "$surface_id")
-view_x=$(awk '/Absolute upper-left X/ {print $NF}' <<<"$info")
-view_y=$(awk '/Absolute upper-left Y/ {print $NF}' <<<"$info")
-view_w=$(awk '/Width:/ {print $NF}' <<<"$info")
-view_h=$(awk '/Height:/ {print $NF}' <<<"$info")
+harness_choose_ir_raw "$window" "$work/player.log" "$log"
+harness_video_surface "$window"
 echo "video surface $surface_id at $view_x,$view_y size ${view_w}x$view_h"
 
 # expect_pointer_reading X Y CELSIUS WHAT: points at pixel (X, Y) of the 320 x 240 stream and
