@@ -60,8 +60,18 @@ eval "$(xdotool getwindowgeometry --shell "$window")"
 harness_wait_log "$work/player.log" 'append 32788 VEXO IR Camera 640 \(SIM0000001\) \(Local\)$' 20
 # The first device of the start is selected and plays.
 harness_wait_record_button "$window"
-for _ in $(seq 50); do [[ $(rtsp_sessions "$cam1") -gt 0 ]] && break; sleep 0.1; done
-[[ $(rtsp_sessions "$cam1") -gt 0 ]] || fail "the start-up camera has no RTSP session"
+# Its RTSP session is there and stays for a second (read once per look: a connection that opens
+# and closes again right at the start does not count as playing).
+steady=0
+for _ in $(seq 100); do
+  if [[ $(rtsp_sessions "$cam1") -gt 0 ]]; then
+    ((++steady >= 10)) && break
+  else
+    steady=0
+  fi
+  sleep 0.1
+done
+((steady >= 10)) || fail "the start-up camera has no RTSP session"
 menu_shot adapter-before.png
 
 # Plugged in: the link appears, then its camera starts and the player's end gets its address.
