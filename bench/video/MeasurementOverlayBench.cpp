@@ -6,6 +6,7 @@
 // 640x480. Runs with QT_QPA_PLATFORM=offscreen (fonts need a QGuiApplication).
 
 #include "MeasurementOverlay.h"
+#include "TenRegionScene.h"
 #include "ThermalAnnotation.h"
 #include "ThermalView.h"
 
@@ -14,38 +15,14 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
-#include <random>
 #include <vector>
 
 namespace {
 
-std::vector<std::uint16_t> Scene(int width, int height)
+MeasurementScene TenRegionScene(int width, int height)
 {
-    std::vector<std::uint16_t> counts(static_cast<std::size_t>(width) * height);
-    std::mt19937 random(7);
-    std::normal_distribution<double> scene(29500, 300);
-    for (auto& count : counts)
-        count = static_cast<std::uint16_t>(scene(random));
-    return counts;
-}
-
-MeasurementScene TenRegions(int width, int height)
-{
-    const int w = width / 4;
-    const int h = height / 4;
     MeasurementScene scene;
-    scene.regions = {
-        {BoxRegion{w / 2, h / 2, w, h}, "Bx1", std::nullopt},
-        {BoxRegion{2 * w, h, w, h}, "Bx2", std::nullopt},
-        {BoxRegion{w, 2 * h, w, h}, "Bx3", std::nullopt},
-        {LineRegion{0, height / 2, width - 1, height / 2}, "Li1", std::nullopt},
-        {LineRegion{width / 3, 0, width / 3, height - 1}, "Li2", std::nullopt},
-        {LineRegion{0, 0, width - 1, height - 1}, "Li3", std::nullopt},
-        {SpotRegion{width / 2, height / 2, false}, "Sp1", std::nullopt},
-        {SpotRegion{10, 10, false}, "Sp2", std::nullopt},
-        {SpotRegion{width - 1, height - 1, true}, "Sp3", std::nullopt},
-        {SpotRegion{width / 4, 3 * height / 4, true}, "Sp4", std::nullopt},
-    };
+    scene.regions = TenRegions(width, height);
     scene.selected = "Bx2";
     scene.fired = {"Bx1"};
     scene.isotherm = Isotherm{IsothermBand::Above, 298.15, 0};
@@ -63,7 +40,7 @@ void Run(benchmark::State& state, bool measured, bool isotherm = true)
     view.SetAnnotator(&DrawThermalAnnotation);
     if (measured) {
         auto overlay = std::make_shared<MeasurementOverlay>();
-        MeasurementScene scene = TenRegions(width, height);
+        MeasurementScene scene = TenRegionScene(width, height);
         if (!isotherm)
             scene.isotherm.reset();
         overlay->SetScene(std::move(scene));
