@@ -315,7 +315,7 @@ std::string ExportFrame(const RecordedFrame& frame, ExportFormat format, const E
         return WriteBytes(path, FrameCsv(frame, correction));
     }
     case ExportFormat::Png16: {
-        RawFrame raw{frame.width, frame.height, frame.counts, frame.Scale()};
+        RawFrame raw{frame.width, frame.height, frame.counts, frame.Scale(), std::nullopt};
         const std::optional<std::vector<std::uint8_t>> png = RawSnapshotPng(raw, correction);
         if (!png)
             return "the PNG cannot be made";

@@ -5,6 +5,7 @@
 #include <gst/video/video.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <fstream>
 #include <mutex>
@@ -50,6 +51,7 @@ bool IsFactsPad(GstPad* pad)
 struct ScanResult {
     std::mutex mutex;
     std::vector<std::int64_t> frameTimes;       // of the counts track
+    std::vector<std::int64_t> keyFrameTimes;    // of its frames that decode without those before
     std::vector<std::int64_t> otherFrameTimes;  // of the first video track, in a file without counts
     GstPad* timedPad = nullptr;                 // the pad whose frames otherFrameTimes holds
     std::vector<std::pair<std::int64_t, RecordingFacts>> facts;  // changes only
@@ -61,8 +63,11 @@ GstFlowReturn KeepFrameTimeIn(GstAppSink* sink, ScanResult* scan, std::vector<st
     GstSampleRef sample(gst_app_sink_pull_sample(sink));
     GstBuffer* buffer = sample ? gst_sample_get_buffer(sample.get()) : nullptr;
     if (buffer && GST_BUFFER_PTS_IS_VALID(buffer)) {
+        const auto time = static_cast<std::int64_t>(GST_BUFFER_PTS(buffer));
         std::lock_guard lock(scan->mutex);
-        (scan->*times).push_back(static_cast<std::int64_t>(GST_BUFFER_PTS(buffer)));
+        (scan->*times).push_back(time);
+        if (times == &ScanResult::frameTimes && !GST_BUFFER_FLAG_IS_SET(buffer, GST_BUFFER_FLAG_DELTA_UNIT))
+            scan->keyFrameTimes.push_back(time);
     }
     return GST_FLOW_OK;
 }
@@ -152,6 +157,18 @@ void OnDecodePad(GstElement*, GstPad* pad, gpointer data)
     GstPadRef decoderInput = Adopt(gst_element_get_static_pad(static_cast<GstElement*>(data), "sink"));
     if (!gst_pad_is_linked(decoderInput.get()))
         gst_pad_link(pad, decoderInput.get());
+}
+
+// Drops the coded frames before the key frame a seek decodes from: the demuxer starts at the
+// cluster before (up to a second of frames), and the decoder would decode them all only to drop
+// them. Runs on the streaming thread.
+GstPadProbeReturn DropBeforeKeyFrame(GstPad*, GstPadProbeInfo* info, gpointer decodeFrom)
+{
+    const GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
+    const std::int64_t from = static_cast<const std::atomic<std::int64_t>*>(decodeFrom)->load();
+    if (GST_BUFFER_PTS_IS_VALID(buffer) && static_cast<std::int64_t>(GST_BUFFER_PTS(buffer)) < from)
+        return GST_PAD_PROBE_DROP;
+    return GST_PAD_PROBE_OK;
 }
 
 // filesrc ! matroskademux, the demuxer's pads handled by onPad.
@@ -282,6 +299,8 @@ RecordingReader::Opened RecordingReader::Open(const std::string& path)
     reader->frameTimes_.erase(std::unique(reader->frameTimes_.begin(), reader->frameTimes_.end()),
                              reader->frameTimes_.end());
     reader->firstTimeNs_ = reader->frameTimes_.front();
+    reader->keyFrameTimes_ = std::move(scan.keyFrameTimes);
+    std::sort(reader->keyFrameTimes_.begin(), reader->keyFrameTimes_.end());
     reader->factsByTime_ = std::move(scan.facts);
     reader->readToTheEnd_ = !error.has_value();
     std::string decodeError;
@@ -313,6 +332,8 @@ bool RecordingReader::StartDecoding(std::string& error)
         return false;
     }
     g_object_set(frameSink_.get(), "sync", FALSE, "max-buffers", 4u, nullptr);
+    GstPadRef decoderInput = Adopt(gst_element_get_static_pad(decoder.get(), "sink"));
+    gst_pad_add_probe(decoderInput.get(), GST_PAD_PROBE_TYPE_BUFFER, &DropBeforeKeyFrame, &decodeFrom_, nullptr);
     if (gst_element_set_state(pipeline_.get(), GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE ||
         gst_element_get_state(pipeline_.get(), nullptr, nullptr, kFrameWait) == GST_STATE_CHANGE_FAILURE ||
         gst_element_set_state(pipeline_.get(), GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
@@ -348,8 +369,15 @@ std::optional<RecordedFrame> RecordingReader::Frame(int index)
     if (index < 0 || index >= FrameCount())
         return std::nullopt;
     if (index != lastIndex_ + 1 || lastIndex_ < 0) {
+        // To the key frame the decoding starts from, not to the frame wanted: the decoder keeps a
+        // frame that starts before the position sought but lasts past it (Matroska rounds times
+        // to the millisecond, a frame lasts 33.3 ms) and stamps it with the position, so the
+        // frame before would come out as the one wanted. The frames up to it are read and left.
+        const std::int64_t keyFrame = KeyFrameBefore(frameTimes_[index]);
+        decodeFrom_.store(keyFrame);
+        const std::int64_t position = keyFrame == kDecodeEverything ? frameTimes_[index] : keyFrame;
         const auto seekFlags = static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE);
-        if (!gst_element_seek_simple(pipeline_.get(), GST_FORMAT_TIME, seekFlags, frameTimes_[index]))
+        if (!gst_element_seek_simple(pipeline_.get(), GST_FORMAT_TIME, seekFlags, position))
             return std::nullopt;
     }
     // Frames before the one wanted (the seek lands on it; a step may find one the file repeats).
@@ -360,6 +388,12 @@ std::optional<RecordedFrame> RecordingReader::Frame(int index)
         }
     }
     return std::nullopt;
+}
+
+std::int64_t RecordingReader::KeyFrameBefore(std::int64_t fileTimeNs) const
+{
+    const auto after = std::upper_bound(keyFrameTimes_.begin(), keyFrameTimes_.end(), fileTimeNs);
+    return after == keyFrameTimes_.begin() ? kDecodeEverything : *std::prev(after);
 }
 
 std::optional<RecordedFrame> RecordingReader::Next()

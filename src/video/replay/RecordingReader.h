@@ -4,6 +4,7 @@
 #include "GstRef.h"
 #include "RecordingFacts.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -40,7 +41,9 @@ enum class RecordingProblem {
 // counts and time, and the facts recorded beside them (see RecordingFacts.h). Opening reads the
 // file once without decoding (demuxing only) to learn each frame's time and the facts; frames are
 // then decoded on demand: one by number (a seek) or the next one (a step, the fast way through a
-// file). A file cut short (a crash, or still being written) opens up to its last whole frame.
+// file). A seek decodes from the key frame at or before the frame wanted (every frame of the
+// recordings made now, every twelfth before: see CountsEncoder.h). A file cut short (a crash, or
+// still being written) opens up to its last whole frame.
 //
 // Threading: one thread at a time; GStreamer's own threads stay inside.
 class RecordingReader {
@@ -76,12 +79,20 @@ private:
     bool StartDecoding(std::string& error);
     std::optional<RecordedFrame> PullFrame();
     std::optional<RecordingFacts> FactsAt(std::int64_t fileTimeNs) const;
+    // The file time of the last key frame at or before fileTimeNs; kDecodeEverything for none.
+    std::int64_t KeyFrameBefore(std::int64_t fileTimeNs) const;
+
+    static constexpr std::int64_t kDecodeEverything = -1;
 
     std::string path_;
     std::vector<std::int64_t> frameTimes_;  // file times (as the demuxer stamps them), then made relative
     std::int64_t firstTimeNs_ = 0;
+    std::vector<std::int64_t> keyFrameTimes_;  // file times, in order
     std::vector<std::pair<std::int64_t, RecordingFacts>> factsByTime_;  // file times; changes only
     bool readToTheEnd_ = false;
+    // Coded frames before this file time are not decoded (read on the streaming thread, so it
+    // outlives the pipeline).
+    std::atomic<std::int64_t> decodeFrom_{kDecodeEverything};
     GstElementRef pipeline_;
     GstElementRef frameSink_;
     int lastIndex_ = -1;
