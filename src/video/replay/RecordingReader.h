@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -46,6 +47,8 @@ enum class RecordingProblem {
 // still being written) opens up to its last whole frame.
 //
 // Threading: one thread at a time; GStreamer's own threads stay inside.
+class DecodePipeline;
+
 class RecordingReader {
 public:
     struct Opened {
@@ -73,16 +76,33 @@ public:
     std::optional<RecordedFrame> Frame(int index);
     // The frame after the one read last (the first frame at first); none after the last.
     std::optional<RecordedFrame> Next();
+    // Frames first..last (clamped to the file) in order, each handed to each, as fast as the
+    // machine allows: the runs of frames from one key frame to the next are decoded on all cores
+    // at once (by one single-threaded decoder each), which keeps them busier than one decoder
+    // spreading each frame's slices over them. False when a frame cannot be read (the frames
+    // handed on so far stand) or each returns false. Frame and Next go on as before it.
+    bool ReadInOrder(int first, int last, const std::function<bool(const RecordedFrame&)>& each);
 
 private:
     RecordingReader() = default;
     bool StartDecoding(std::string& error);
-    std::optional<RecordedFrame> PullFrame();
+    // Runs of frames from a key frame on, at least kRunFrames long, covering first..last: the
+    // index of each run's first frame, in order.
+    std::vector<int> Runs(int first, int last) const;
+    // The frame of a decoded sample; none for none.
+    std::optional<RecordedFrame> MakeFrame(GstSample* sample) const;
     std::optional<RecordingFacts> FactsAt(std::int64_t fileTimeNs) const;
     // The file time of the last key frame at or before fileTimeNs; kDecodeEverything for none.
     std::int64_t KeyFrameBefore(std::int64_t fileTimeNs) const;
 
     static constexpr std::int64_t kDecodeEverything = -1;
+    static constexpr unsigned kQueued = 4;  // decoded frames held ready
+    // ReadInOrder: frames decoded in turn by one decoder (at least), decoders at most (on as many
+    // cores), decoded frames each holds ready at most (a run of a file with rare key frames
+    // is not held whole: 600 kB a frame at 640 x 480).
+    static constexpr int kRunFrames = 6;
+    static constexpr int kMostDecoders = 4;
+    static constexpr int kMostQueued = 32;
 
     std::string path_;
     std::vector<std::int64_t> frameTimes_;  // file times (as the demuxer stamps them), then made relative
@@ -93,8 +113,7 @@ private:
     // Coded frames before this file time are not decoded (read on the streaming thread, so it
     // outlives the pipeline).
     std::atomic<std::int64_t> decodeFrom_{kDecodeEverything};
-    GstElementRef pipeline_;
-    GstElementRef frameSink_;
+    std::unique_ptr<DecodePipeline> decoding_;
     int lastIndex_ = -1;
 };
 

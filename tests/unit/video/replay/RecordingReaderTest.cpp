@@ -1,7 +1,8 @@
 // Recordings of counts read back without a camera: a file written with the encoder's settings of
 // today (every frame a key frame) and one written as recordings were made before the facts track
 // and those settings (a key frame every 12 frames, counts only) both open, read frame after frame
-// and by seeks in any order to the very counts written; the older file reads as a plain signal.
+// and by seeks in any order (and in order on several decoders at once) to the very counts
+// written; the older file reads as a plain signal.
 #include "CountsEncoder.h"
 #include "RecordingReader.h"
 
@@ -126,6 +127,46 @@ TEST_F(RecordingFiles, CountsOnlyRecordingsReadBackBitForBitInOrderAndBySeeks)
         ASSERT_TRUE(next);
         EXPECT_EQ(next->index, 31);
         EXPECT_EQ(next->counts, Counts(31));
+    }
+}
+
+// Reading in order on several decoders at once (runs of frames from key frames, each decoder its
+// own): the whole file, a range that starts and ends between key frames, and one cut short by
+// its reader, each frame in turn and bit for bit; stepping on afterwards is not disturbed.
+TEST_F(RecordingFiles, ReadingInOrderGivesEveryFrameOfTheRangeInTurn)
+{
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = (folder / (std::string(c.name) + "-in-order.mkv")).string();
+        ASSERT_TRUE(WriteRecording(path, c.encoding));
+        RecordingReader::Opened opened = RecordingReader::Open(path);
+        ASSERT_TRUE(opened.reader) << opened.message;
+        RecordingReader& reader = *opened.reader;
+        ASSERT_TRUE(reader.Frame(4));
+        struct Range {
+            int first;
+            int last;
+            int stopAfter;  // frames taken before the reader says stop; -1: all
+        };
+        for (const Range range : {Range{0, kFrames - 1, -1}, Range{13, 30, -1}, Range{-5, 500, -1}, Range{5, 35, 7}}) {
+            std::vector<int> read;
+            const bool whole = reader.ReadInOrder(range.first, range.last, [&](const RecordedFrame& frame) {
+                read.push_back(frame.index);
+                EXPECT_EQ(frame.counts, Counts(frame.index)) << frame.index;
+                return static_cast<int>(read.size()) != range.stopAfter;
+            });
+            const int first = std::max(range.first, 0);
+            const int last = range.stopAfter < 0 ? std::min(range.last, kFrames - 1) : first + range.stopAfter - 1;
+            std::vector<int> expected;
+            for (int index = first; index <= last; ++index)
+                expected.push_back(index);
+            EXPECT_EQ(read, expected) << range.first << "-" << range.last;
+            EXPECT_EQ(whole, range.stopAfter < 0);
+        }
+        const std::optional<RecordedFrame> next = reader.Next();
+        ASSERT_TRUE(next);
+        EXPECT_EQ(next->index, 5);
+        EXPECT_EQ(next->counts, Counts(5));
     }
 }
 
