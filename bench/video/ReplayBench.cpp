@@ -7,6 +7,14 @@
 // decoding alone and the thermal view's work alone. Prints the figures; the goal is reading at
 // 8x real time or faster (a 10-minute file scanned in about a minute). Not part of the test suite.
 //
+// Where the goal stands (two-core development machine): FFV1 decoding of this scene costs about
+// 12.5 ms of processor time a 640x480 frame (16-bit samples always go through its range coder;
+// slices, context model, coder table, CRCs and key frames change it by a few percent at most), so
+// two cores decode at most about 150 frames/s, 5x real time; 8x needs a third core or more (the
+// in-order read uses up to four) or a codec that decodes 16-bit grey faster and that Matroska and
+// GStreamer's plugin sets carry, of which none was found (FFV1 is the only lossless 16-bit one
+// the muxer takes). The thermal view's work is about 0.3 ms a frame of it.
+//
 // Usage: bench_video_replay [SECONDS] [--as-before]
 //   SECONDS: of recording (default 20); --as-before: the encoder's defaults, as recordings were
 //   made before CountsEncoder.h (a key frame every 12 frames), to compare seeks and sizes.
