@@ -12,8 +12,8 @@
 // slices, context model, coder table, CRCs and key frames change it by a few percent at most), so
 // two cores decode at most about 150 frames/s, 5x real time; 8x needs a third core or more (the
 // in-order read uses up to four) or a codec that decodes 16-bit grey faster and that Matroska and
-// GStreamer's plugin sets carry, of which none was found (FFV1 is the only lossless 16-bit one
-// the muxer takes). The thermal view's work is about 0.3 ms a frame of it.
+// GStreamer's plugin sets carry, of which none was found (FFV1 is the only compressed lossless
+// 16-bit grey one the muxer takes). The thermal view's work is about 0.3 ms a frame of it.
 //
 // Usage: bench_video_replay [SECONDS] [--as-before]
 //   SECONDS: of recording (default 20); --as-before: the encoder's defaults, as recordings were
