@@ -335,47 +335,50 @@ bool RecordingReader::ReadInOrder(int first, int last, const std::function<bool(
     last = std::min(last, FrameCount() - 1);
     if (first > last)
         return true;
-    const std::vector<int> runs = Runs(first, last);
+    // Without key frames known, one run from the first frame, every coded frame decoded.
+    const std::vector<int> keyedRuns = Runs(first, last);
+    const bool keyed = !keyedRuns.empty();
+    const std::vector<int> runs = keyed ? keyedRuns : std::vector<int>{first};
+    const auto runEnd = [&runs, last](std::size_t r) { return r + 1 < runs.size() ? runs[r + 1] : last + 1; };
+    int longest = 0;
+    for (std::size_t r = 0; r < runs.size(); ++r)
+        longest = std::max(longest, runEnd(r) - runs[r]);
+    // One decoder (its slices on every core) where runs cannot go on side by side: too few, or
+    // too long to be held while another decoder's run is read (key frames far apart).
     const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    const int decoders = std::min(cores, kMostDecoders);
-    if (decoders < 2 || runs.size() < 2) {
-        for (int index = first; index <= last; ++index) {
-            const std::optional<RecordedFrame> frame = Frame(index);
-            if (!frame || !each(*frame))
-                return false;
-        }
-        return true;
-    }
+    const bool sideBySide = runs.size() >= 2 && longest < kMostQueued;
+    const int decoders = sideBySide ? std::min(cores, kMostDecoders) : 1;
+
     // Decoder d decodes runs d, d + decoders, ...; each drops the others' frames before decoding.
     std::vector<std::int64_t> runTimes;
     for (int run : runs)
         runTimes.push_back(frameTimes_[run]);
+    const std::int64_t from = runTimes.front();
+    const std::int64_t stop = frameTimes_[last] + 1;
     const auto runOf = [runTimes](std::int64_t fileTimeNs) {
         return static_cast<int>(std::upper_bound(runTimes.begin(), runTimes.end(), fileTimeNs) - runTimes.begin()) - 1;
     };
-    const std::int64_t stop = frameTimes_[last] + 1;
-    int longest = 0;
-    for (std::size_t r = 0; r < runs.size(); ++r)
-        longest = std::max(longest, (r + 1 < runs.size() ? runs[r + 1] : last + 1) - runs[r]);
     std::vector<std::unique_ptr<DecodePipeline>> decoding;
     for (int d = 0; d < decoders; ++d) {
-        const auto mine = [runOf, d, decoders, from = runTimes.front(), stop](std::int64_t fileTimeNs) {
-            return fileTimeNs >= from && fileTimeNs < stop && runOf(fileTimeNs) % decoders == d;
-        };
-        std::string error;
+        DecodePipeline::Filter mine;
+        if (keyed)
+            mine = [runOf, d, decoders, from, stop](std::int64_t fileTimeNs) {
+                return fileTimeNs >= from && fileTimeNs < stop && runOf(fileTimeNs) % decoders == d;
+            };
         // Room for a whole run ahead, so that each decoder goes on while the other's run is read.
-        const auto queued = static_cast<unsigned>(std::min(longest + 1, kMostQueued));
-        decoding.push_back(DecodePipeline::Start(path_, mine, std::max(1, cores / decoders), queued, error));
-        if (!decoding.back() || !decoding.back()->Seek(runTimes.front(), stop))
+        const auto queued = sideBySide ? static_cast<unsigned>(longest + 1) : kQueued;
+        std::string error;
+        decoding.push_back(DecodePipeline::Start(path_, mine, sideBySide ? std::max(1, cores / decoders) : 0,
+                                                 queued, error));
+        if (!decoding.back() || !decoding.back()->Seek(from, stop))
             return false;
     }
     int next = first;
     for (std::size_t r = 0; r < runs.size() && next <= last; ++r) {
-        const int runEnd = std::min(r + 1 < runs.size() ? runs[r + 1] : last + 1, last + 1);
-        DecodePipeline& decoder = *decoding[r % decoders];
-        while (next < runEnd) {
+        DecodePipeline& decoder = *decoding[r % static_cast<std::size_t>(decoders)];
+        while (next < runEnd(r)) {
             const std::optional<RecordedFrame> frame = MakeFrame(decoder.Pull().get());
-            if (!frame || frame->index >= runEnd)
+            if (!frame || frame->index >= runEnd(r))
                 return false;
             if (frame->index < next)
                 continue;  // before the range, or one the file repeats

@@ -77,10 +77,10 @@ public:
     // The frame after the one read last (the first frame at first); none after the last.
     std::optional<RecordedFrame> Next();
     // Frames first..last (clamped to the file) in order, each handed to each, as fast as the
-    // machine allows: the runs of frames from one key frame to the next are decoded on all cores
-    // at once (by one single-threaded decoder each), which keeps them busier than one decoder
-    // spreading each frame's slices over them. False when a frame cannot be read (the frames
-    // handed on so far stand) or each returns false. Frame and Next go on as before it.
+    // machine allows: runs of frames from key frames on are decoded on all cores at once (by one
+    // single-threaded decoder each), which keeps them busier than one decoder spreading each
+    // frame's slices over them. False when a frame cannot be read (the frames handed on so far
+    // stand) or each returns false. Decoders of its own: Frame and Next go on as before it.
     bool ReadInOrder(int first, int last, const std::function<bool(const RecordedFrame&)>& each);
 
 private:
@@ -98,8 +98,8 @@ private:
     static constexpr std::int64_t kDecodeEverything = -1;
     static constexpr unsigned kQueued = 4;  // decoded frames held ready
     // ReadInOrder: frames decoded in turn by one decoder (at least), decoders at most (on as many
-    // cores), decoded frames each holds ready at most (a run of a file with rare key frames
-    // is not held whole: 600 kB a frame at 640 x 480).
+    // cores), and the longest run held whole (600 kB a frame at 640 x 480); a file with key frames
+    // farther apart is read by one decoder.
     static constexpr int kRunFrames = 6;
     static constexpr int kMostDecoders = 4;
     static constexpr int kMostQueued = 32;

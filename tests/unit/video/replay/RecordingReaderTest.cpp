@@ -29,7 +29,9 @@ std::vector<std::uint16_t> Counts(int number)
     return counts;
 }
 
-enum class Encoding { Today, Before };
+// Today's settings; those before (a key frame every 12 frames); one key frame only (a file of
+// another maker's, read by one decoder in order, not by several).
+enum class Encoding { Today, Before, OneKeyFrame };
 
 // Writes kFrames frames of 16-bit grey through the FFV1 encoder into Matroska, as the recording
 // does (or did, before the facts track and the encoder's settings).
@@ -45,6 +47,8 @@ bool WriteRecording(const std::string& path, Encoding encoding)
     GstElement* encoder = gst_bin_get_by_name(GST_BIN(pipeline), "encoder");
     if (encoding == Encoding::Today)
         ConfigureCountsEncoder(encoder);
+    if (encoding == Encoding::OneKeyFrame)
+        g_object_set(encoder, "gop-size", 1000, nullptr);
     gst_element_set_state(pipeline, GST_STATE_PLAYING);
     for (int number = 0; number < kFrames; ++number) {
         const std::vector<std::uint16_t> counts = Counts(number);
@@ -84,7 +88,8 @@ struct Case {
     const char* name;
     Encoding encoding;
 };
-constexpr Case kCases[] = {{"today", Encoding::Today}, {"before", Encoding::Before}};
+constexpr Case kCases[] = {
+    {"today", Encoding::Today}, {"before", Encoding::Before}, {"one-key-frame", Encoding::OneKeyFrame}};
 
 TEST_F(RecordingFiles, CountsOnlyRecordingsReadBackBitForBitInOrderAndBySeeks)
 {
