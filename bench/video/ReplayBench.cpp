@@ -1,10 +1,24 @@
 // Replay and export speed of a recording of counts: a 640 x 480, 30 Hz IR raw recording of a
 // synthetic thermal scene (gradient, a moving warm blob, sensor noise of a few counts) made with
-// the recording's own chain (FFV1 in Matroska), then read back frame after frame with the thermal
-// view's work on each frame (histogram, gain range, extremes), and exported in each format.
-// Prints the figures; the goal is replay at 8x real time or faster. Not part of the test suite.
+// the recording's own encoder and settings (FFV1 in Matroska, CountsEncoder.h), then read back
+// frame after frame with the thermal view's work on each frame (histogram, gain range, extremes),
+// read in order on all cores with the same work (as region statistics over a file and exports
+// read it), seeked into, and exported in each format. Beside the replay it prints its parts:
+// decoding alone and the thermal view's work alone. Prints the figures; the goal is reading at
+// 8x real time or faster (a 10-minute file scanned in about a minute). Not part of the test suite.
 //
-// Usage: bench_video_replay [SECONDS] (default 20 s of recording).
+// Where the goal stands (two-core development machine): FFV1 decoding of this scene costs about
+// 12.5 ms of processor time a 640x480 frame (16-bit samples always go through its range coder;
+// slices, context model, coder table, CRCs and key frames change it by a few percent at most), so
+// two cores decode at most about 150 frames/s, 5x real time; 8x needs a third core or more (the
+// in-order read uses up to four) or a codec that decodes 16-bit grey faster and that Matroska and
+// GStreamer's plugin sets carry, of which none was found (FFV1 is the only compressed lossless
+// 16-bit grey one the muxer takes). The thermal view's work is about 0.3 ms a frame of it.
+//
+// Usage: bench_video_replay [SECONDS] [--as-before]
+//   SECONDS: of recording (default 20); --as-before: the encoder's defaults, as recordings were
+//   made before CountsEncoder.h (a key frame every 12 frames), to compare seeks and sizes.
+#include "CountsEncoder.h"
 #include "RecordingExport.h"
 #include "RecordingReader.h"
 #include "ThermalMapping.h"
@@ -17,7 +31,9 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <random>
+#include <string>
 
 namespace {
 
@@ -44,14 +60,19 @@ void DrawFrame(std::vector<std::uint16_t>& counts, int number, std::mt19937& noi
         }
 }
 
-bool MakeRecording(const std::string& path, int frames)
+bool MakeRecording(const std::string& path, int frames, bool asBefore)
 {
     const std::string line = "appsrc name=scene format=time caps=video/x-raw,format=GRAY16_LE,width=640,height=480,"
-                             "framerate=30/1 ! avenc_ffv1 ! matroskamux ! filesink location=" + path;
+                             "framerate=30/1 ! " + std::string(kCountsEncoderFactory) +
+                             " name=encoder ! matroskamux ! filesink location=" + path;
     GstElement* pipeline = gst_parse_launch(line.c_str(), nullptr);
     if (!pipeline)
         return false;
     GstElement* scene = gst_bin_get_by_name(GST_BIN(pipeline), "scene");
+    GstElement* encoder = gst_bin_get_by_name(GST_BIN(pipeline), "encoder");
+    if (!asBefore)
+        ConfigureCountsEncoder(encoder);
+    gst_object_unref(encoder);
     gst_element_set_state(pipeline, GST_STATE_PLAYING);
     std::vector<std::uint16_t> counts(static_cast<std::size_t>(kWidth) * kHeight);
     std::mt19937 noise(7);
@@ -76,57 +97,125 @@ bool MakeRecording(const std::string& path, int frames)
     return made;
 }
 
+// The thermal view's work on one frame; what it found, so that the work is not left out.
+std::uint64_t ThermalWork(const RecordedFrame& frame, CountHistogram& histogram)
+{
+    FillHistogram(histogram, frame.counts.data(), frame.width, frame.height, frame.width * 2);
+    const GainRange range = PercentileRange(histogram);
+    std::uint64_t found = static_cast<std::uint64_t>(range.high);
+    if (const auto extremes = FindExtremes(frame.counts.data(), frame.width, frame.height, frame.width * 2))
+        found += extremes->hottest.count;
+    return found;
+}
+
+std::unique_ptr<RecordingReader> OpenOrSay(const std::string& path)
+{
+    RecordingReader::Opened opened = RecordingReader::Open(path);
+    if (!opened.reader)
+        std::fprintf(stderr, "%s\n", opened.message.c_str());
+    return std::move(opened.reader);
+}
+
+void PrintRate(const char* what, int frames, double seconds)
+{
+    std::printf("%s: %d frames in %.2f s = %.1f frames/s = %.1fx real time\n", what, frames, seconds,
+                frames / seconds, frames / seconds / kRate);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     gst_init(&argc, &argv);
     const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
+    const bool asBefore = argc > 2 && std::string(argv[2]) == "--as-before";
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("vexo-replay-bench-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
     const std::string path = (folder / "scene.mkv").string();
-    if (!MakeRecording(path, seconds * kRate)) {
+    if (!MakeRecording(path, seconds * kRate, asBefore)) {
         std::fprintf(stderr, "the recording cannot be made\n");
         return 1;
     }
     const double rawMb = static_cast<double>(seconds) * kRate * kWidth * kHeight * 2 / 1e6;
-    std::printf("recording: %d s of 640x480 at 30 Hz, %.1f MB (raw counts %.1f MB, %.0f%%)\n", seconds,
-                std::filesystem::file_size(path) / 1e6, rawMb, 100.0 * std::filesystem::file_size(path) / 1e6 / rawMb);
+    std::printf("recording%s: %d s of 640x480 at 30 Hz, %.1f MB (raw counts %.1f MB, %.0f%%)\n",
+                asBefore ? " (encoded as before)" : "", seconds, std::filesystem::file_size(path) / 1e6, rawMb,
+                100.0 * std::filesystem::file_size(path) / 1e6 / rawMb);
 
     auto start = std::chrono::steady_clock::now();
-    RecordingReader::Opened opened = RecordingReader::Open(path);
-    if (!opened.reader) {
-        std::fprintf(stderr, "%s\n", opened.message.c_str());
+    std::unique_ptr<RecordingReader> reader = OpenOrSay(path);
+    if (!reader)
         return 1;
-    }
-    const double openSeconds = Seconds(std::chrono::steady_clock::now() - start);
-    RecordingReader& reader = *opened.reader;
-    std::printf("open (one pass without decoding): %.3f s for %d frames\n", openSeconds, reader.FrameCount());
+    std::printf("open (one pass without decoding): %.3f s for %d frames\n",
+                Seconds(std::chrono::steady_clock::now() - start), reader->FrameCount());
 
-    CountHistogram histogram(65536);
-    std::uint64_t sink = 0;
+    // Decoding alone: what a replay can reach at most.
     int frames = 0;
     start = std::chrono::steady_clock::now();
-    while (const std::optional<RecordedFrame> frame = reader.Next()) {
-        FillHistogram(histogram, frame->counts.data(), frame->width, frame->height, frame->width * 2);
-        const GainRange range = PercentileRange(histogram);
-        if (const auto extremes = FindExtremes(frame->counts.data(), frame->width, frame->height, frame->width * 2))
-            sink += extremes->hottest.count;
-        sink += static_cast<std::uint64_t>(range.high);
+    std::optional<RecordedFrame> last;
+    while (std::optional<RecordedFrame> frame = reader->Next()) {
+        ++frames;
+        last = std::move(frame);
+    }
+    PrintRate("decoding alone", frames, Seconds(std::chrono::steady_clock::now() - start));
+    if (!last)
+        return 1;
+
+    // The thermal view's work alone, on the last frame over and over.
+    CountHistogram histogram(65536);
+    std::uint64_t sink = 0;
+    start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 200; ++i)
+        sink += ThermalWork(*last, histogram);
+    std::printf("thermal view's work alone: %.2f ms per frame\n",
+                1000 * Seconds(std::chrono::steady_clock::now() - start) / 200);
+
+    // The replay: both together, from a file opened again.
+    reader = OpenOrSay(path);
+    if (!reader)
+        return 1;
+    frames = 0;
+    start = std::chrono::steady_clock::now();
+    while (const std::optional<RecordedFrame> frame = reader->Next()) {
+        sink += ThermalWork(*frame, histogram);
         ++frames;
     }
-    const double replaySeconds = Seconds(std::chrono::steady_clock::now() - start);
-    std::printf("replay with the thermal view's work: %d frames in %.2f s = %.1f frames/s = %.1fx real time "
-                "(goal 8x) [%llu]\n",
-                frames, replaySeconds, frames / replaySeconds, frames / replaySeconds / kRate,
+    PrintRate("replay frame after frame with the thermal view's work", frames,
+              Seconds(std::chrono::steady_clock::now() - start));
+
+    // The same read in order on all cores, as region statistics and exports read a file.
+    frames = 0;
+    start = std::chrono::steady_clock::now();
+    const bool whole = reader->ReadInOrder(0, reader->FrameCount() - 1, [&](const RecordedFrame& frame) {
+        sink += ThermalWork(frame, histogram);
+        ++frames;
+        return true;
+    });
+    if (!whole)
+        return 1;
+    PrintRate("read in order on all cores with the thermal view's work (goal 8x)", frames,
+              Seconds(std::chrono::steady_clock::now() - start));
+
+    // Seeks to frames in no order (steps back, jumps on the seek bar).
+    std::mt19937 order(11);
+    std::uniform_int_distribution<int> anyFrame(0, reader->FrameCount() - 1);
+    constexpr int kSeeks = 60;
+    start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kSeeks; ++i) {
+        const std::optional<RecordedFrame> frame = reader->Frame(anyFrame(order));
+        if (!frame)
+            return 1;
+        sink += frame->counts[0];
+    }
+    std::printf("seek to a frame: %.1f ms on average (%d seeks in no order) [%llu]\n",
+                1000 * Seconds(std::chrono::steady_clock::now() - start) / kSeeks, kSeeks,
                 static_cast<unsigned long long>(sink % 10));
 
-    const int exported = std::min(30, reader.FrameCount());
+    const int exported = std::min(30, reader->FrameCount());
     for (ExportFormat format : {ExportFormat::Tiff16, ExportFormat::TiffFloat, ExportFormat::Csv, ExportFormat::Png16}) {
         double writing = 0;
         for (int index = 0; index < exported; ++index) {
-            const std::optional<RecordedFrame> frame = reader.Frame(index);
+            const std::optional<RecordedFrame> frame = reader->Frame(index);
             if (!frame)
                 return 1;
             const auto begin = std::chrono::steady_clock::now();

@@ -58,23 +58,25 @@ int ExportRegions(const ExportArguments& arguments, RecordingReader& reader, std
 
 int ExportFrames(const ExportArguments& arguments, RecordingReader& reader, std::pair<int, int> frames)
 {
-    for (int index = frames.first; index <= frames.second; ++index) {
-        const std::optional<RecordedFrame> frame = reader.Frame(index);
-        if (!frame) {
-            std::fprintf(stderr, "vexo-ctl: %s: frame %d cannot be decoded\n", arguments.file.c_str(), index);
-            return kCtlLocalFailure;
-        }
+    int next = frames.first;
+    bool written = true;
+    const bool read = reader.ReadInOrder(frames.first, frames.second, [&](const RecordedFrame& frame) {
         const std::string path =
-            (std::filesystem::path(arguments.folder) / ExportFileName(index, arguments.format)).string();
+            (std::filesystem::path(arguments.folder) / ExportFileName(frame.index, arguments.format)).string();
         const std::string problem =
-            ExportFrame(*frame, arguments.format, ExportCorrection(*frame, arguments.correction), path);
+            ExportFrame(frame, arguments.format, ExportCorrection(frame, arguments.correction), path);
         if (!problem.empty()) {
             std::fprintf(stderr, "vexo-ctl: %s: %s\n", path.c_str(), problem.c_str());
-            return kCtlLocalFailure;
+            written = false;
+            return false;
         }
         std::printf("%s\n", path.c_str());
-    }
-    return 0;
+        next = frame.index + 1;
+        return true;
+    });
+    if (!read && written)
+        std::fprintf(stderr, "vexo-ctl: %s: frame %d cannot be decoded\n", arguments.file.c_str(), next);
+    return read ? 0 : kCtlLocalFailure;
 }
 
 }  // namespace

@@ -4,6 +4,11 @@
 
 std::string WriteFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes)
 {
+    return WriteFileAtomically(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+std::string WriteFileAtomically(const std::string& path, std::string_view bytes)
+{
     QSaveFile file(QString::fromStdString(path));
     if (!file.open(QIODevice::WriteOnly))
         return file.errorString().toStdString();

@@ -1,11 +1,13 @@
 #include "NetworkRecording.h"
 
+#include "CountsEncoder.h"
 #include "RunningTime.h"
 
 #include <gst/app/gstappsrc.h>
 #include <gst/video/video.h>
 
 #include <filesystem>
+#include <string_view>
 
 namespace {
 
@@ -17,7 +19,7 @@ std::vector<const char*> CodingChain(NetworkRecording::Coding coding)
     switch (coding) {
     case NetworkRecording::Coding::H264: return {"queue", "h264parse", "matroskamux", "filesink"};
     case NetworkRecording::Coding::Mpeg4: return {"queue", "mpeg4videoparse", "matroskamux", "filesink"};
-    case NetworkRecording::Coding::Raw: return {"queue", "videoconvert", "avenc_ffv1", "matroskamux", "filesink"};
+    case NetworkRecording::Coding::Raw: return {"queue", "videoconvert", kCountsEncoderFactory, "matroskamux", "filesink"};
     }
     return {};
 }
@@ -174,6 +176,8 @@ std::unique_ptr<NetworkRecording> NetworkRecording::Start(GstElement* pipeline, 
         GstElementRef element = MakeElement(factory);
         if (!element)
             return nullptr;
+        if (std::string_view(factory) == kCountsEncoderFactory)
+            ConfigureCountsEncoder(element.get());
         gst_element_set_locked_state(element.get(), TRUE);
         if (!gst_bin_add(GST_BIN(pipeline), element.get()))
             return nullptr;  // the destructor takes away what was added

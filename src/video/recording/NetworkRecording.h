@@ -18,7 +18,8 @@
 //
 // Element chain: tee request pad -> queue -> [h264parse | mpeg4videoparse | videoconvert ->
 // avenc_ffv1] -> matroskamux -> filesink. Coded video is kept as the camera sent it, from its
-// first key frame; raw video (the 16-bit thermal picture among it) is compressed without loss.
+// first key frame; raw video (the 16-bit thermal picture among it) is compressed without loss
+// (every frame a key frame: see CountsEncoder.h).
 // Matroska because a file cut off by a crash stays readable up to its last cluster: clusters
 // close at least every second and every write goes straight to the file, so a recording killed
 // at any moment plays up to about its last second.

@@ -9,6 +9,12 @@
 
 namespace {
 
+// Qt's PNG compression on its 0..100 scale, 20 being zlib's level 1. The low bits of 16-bit counts
+// are mostly sensor noise that no level compresses: on a 640 x 480 thermal frame level 1 takes
+// about a seventh of the time of Qt's default level (about 10 ms against 70) for a file about 8%
+// larger.
+constexpr int kPngCompression = 20;
+
 QImage ReadPng(const std::vector<std::uint8_t>& file)
 {
     QByteArray bytes(reinterpret_cast<const char*>(file.data()), static_cast<qsizetype>(file.size()));
@@ -41,6 +47,7 @@ std::optional<std::vector<std::uint8_t>> RawSnapshotPng(const RawFrame& frame,
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "png");
+    writer.setCompression(kPngCompression);
     if (!writer.write(image))
         return std::nullopt;
     return std::vector<std::uint8_t>(bytes.begin(), bytes.end());

@@ -21,7 +21,8 @@
 //              counts for the plain signal.
 //   png16      the player's 16-bit snapshot PNG (counts, scale and parameters in text chunks).
 // Every file is written under a temporary name in its folder and renamed once complete: a
-// failed export leaves no partial file.
+// failed export leaves no partial file. Files are not flushed to the disk one by one (that took
+// longer than writing them): after a crash of the whole system the latest may be missing.
 //
 // Threading: plain functions.
 enum class ExportFormat { Tiff16, TiffFloat, Csv, Png16 };

@@ -1,45 +1,22 @@
 #include "RecordingReader.h"
 
+#include "DecodePipeline.h"
+
 #include <gst/app/gstappsink.h>
 #include <gst/base/gsttypefindhelper.h>
 #include <gst/video/video.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <fstream>
 #include <mutex>
+#include <thread>
 
 namespace {
 
 constexpr GstClockTime kScanLimit = 300 * GST_SECOND;
-constexpr GstClockTime kFrameWait = 10 * GST_SECOND;
 constexpr std::size_t kTypeProbeBytes = 4096;
-
-bool IsVideoPad(GstPad* pad)
-{
-    return g_str_has_prefix(GST_PAD_NAME(pad), "video");
-}
-
-// The media type of a demuxed pad ("video/x-ffv"); empty when it has no caps yet.
-std::string PadKind(GstPad* pad)
-{
-    GstCaps* caps = gst_pad_get_current_caps(pad);
-    std::string kind;
-    if (caps && gst_caps_get_size(caps) > 0)
-        kind = gst_structure_get_name(gst_caps_get_structure(caps, 0));
-    if (caps)
-        gst_caps_unref(caps);
-    return kind;
-}
-
-// The 16-bit counts: the FFV1 track, chosen by its caps, since a recording may also hold a
-// coloured picture track (VP8), and that one comes first.
-constexpr const char* kCountsKind = "video/x-ffv";
-
-bool IsCountsPad(GstPad* pad)
-{
-    return IsVideoPad(pad) && PadKind(pad) == kCountsKind;
-}
 
 bool IsFactsPad(GstPad* pad)
 {
@@ -50,6 +27,7 @@ bool IsFactsPad(GstPad* pad)
 struct ScanResult {
     std::mutex mutex;
     std::vector<std::int64_t> frameTimes;       // of the counts track
+    std::vector<std::int64_t> keyFrameTimes;    // of its frames that decode without those before
     std::vector<std::int64_t> otherFrameTimes;  // of the first video track, in a file without counts
     GstPad* timedPad = nullptr;                 // the pad whose frames otherFrameTimes holds
     std::vector<std::pair<std::int64_t, RecordingFacts>> facts;  // changes only
@@ -61,8 +39,11 @@ GstFlowReturn KeepFrameTimeIn(GstAppSink* sink, ScanResult* scan, std::vector<st
     GstSampleRef sample(gst_app_sink_pull_sample(sink));
     GstBuffer* buffer = sample ? gst_sample_get_buffer(sample.get()) : nullptr;
     if (buffer && GST_BUFFER_PTS_IS_VALID(buffer)) {
+        const auto time = static_cast<std::int64_t>(GST_BUFFER_PTS(buffer));
         std::lock_guard lock(scan->mutex);
-        (scan->*times).push_back(static_cast<std::int64_t>(GST_BUFFER_PTS(buffer)));
+        (scan->*times).push_back(time);
+        if (times == &ScanResult::frameTimes && !GST_BUFFER_FLAG_IS_SET(buffer, GST_BUFFER_FLAG_DELTA_UNIT))
+            scan->keyFrameTimes.push_back(time);
     }
     return GST_FLOW_OK;
 }
@@ -139,34 +120,6 @@ void OnScanPad(GstElement* demuxer, GstPad* pad, gpointer data)
     }
     LinkToNew(pipeline, pad, std::move(sink));
     gst_object_unref(pipeline);
-}
-
-// Only the counts are decoded. Every other track (the facts, read by the scan; the coloured
-// picture) stays unlinked, and the demuxer goes on with the linked one: a sink of its own would
-// hold the demuxer in its preroll while the pipeline pauses before it plays, so that the counts
-// reached theirs only once the pause had timed out.
-void OnDecodePad(GstElement*, GstPad* pad, gpointer data)
-{
-    if (!IsCountsPad(pad))
-        return;
-    GstPadRef decoderInput = Adopt(gst_element_get_static_pad(static_cast<GstElement*>(data), "sink"));
-    if (!gst_pad_is_linked(decoderInput.get()))
-        gst_pad_link(pad, decoderInput.get());
-}
-
-// filesrc ! matroskademux, the demuxer's pads handled by onPad.
-GstElementRef DemuxPipeline(const std::string& path, GCallback onPad, gpointer data)
-{
-    GstElementRef pipeline = Adopt(gst_pipeline_new(nullptr));
-    gst_object_ref_sink(pipeline.get());
-    GstElementRef source = MakeElement("filesrc");
-    GstElementRef demuxer = MakeElement("matroskademux");
-    if (!source || !demuxer || !gst_bin_add(GST_BIN(pipeline.get()), source.get()) ||
-        !gst_bin_add(GST_BIN(pipeline.get()), demuxer.get()) || !gst_element_link(source.get(), demuxer.get()))
-        return nullptr;
-    g_object_set(source.get(), "location", path.c_str(), nullptr);
-    g_signal_connect(demuxer.get(), "pad-added", onPad, data);
-    return pipeline;
 }
 
 // Waits for the end of the pipeline's stream; the error's text when it ends in one.
@@ -282,6 +235,8 @@ RecordingReader::Opened RecordingReader::Open(const std::string& path)
     reader->frameTimes_.erase(std::unique(reader->frameTimes_.begin(), reader->frameTimes_.end()),
                              reader->frameTimes_.end());
     reader->firstTimeNs_ = reader->frameTimes_.front();
+    reader->keyFrameTimes_ = std::move(scan.keyFrameTimes);
+    std::sort(reader->keyFrameTimes_.begin(), reader->keyFrameTimes_.end());
     reader->factsByTime_ = std::move(scan.facts);
     reader->readToTheEnd_ = !error.has_value();
     std::string decodeError;
@@ -300,33 +255,12 @@ RecordingReader::Opened RecordingReader::Open(const std::string& path)
 
 bool RecordingReader::StartDecoding(std::string& error)
 {
-    GstElementRef decoder = MakeElement("avdec_ffv1");
-    frameSink_ = MakeElement("appsink");
-    if (!decoder || !frameSink_) {
-        error = "GStreamer's FFV1 decoder (gstreamer1.0-libav) is missing";
-        return false;
-    }
-    pipeline_ = DemuxPipeline(path_, G_CALLBACK(&OnDecodePad), decoder.get());
-    if (!pipeline_ || !gst_bin_add(GST_BIN(pipeline_.get()), decoder.get()) ||
-        !gst_bin_add(GST_BIN(pipeline_.get()), frameSink_.get()) || !gst_element_link(decoder.get(), frameSink_.get())) {
-        error = "the decoding pipeline cannot be built";
-        return false;
-    }
-    g_object_set(frameSink_.get(), "sync", FALSE, "max-buffers", 4u, nullptr);
-    if (gst_element_set_state(pipeline_.get(), GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE ||
-        gst_element_get_state(pipeline_.get(), nullptr, nullptr, kFrameWait) == GST_STATE_CHANGE_FAILURE ||
-        gst_element_set_state(pipeline_.get(), GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
-        error = "the decoding pipeline does not start";
-        return false;
-    }
-    return true;
+    decoding_ = DecodePipeline::Start(
+        path_, [this](std::int64_t fileTimeNs) { return fileTimeNs >= decodeFrom_.load(); }, 0, kQueued, error);
+    return decoding_ != nullptr;
 }
 
-RecordingReader::~RecordingReader()
-{
-    if (pipeline_)
-        gst_element_set_state(pipeline_.get(), GST_STATE_NULL);
-}
+RecordingReader::~RecordingReader() = default;
 
 int RecordingReader::FrameAtTime(std::int64_t timeNs) const
 {
@@ -348,12 +282,18 @@ std::optional<RecordedFrame> RecordingReader::Frame(int index)
     if (index < 0 || index >= FrameCount())
         return std::nullopt;
     if (index != lastIndex_ + 1 || lastIndex_ < 0) {
-        const auto seekFlags = static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE);
-        if (!gst_element_seek_simple(pipeline_.get(), GST_FORMAT_TIME, seekFlags, frameTimes_[index]))
+        // To the key frame the decoding starts from, not to the frame wanted: the decoder keeps a
+        // frame that starts before the position sought but lasts past it (Matroska rounds times
+        // to the millisecond, a frame lasts 33.3 ms) and stamps it with the position, so the
+        // frame before would come out as the one wanted. The frames up to it are read and left.
+        const std::int64_t keyFrame = KeyFrameBefore(frameTimes_[index]);
+        decodeFrom_.store(keyFrame);
+        const std::int64_t position = keyFrame == kDecodeEverything ? frameTimes_[index] : keyFrame;
+        if (!decoding_->Seek(position))
             return std::nullopt;
     }
     // Frames before the one wanted (the seek lands on it; a step may find one the file repeats).
-    while (std::optional<RecordedFrame> frame = PullFrame()) {
+    while (std::optional<RecordedFrame> frame = MakeFrame(decoding_->Pull().get())) {
         if (frame->index >= index) {
             lastIndex_ = frame->index;
             return frame;
@@ -362,19 +302,101 @@ std::optional<RecordedFrame> RecordingReader::Frame(int index)
     return std::nullopt;
 }
 
+std::int64_t RecordingReader::KeyFrameBefore(std::int64_t fileTimeNs) const
+{
+    const auto after = std::upper_bound(keyFrameTimes_.begin(), keyFrameTimes_.end(), fileTimeNs);
+    return after == keyFrameTimes_.begin() ? kDecodeEverything : *std::prev(after);
+}
+
 std::optional<RecordedFrame> RecordingReader::Next()
 {
     return Frame(lastIndex_ + 1);
 }
 
-std::optional<RecordedFrame> RecordingReader::PullFrame()
+std::vector<int> RecordingReader::Runs(int first, int last) const
 {
-    GstSampleRef sample(gst_app_sink_try_pull_sample(GST_APP_SINK(frameSink_.get()), kFrameWait));
+    std::vector<int> runs;
+    const std::int64_t from = KeyFrameBefore(frameTimes_[first]);
+    if (from == kDecodeEverything)
+        return runs;
+    for (auto key = std::lower_bound(keyFrameTimes_.begin(), keyFrameTimes_.end(), from);
+         key != keyFrameTimes_.end() && *key <= frameTimes_[last]; ++key) {
+        const auto index = static_cast<int>(std::lower_bound(frameTimes_.begin(), frameTimes_.end(), *key) -
+                                            frameTimes_.begin());
+        if (runs.empty() || index - runs.back() >= kRunFrames)
+            runs.push_back(index);
+    }
+    return runs;
+}
+
+bool RecordingReader::ReadInOrder(int first, int last, const std::function<bool(const RecordedFrame&)>& each)
+{
+    first = std::max(first, 0);
+    last = std::min(last, FrameCount() - 1);
+    if (first > last)
+        return true;
+    // Without key frames known, one run from the first frame, every coded frame decoded.
+    const std::vector<int> keyedRuns = Runs(first, last);
+    const bool keyed = !keyedRuns.empty();
+    const std::vector<int> runs = keyed ? keyedRuns : std::vector<int>{first};
+    const auto runEnd = [&runs, last](std::size_t r) { return r + 1 < runs.size() ? runs[r + 1] : last + 1; };
+    int longest = 0;
+    for (std::size_t r = 0; r < runs.size(); ++r)
+        longest = std::max(longest, runEnd(r) - runs[r]);
+    // One decoder (its slices on every core) where runs cannot go on side by side: too few, or
+    // too long to be held while another decoder's run is read (key frames far apart).
+    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const bool sideBySide = runs.size() >= 2 && longest < kMostQueued;
+    const int decoders = sideBySide ? std::min(cores, kMostDecoders) : 1;
+
+    // Decoder d decodes runs d, d + decoders, ...; each drops the others' frames before decoding.
+    std::vector<std::int64_t> runTimes;
+    for (int run : runs)
+        runTimes.push_back(frameTimes_[run]);
+    const std::int64_t from = runTimes.front();
+    const std::int64_t stop = frameTimes_[last] + 1;
+    const auto runOf = [runTimes](std::int64_t fileTimeNs) {
+        return static_cast<int>(std::upper_bound(runTimes.begin(), runTimes.end(), fileTimeNs) - runTimes.begin()) - 1;
+    };
+    std::vector<std::unique_ptr<DecodePipeline>> decoding;
+    for (int d = 0; d < decoders; ++d) {
+        DecodePipeline::Filter mine;
+        if (keyed)
+            mine = [runOf, d, decoders, from, stop](std::int64_t fileTimeNs) {
+                return fileTimeNs >= from && fileTimeNs < stop && runOf(fileTimeNs) % decoders == d;
+            };
+        // Room for a whole run ahead, so that each decoder goes on while the other's run is read.
+        const auto queued = sideBySide ? static_cast<unsigned>(longest + 1) : kQueued;
+        std::string error;
+        decoding.push_back(DecodePipeline::Start(path_, mine, sideBySide ? std::max(1, cores / decoders) : 0,
+                                                 queued, error));
+        if (!decoding.back() || !decoding.back()->Seek(from, stop))
+            return false;
+    }
+    int next = first;
+    for (std::size_t r = 0; r < runs.size() && next <= last; ++r) {
+        DecodePipeline& decoder = *decoding[r % static_cast<std::size_t>(decoders)];
+        while (next < runEnd(r)) {
+            const std::optional<RecordedFrame> frame = MakeFrame(decoder.Pull().get());
+            if (!frame || frame->index >= runEnd(r))
+                return false;
+            if (frame->index < next)
+                continue;  // before the range, or one the file repeats
+            next = frame->index + 1;
+            if (!each(*frame))
+                return false;
+        }
+    }
+    return next > last;
+}
+
+std::optional<RecordedFrame> RecordingReader::MakeFrame(GstSample* sample) const
+{
     if (!sample)
         return std::nullopt;
-    GstBuffer* buffer = gst_sample_get_buffer(sample.get());
+    GstBuffer* buffer = gst_sample_get_buffer(sample);
     GstVideoInfo info;
-    if (!buffer || !GST_BUFFER_PTS_IS_VALID(buffer) || !gst_video_info_from_caps(&info, gst_sample_get_caps(sample.get())))
+    if (!buffer || !GST_BUFFER_PTS_IS_VALID(buffer) || !gst_video_info_from_caps(&info, gst_sample_get_caps(sample)))
         return std::nullopt;
     RecordedFrame frame;
     const auto fileTime = static_cast<std::int64_t>(GST_BUFFER_PTS(buffer));

@@ -4,7 +4,9 @@
 #include "GstRef.h"
 #include "RecordingFacts.h"
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -40,9 +42,13 @@ enum class RecordingProblem {
 // counts and time, and the facts recorded beside them (see RecordingFacts.h). Opening reads the
 // file once without decoding (demuxing only) to learn each frame's time and the facts; frames are
 // then decoded on demand: one by number (a seek) or the next one (a step, the fast way through a
-// file). A file cut short (a crash, or still being written) opens up to its last whole frame.
+// file). A seek decodes from the key frame at or before the frame wanted (every frame of the
+// recordings made now, every twelfth before: see CountsEncoder.h). A file cut short (a crash, or
+// still being written) opens up to its last whole frame.
 //
 // Threading: one thread at a time; GStreamer's own threads stay inside.
+class DecodePipeline;
+
 class RecordingReader {
 public:
     struct Opened {
@@ -70,20 +76,44 @@ public:
     std::optional<RecordedFrame> Frame(int index);
     // The frame after the one read last (the first frame at first); none after the last.
     std::optional<RecordedFrame> Next();
+    // Frames first..last (clamped to the file) in order, each handed to each, as fast as the
+    // machine allows: runs of frames from key frames on are decoded on all cores at once (by one
+    // single-threaded decoder each), which keeps them busier than one decoder spreading each
+    // frame's slices over them. False when a frame cannot be read (the frames handed on so far
+    // stand) or each returns false. Decoders of its own: Frame and Next go on as before it.
+    bool ReadInOrder(int first, int last, const std::function<bool(const RecordedFrame&)>& each);
 
 private:
     RecordingReader() = default;
     bool StartDecoding(std::string& error);
-    std::optional<RecordedFrame> PullFrame();
+    // Runs of frames from a key frame on, at least kRunFrames long, covering first..last: the
+    // index of each run's first frame, in order.
+    std::vector<int> Runs(int first, int last) const;
+    // The frame of a decoded sample; none for none.
+    std::optional<RecordedFrame> MakeFrame(GstSample* sample) const;
     std::optional<RecordingFacts> FactsAt(std::int64_t fileTimeNs) const;
+    // The file time of the last key frame at or before fileTimeNs; kDecodeEverything for none.
+    std::int64_t KeyFrameBefore(std::int64_t fileTimeNs) const;
+
+    static constexpr std::int64_t kDecodeEverything = -1;
+    static constexpr unsigned kQueued = 4;  // decoded frames held ready
+    // ReadInOrder: frames decoded in turn by one decoder (at least), decoders at most (on as many
+    // cores), and the longest run held whole (600 kB a frame at 640 x 480); a file with key frames
+    // farther apart is read by one decoder.
+    static constexpr int kRunFrames = 6;
+    static constexpr int kMostDecoders = 4;
+    static constexpr int kMostQueued = 32;
 
     std::string path_;
     std::vector<std::int64_t> frameTimes_;  // file times (as the demuxer stamps them), then made relative
     std::int64_t firstTimeNs_ = 0;
+    std::vector<std::int64_t> keyFrameTimes_;  // file times, in order
     std::vector<std::pair<std::int64_t, RecordingFacts>> factsByTime_;  // file times; changes only
     bool readToTheEnd_ = false;
-    GstElementRef pipeline_;
-    GstElementRef frameSink_;
+    // Coded frames before this file time are not decoded (read on the streaming thread, so it
+    // outlives the pipeline).
+    std::atomic<std::int64_t> decodeFrom_{kDecodeEverything};
+    std::unique_ptr<DecodePipeline> decoding_;
     int lastIndex_ = -1;
 };
 

@@ -172,11 +172,11 @@ bool RecordingReplay::ShowFrame(int index)
     if (!frame)
         return false;
     current_ = frame->index;
-    Push(*frame);
+    Push(std::move(*frame));
     return true;
 }
 
-void RecordingReplay::Push(const RecordedFrame& frame)
+void RecordingReplay::Push(RecordedFrame&& frame)
 {
     if (frame.width != capsWidth_ || frame.height != capsHeight_) {
         capsWidth_ = frame.width;
@@ -190,8 +190,12 @@ void RecordingReplay::Push(const RecordedFrame& frame)
     }
     // The scale of the camera's table when the frame was taken (plain signal without facts).
     thermal_->SetScale(frame.Scale());
-    GstBuffer* buffer =
-        gst_buffer_new_memdup(frame.counts.data(), frame.counts.size() * sizeof(std::uint16_t));
+    // The buffer takes the counts over (no copy of the frame): they are freed with it.
+    auto* counts = new std::vector<std::uint16_t>(std::move(frame.counts));
+    GstBuffer* buffer = gst_buffer_new_wrapped_full(
+        static_cast<GstMemoryFlags>(0), counts->data(), counts->size() * sizeof(std::uint16_t), 0,
+        counts->size() * sizeof(std::uint16_t), counts,
+        [](gpointer data) { delete static_cast<std::vector<std::uint16_t>*>(data); });
     gst_app_src_push_buffer(GST_APP_SRC(source_.get()), buffer);
 }
 

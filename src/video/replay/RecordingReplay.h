@@ -87,7 +87,7 @@ private:
     void Apply(const Command& command);
     // Reads frame index (the next one read sequentially when it follows the last) and shows it.
     bool ShowFrame(int index);
-    void Push(const RecordedFrame& frame);
+    void Push(RecordedFrame&& frame);
     void Tell();
 
     const std::string path_;

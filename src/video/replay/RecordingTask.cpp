@@ -46,26 +46,25 @@ RecordingTask::Outcome ExportRecordingFrames(const ExportRequest& request,
         return outcome;
     }
     const int total = last - first + 1;
-    for (int index = first; index <= last; ++index) {
-        if (!progress(index - first, total)) {
+    const bool read = reader.ReadInOrder(first, last, [&](const RecordedFrame& frame) {
+        if (!progress(frame.index - first, total)) {
             outcome.cancelled = true;
-            return outcome;
+            return false;
         }
-        const std::optional<RecordedFrame> frame = index == first ? reader.Frame(index) : reader.Next();
-        if (!frame) {
-            outcome.error = "Frame " + std::to_string(index) + " of " + request.recording + " cannot be read.";
-            return outcome;
-        }
-        const std::string path = (std::filesystem::path(request.folder) / ExportFileName(index, request.format)).string();
-        if (std::string reason =
-                ExportFrame(*frame, request.format, ExportCorrection(*frame, request.correction), path);
+        const std::string path =
+            (std::filesystem::path(request.folder) / ExportFileName(frame.index, request.format)).string();
+        if (std::string reason = ExportFrame(frame, request.format, ExportCorrection(frame, request.correction), path);
             !reason.empty()) {
             outcome.error = path + ": " + reason;
-            return outcome;
+            return false;
         }
         ++outcome.done;
-    }
-    progress(total, total);
+        return true;
+    });
+    if (!read && !outcome.cancelled && outcome.error.empty())
+        outcome.error = "Frame " + std::to_string(first + outcome.done) + " of " + request.recording + " cannot be read.";
+    if (read)
+        progress(total, total);
     return outcome;
 }
 

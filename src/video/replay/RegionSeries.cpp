@@ -61,10 +61,7 @@ bool ReadRegionSeries(RecordingReader& reader, int first, int last, const std::v
                       const std::optional<EmissivityCorrection>& given,
                       const std::function<bool(const RecordedFrame&, const std::vector<RegionReading>&)>& each)
 {
-    for (int index = first; index <= last; ++index) {
-        const std::optional<RecordedFrame> frame = reader.Frame(index);
-        if (!frame || !each(*frame, ReadRegions(*frame, regions, given)))
-            return false;
-    }
-    return true;
+    return reader.ReadInOrder(first, last, [&](const RecordedFrame& frame) {
+        return each(frame, ReadRegions(frame, regions, given));
+    });
 }

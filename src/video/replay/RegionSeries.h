@@ -28,8 +28,9 @@ std::string RegionSeriesHeader();
 // The CSV lines of one frame's readings.
 std::string RegionSeriesLines(const RecordedFrame& frame, const std::vector<RegionReading>& readings);
 
-// Reads frames first..last (inclusive) and calls each(frame, readings) for every one; false when
-// a frame cannot be read (the calls made so far stand) or each returns false (cancelled).
+// Reads frames first..last (inclusive, in order on all cores: RecordingReader::ReadInOrder) and
+// calls each(frame, readings) for every one; false when a frame cannot be read (the calls made so
+// far stand) or each returns false (cancelled).
 bool ReadRegionSeries(RecordingReader& reader, int first, int last, const std::vector<MeasurementRegion>& regions,
                       const std::optional<EmissivityCorrection>& given,
                       const std::function<bool(const RecordedFrame&, const std::vector<RegionReading>&)>& each);

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -151,6 +152,55 @@ TEST_F(ExportFolder, FailedExportLeavesNoFile)
     EXPECT_NE(ExportFrame(frame, ExportFormat::Tiff16, {}, taken.string()), "");
     EXPECT_TRUE(std::filesystem::is_directory(taken));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
+}
+
+// The CSV's numbers are written from a table of each count's text: every count of a wide span, in
+// each scale, with and without a correction (values that fall below range, round halfway or come
+// out as -0.00 among them), reads exactly as printf writes the pixel's own value.
+TEST(FrameCsv, EveryValueReadsAsPrintfWritesIt)
+{
+    struct Case {
+        const char* name;
+        TemperatureScale scale;
+        EmissivityCorrection correction;
+        int decimals;
+    };
+    const Case cases[] = {
+        {"signal", TemperatureScale::Signal, {}, 0},
+        {"0.1 K", TemperatureScale::DeciKelvin, {}, 1},
+        {"0.01 K", TemperatureScale::CentiKelvin, {}, 2},
+        {"0.01 K, e 0.5", TemperatureScale::CentiKelvin, {0.5, 300.0}, 2},
+        {"0.1 K, e 0.1", TemperatureScale::DeciKelvin, {0.1, 293.15}, 1},
+    };
+    RecordedFrame frame;
+    frame.width = 256;
+    frame.height = 160;
+    // Counts from 0 K up past 100 degrees Celsius at 0.01 K, and every one at most 40 000 apart
+    // from its neighbour, in an order that repeats none in a row.
+    for (int i = 0; i < frame.width * frame.height; ++i)
+        frame.counts.push_back(static_cast<std::uint16_t>(i % 2 ? 27000 + i / 4 : (i * 7919) % 65536));
+    for (const Case& c : cases) {
+        RecordingFacts facts;
+        facts.scale = c.scale;
+        frame.facts = c.scale == TemperatureScale::Signal ? std::nullopt : std::optional(facts);
+        std::string expected;
+        for (int y = 0; y < frame.height; ++y) {
+            for (int x = 0; x < frame.width; ++x) {
+                const std::uint16_t count = frame.counts[static_cast<std::size_t>(y) * frame.width + x];
+                float value = count;
+                if (c.scale != TemperatureScale::Signal) {
+                    const std::optional<double> kelvin = CorrectedKelvin(*CountToKelvin(count, c.scale), c.correction);
+                    value = kelvin ? static_cast<float>(*kelvin - kZeroCelsius) : NAN;
+                }
+                char number[64] = "";
+                if (!std::isnan(value))
+                    std::snprintf(number, sizeof number, "%.*f", c.decimals, static_cast<double>(value));
+                expected += (x > 0 ? "," : "") + std::string(number);
+            }
+            expected += '\n';
+        }
+        EXPECT_EQ(FrameCsv(frame, c.correction), expected) << c.name;
+    }
 }
 
 TEST(RegionSeries, LinesGiveEachRegionsReadingInCelsius)
