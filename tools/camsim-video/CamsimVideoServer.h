@@ -40,6 +40,9 @@ struct VideoServerOptions {
     std::function<int()> temperatureScale;
     // The scene's warm blob stays in one place (see thermal_scene::StillBlobCentre).
     bool stillScene = false;
+    // Which of the scene's variants this camera shows (0: the camera's own; see
+    // thermal_scene::Render).
+    int sceneVariant = 0;
 };
 
 // Threading: the RTSP service runs its own GLib main loop on a thread started by Start; the
