@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QGridLayout>
+#include <QMetaObject>
 #include <QTimer>
 #include <QWidget>
 
@@ -115,9 +116,16 @@ std::string AddressOf(const std::string& first, int index)
     return text;
 }
 
+// The window's side of a capture: graph events are queued to the user-interface thread, as the
+// player's session worker takes them off the streaming thread. Run where they are posted, a
+// stream's error arriving while its graph is torn down would wait for the teardown that waits
+// for it.
 class QuietFrame : public IUiThreadServices {
 public:
-    void PostToUiThread(std::function<void()> work) override { work(); }
+    void PostToUiThread(std::function<void()> work) override
+    {
+        QMetaObject::invokeMethod(qApp, std::move(work), Qt::QueuedConnection);
+    }
     void ShowMessage(const std::string& text) override { std::fprintf(stderr, "message: %s\n", text.c_str()); }
 };
 
