@@ -136,7 +136,7 @@ VideoResult CVMR_Capture::BuildNetworkGraph(const std::string& address, IVideoVi
         return result;
     }
     if (const NetworkDecoder* entry = DecoderFor(d_->currentSubtype_)) {
-        MadeVideoDecoder made = MakeVideoDecoder(entry->parsedCaps, entry->decoder, "Video Decoder");
+        MadeVideoDecoder made = MakeVideoDecoder(entry->parsedCaps, entry->decoder, kVideoDecoderName);
         qCInfo(lcVideo).noquote() << QString::fromStdString(DescribeVideoDecoder(made, entry->subtype));
         if (made.element && AddToGraph(made.element.get())) {
             // One decoding thread: frame threads would hold back one frame per thread, and the
@@ -144,6 +144,7 @@ VideoResult CVMR_Capture::BuildNetworkGraph(const std::string& address, IVideoVi
             if (!made.hardware)
                 g_object_set(made.element.get(), "max-threads", 1, nullptr);
             d_->decoder_ = std::move(made.element);
+            d_->hardwareDecoder_ = made.hardware ? made.factory : std::string();
         }
     }
     if (VideoResult result = ConnectNetworkStream(); Failed(result)) {

@@ -29,3 +29,11 @@ std::vector<std::string> DecoderTrialOrder(const std::vector<DecoderCandidate>& 
     order.push_back(softwareDecoder);
     return order;
 }
+
+bool HardwareDecoderFailedToStart(const GraphEvent& event, const std::string& decoderElement,
+                                  std::uint64_t framesShown)
+{
+    if (event.kind != GraphEvent::Kind::Error || framesShown > 0)
+        return false;
+    return event.source == decoderElement || event.debug.find("not-negotiated") != std::string::npos;
+}

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "GraphEvent.h"
+
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -31,3 +34,11 @@ bool IsHardwareDecoder(const std::string& klass);
 // alone.
 std::vector<std::string> DecoderTrialOrder(const std::vector<DecoderCandidate>& candidates,
                                            const std::string& softwareDecoder, bool hardwareAllowed = true);
+
+// Whether a graph event says the graph's hardware decoder failed to start: an error before the
+// first frame was shown, posted by the decoder (named decoderElement in the graph) or telling of
+// caps no element agreed on ("not-negotiated": a profile or size the hardware does not take).
+// Such a decoder is set aside (SetAsideHardwareDecoder) and the next build decodes in software;
+// errors once frames flow are the stream's, not the decoder's start.
+bool HardwareDecoderFailedToStart(const GraphEvent& event, const std::string& decoderElement,
+                                  std::uint64_t framesShown);

@@ -1,7 +1,10 @@
 #include "VideoDecoderSelection.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <set>
 
 std::vector<DecoderCandidate> VideoDecodersFor(const char* capsText)
 {
@@ -31,6 +34,13 @@ bool HardwareDecodingAllowed()
 
 namespace {
 
+std::mutex setAsideMutex;
+std::set<std::string>& SetAside()
+{
+    static std::set<std::string> factories;
+    return factories;
+}
+
 // Opens the hardware (NULL -> READY) and closes it again: the graph opens it for good when it
 // starts. False when the device or its driver is missing.
 bool Starts(GstElement* decoder)
@@ -42,12 +52,34 @@ bool Starts(GstElement* decoder)
 
 }  // namespace
 
+void SetAsideHardwareDecoder(const std::string& factory)
+{
+    std::lock_guard lock(setAsideMutex);
+    SetAside().insert(factory);
+}
+
+void ForgetSetAsideHardwareDecoders()
+{
+    std::lock_guard lock(setAsideMutex);
+    SetAside().clear();
+}
+
 MadeVideoDecoder MakeVideoDecoder(const char* capsText, const std::string& softwareDecoder, const char* elementName)
 {
     MadeVideoDecoder made;
     const bool hardwareAllowed = HardwareDecodingAllowed();
-    const std::vector<DecoderCandidate> candidates =
+    std::vector<DecoderCandidate> candidates =
         hardwareAllowed ? VideoDecodersFor(capsText) : std::vector<DecoderCandidate>{};
+    {
+        std::lock_guard lock(setAsideMutex);
+        std::erase_if(candidates, [&](const DecoderCandidate& candidate) {
+            const bool aside = SetAside().count(candidate.name) > 0;
+            if (aside && IsHardwareDecoder(candidate.klass) &&
+                std::find(made.setAside.begin(), made.setAside.end(), candidate.name) == made.setAside.end())
+                made.setAside.push_back(candidate.name);
+            return aside;
+        });
+    }
     for (const std::string& name : DecoderTrialOrder(candidates, softwareDecoder, hardwareAllowed)) {
         const bool hardware = name != softwareDecoder;
         GstElementRef element = MakeElement(name.c_str(), elementName);
@@ -74,11 +106,16 @@ std::string DescribeVideoDecoder(const MadeVideoDecoder& made, const char* codin
     line += " (software";
     if (!HardwareDecodingAllowed())
         line += "; hardware decoding off: VEXO_HARDWARE_DECODING=0";
-    else if (made.refused.empty())
+    else if (made.refused.empty() && made.setAside.empty())
         line += "; GStreamer offers no hardware decoder for it";
-    else {
+    if (!made.refused.empty()) {
         line += "; hardware decoders that did not start:";
         for (const std::string& name : made.refused)
+            line += " " + name;
+    }
+    if (!made.setAside.empty()) {
+        line += "; set aside after failing:";
+        for (const std::string& name : made.setAside)
             line += " " + name;
     }
     return line + ")";

@@ -11,6 +11,7 @@
 #include "CountingView.h"
 #include "OffscreenApplication.h"
 #include "RecordingFrameServices.h"
+#include "VideoDecoderSelection.h"
 
 #include <QTest>
 
@@ -19,6 +20,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <string_view>
 
 namespace {
 
@@ -53,6 +55,17 @@ void DescribeHardware(GstElementClass* klass, const char* name)
 
 // Set: the working decoder's device is gone too.
 std::atomic<bool> workingDeviceGone{false};
+// Set: the working decoder starts, then fails on the first coded frame (a profile its hardware
+// does not take), showing nothing.
+std::atomic<bool> workingDecoderFailsAtFirstFrame{false};
+
+GstPadProbeReturn FailAtFirstFrame(GstPad*, GstPadProbeInfo*, gpointer decoder)
+{
+    if (!workingDecoderFailsAtFirstFrame.load())
+        return GST_PAD_PROBE_OK;
+    GST_ELEMENT_ERROR(GST_ELEMENT(decoder), STREAM, DECODE, ("Injected hardware failure"), (nullptr));
+    return GST_PAD_PROBE_DROP;
+}
 
 GstStateChangeReturn OpenWhileThere(GstElement* element, GstStateChange transition);
 G_DEFINE_TYPE(WorkingHardwareDecoder, working_hardware_decoder, GST_TYPE_BIN)
@@ -74,6 +87,8 @@ void working_hardware_decoder_init(WorkingHardwareDecoder* self)
     for (const char* name : {"sink", "src"}) {
         GstPad* target = gst_element_get_static_pad(inner, name);
         gst_element_add_pad(GST_ELEMENT(self), gst_ghost_pad_new(name, target));
+        if (std::string_view(name) == "sink")
+            gst_pad_add_probe(target, GST_PAD_PROBE_TYPE_BUFFER, &FailAtFirstFrame, self, nullptr);
         gst_object_unref(target);
     }
 }
@@ -143,6 +158,8 @@ protected:
         capture.TearDown();
         unsetenv("VEXO_HARDWARE_DECODING");
         workingDeviceGone.store(false);
+        workingDecoderFailsAtFirstFrame.store(false);
+        ForgetSetAsideHardwareDecoders();
     }
 
     static CamsimVideoServer* server;
@@ -201,6 +218,25 @@ TEST_F(HardwareDecoder, NamesTheHardwareDecodersThatDidNotStart)
     EXPECT_TRUE(WaitFor([&] { return view.repaints.load() >= 5; }));
     EXPECT_TRUE(Logged(log, "avdec_h264 (software; hardware decoders that did not start: vexotestmissinghwdec "
                            "vexotestworkinghwdec)"));
+}
+
+TEST_F(HardwareDecoder, OneThatFailsBeforeItsFirstFrameIsSetAsideForTheSoftwareDecoder)
+{
+    workingDecoderFailsAtFirstFrame.store(true);
+    CapturedLog log;
+    ASSERT_EQ(capture.BuildNetworkGraph("127.0.0.1", &view, false, 0), kVideoOk);
+    EXPECT_EQ(FactoryOf(capture.Decoder()), "vexotestworkinghwdec");
+    ASSERT_TRUE(WaitFor([&] { return capture.state() == CVMR_Capture::Stopped; })) << "the failure did not stop it";
+    EXPECT_EQ(capture.FramesArrived(), 0u);
+    EXPECT_TRUE(Logged(log, "vexo.video: hardware video decoder vexotestworkinghwdec failed before its first frame "
+                            "(Injected hardware failure); the next builds decode in software"));
+
+    // The camera's recovery builds the graph again: in software now, and it plays.
+    ASSERT_EQ(capture.BuildNetworkGraph("127.0.0.1", &view, false, 0), kVideoOk);
+    EXPECT_EQ(FactoryOf(capture.Decoder()), "avdec_h264");
+    EXPECT_TRUE(WaitFor([&] { return view.repaints.load() >= 5; }));
+    EXPECT_TRUE(Logged(log, "avdec_h264 (software; hardware decoders that did not start: vexotestmissinghwdec; "
+                            "set aside after failing: vexotestworkinghwdec)"));
 }
 
 }  // namespace

@@ -49,3 +49,36 @@ TEST(DecoderChoice, HardwareIsOnePartOfTheKlass)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DecoderChoice, AHardwareDecoderFailsToStartOnlyByAnErrorBeforeItsFirstFrame)
+{
+    const auto event = [](GraphEvent::Kind kind, const char* source, const char* debug) {
+        GraphEvent made;
+        made.kind = kind;
+        made.source = source;
+        made.debug = debug;
+        return made;
+    };
+    using Kind = GraphEvent::Kind;
+    const struct {
+        const char* label;
+        GraphEvent event;
+        std::uint64_t framesShown;
+        bool failed;
+    } cases[] = {
+        {"the decoder's own error before any frame", event(Kind::Error, "Video Decoder", ""), 0, true},
+        {"caps nobody agreed on, told by the source's thread",
+         event(Kind::Error, "Video Capture", "streaming stopped, reason not-negotiated (-4)"), 0, true},
+        {"the decoder's error once frames flow is the stream's", event(Kind::Error, "Video Decoder", ""), 12, false},
+        {"a network error before the first frame is the camera's",
+         event(Kind::Error, "Video Capture", "Could not connect to server"), 0, false},
+        {"a warning of the decoder", event(Kind::Warning, "Video Decoder", ""), 0, false},
+        {"an end of stream", event(Kind::EndOfStream, "Video Decoder", ""), 0, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(HardwareDecoderFailedToStart(c.event, "Video Decoder", c.framesShown), c.failed) << c.label;
+}
+
+}  // namespace
