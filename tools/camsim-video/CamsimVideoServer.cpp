@@ -7,6 +7,8 @@
 #include <gst/app/gstappsrc.h>
 #include <gst/rtsp-server/rtsp-server.h>
 
+#include <arpa/inet.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -143,6 +145,7 @@ struct SceneFeeder {
     int width = 0;
     int height = 0;
     bool stillBlob = false;
+    int variant = 0;
     std::uint64_t frameNumber = 0;
     std::chrono::steady_clock::time_point nextDue{};
 };
@@ -174,7 +177,7 @@ void OnNeedData(GstAppSrc* source, guint, gpointer data)
     GstMapInfo map;
     if (gst_buffer_map(buffer, &map, GST_MAP_WRITE)) {
         thermal_scene::Render(map.data, feeder->width, feeder->height, feeder->width, feeder->frameNumber++,
-                              thermal_scene::SteadyMilliseconds(due), feeder->stillBlob);
+                              thermal_scene::SteadyMilliseconds(due), feeder->stillBlob, feeder->variant);
         gst_buffer_unmap(buffer, &map);
     }
     feeder->state->framesMade.fetch_add(1);
@@ -267,6 +270,7 @@ struct CamsimVideoServer::Impl {
     std::thread thread;
     std::shared_ptr<ServiceState> state;
     bool stillScene = false;
+    int sceneVariant = 0;
 
     ~Impl()
     {
@@ -345,6 +349,7 @@ struct CamsimVideoServer::Impl {
             feeder->width = kSceneWidth;
             feeder->height = kSceneHeight;
             feeder->stillBlob = impl->stillScene;
+            feeder->variant = impl->sceneVariant;
             g_object_set_data_full(G_OBJECT(media), "vexo-scene", feeder,
                                    [](gpointer data) { delete static_cast<SceneFeeder*>(data); });
             g_signal_connect(scene, "need-data", G_CALLBACK(&OnNeedData), feeder);
@@ -366,6 +371,15 @@ struct CamsimVideoServer::Impl {
         gst_object_unref(element);
     }
 };
+
+std::string MulticastGroupFor(const std::string& address)
+{
+    in_addr parsed{};
+    if (inet_pton(AF_INET, address.c_str(), &parsed) != 1)
+        return "224.3.0.1";
+    const std::uint32_t host = ntohl(parsed.s_addr);
+    return "224.3." + std::to_string((host >> 8) & 0xff) + "." + std::to_string(host & 0xff);
+}
 
 CamsimVideoServer::CamsimVideoServer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 CamsimVideoServer::~CamsimVideoServer() = default;
@@ -389,6 +403,7 @@ std::unique_ptr<CamsimVideoServer> CamsimVideoServer::Start(const VideoServerOpt
     auto impl = std::make_unique<Impl>();
     impl->state = std::make_shared<ServiceState>(options.temperatureScale, options.onPlay);
     impl->stillScene = options.stillScene;
+    impl->sceneVariant = options.sceneVariant;
     impl->context = g_main_context_new();
     impl->loop = g_main_loop_new(impl->context, FALSE);
     impl->server = gst_rtsp_server_new();

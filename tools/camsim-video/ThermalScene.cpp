@@ -53,42 +53,75 @@ namespace {
 
 constexpr double kBlobWarmth = 160.0;
 
-// The cool gradient: darker at the top.
-int BackgroundLuma(int y, int height)
+// What tells one variant of the scene from another. Variant 0 is the original scene.
+struct SceneLook {
+    int backgroundBase = 30;     // luminance at the dark end of the gradient
+    bool darkAtBottom = false;   // the gradient's direction (variant 0: darker at the top)
+    double centreX = 0.5;        // the centre the blob circles, as parts of the frame
+    double centreY = 0.5;
+    double radiusX = 0.3;        // the circle's half axes, as parts of the frame
+    double radiusY = 0.25;
+    double phase = 0;            // where the blob stands at frame 0, radians
+    int direction = 1;           // 1 the way of variant 0, -1 the other way round
+};
+
+SceneLook LookOf(int variant)
 {
-    return static_cast<int>(30.0 + 60.0 * y / height);
+    if (variant == 0)
+        return {};
+    // The golden angle spreads the places of any number of variants over the frame.
+    constexpr double kGoldenAngle = 2.39996;
+    SceneLook look;
+    look.backgroundBase = 30 + 25 * (1 + (variant - 1) % 3);
+    look.darkAtBottom = variant % 2 == 1;
+    look.centreX = 0.5 + 0.12 * std::cos(variant * kGoldenAngle);
+    look.centreY = 0.5 + 0.1 * std::sin(variant * kGoldenAngle);
+    look.radiusX = 0.26 - 0.04 * (variant % 3);
+    look.radiusY = 0.2 - 0.03 * (variant % 3);
+    look.phase = variant * kGoldenAngle;
+    look.direction = variant % 2 == 1 ? -1 : 1;
+    return look;
 }
 
-// The blob circles the centre once every 4 seconds at 30 frames per second.
-void BlobPosition(int width, int height, std::uint64_t frameNumber, double& x, double& y)
+// The cool gradient over 60 levels of luminance.
+int BackgroundLuma(int y, int height, const SceneLook& look)
 {
-    const double angle = static_cast<double>(frameNumber % 120) * (2 * M_PI / 120);
-    x = width * (0.5 + 0.3 * std::cos(angle));
-    y = height * (0.5 + 0.25 * std::sin(angle));
+    const int fromDark = look.darkAtBottom ? height - y : y;
+    return static_cast<int>(look.backgroundBase + 60.0 * fromDark / height);
+}
+
+// The blob circles its centre once every 4 seconds at 30 frames per second.
+void BlobPosition(int width, int height, std::uint64_t frameNumber, const SceneLook& look, double& x, double& y)
+{
+    const double angle = look.phase + look.direction * static_cast<double>(frameNumber % 120) * (2 * M_PI / 120);
+    x = width * (look.centreX + look.radiusX * std::cos(angle));
+    y = height * (look.centreY + look.radiusY * std::sin(angle));
 }
 
 }  // namespace
 
-BlobCentre StillBlobCentre(int width, int height)
+BlobCentre StillBlobCentre(int width, int height, int variant)
 {
+    const SceneLook look = LookOf(variant);
     double x = 0;
     double y = 0;
-    BlobPosition(width, height, 0, x, y);
+    BlobPosition(width, height, 0, look, x, y);
     BlobCentre centre{static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)), 0};
-    centre.luma = static_cast<int>(std::min(255.0, BackgroundLuma(centre.y, height) + kBlobWarmth));
+    centre.luma = static_cast<int>(std::min(255.0, BackgroundLuma(centre.y, height, look) + kBlobWarmth));
     return centre;
 }
 
 void Render(std::uint8_t* luma, int width, int height, int stride, std::uint64_t frameNumber,
-            std::uint32_t stampMs, bool stillBlob)
+            std::uint32_t stampMs, bool stillBlob, int variant)
 {
+    const SceneLook look = LookOf(variant);
     double blobX = 0;
     double blobY = 0;
-    BlobPosition(width, height, stillBlob ? 0 : frameNumber, blobX, blobY);
+    BlobPosition(width, height, stillBlob ? 0 : frameNumber, look, blobX, blobY);
     const double radius = height / 8.0;
     const double spread = 2 * radius * radius;
     for (int y = 0; y < height; ++y)
-        std::memset(luma + y * stride, BackgroundLuma(y, height), static_cast<std::size_t>(width));
+        std::memset(luma + y * stride, BackgroundLuma(y, height, look), static_cast<std::size_t>(width));
     // The blob is only drawn where it is warmer than the background can be told apart from.
     const int x0 = std::max(0, static_cast<int>(blobX - 3 * radius));
     const int x1 = std::min(width, static_cast<int>(blobX + 3 * radius));

@@ -22,8 +22,12 @@ inline constexpr int kStampBlock = 16;
 
 // Draws frame number frameNumber into an 8-bit luminance image. With stillBlob the warm blob
 // stays where it is in the first frame instead of circling, so that it can be measured.
+// variant: 0 is the camera's own scene; every other number is another camera's view of another
+// place (another background level and gradient, the blob circling elsewhere, the other way
+// round), so that several simulated cameras show pictures told apart at a glance. The stamp
+// and the counter are the same in every variant.
 void Render(std::uint8_t* luma, int width, int height, int stride, std::uint64_t frameNumber,
-            std::uint32_t stampMs, bool stillBlob = false);
+            std::uint32_t stampMs, bool stillBlob = false, int variant = 0);
 
 // Where the still blob's centre lies in a scene of width x height, and the luminance there.
 struct BlobCentre {
@@ -31,7 +35,7 @@ struct BlobCentre {
     int y = 0;
     int luma = 0;
 };
-BlobCentre StillBlobCentre(int width, int height);
+BlobCentre StillBlobCentre(int width, int height, int variant = 0);
 
 // Reads the stamp of a shown frame: pixel(x, y) gives the luminance at a pixel of a frame of
 // width x height; the frame may be the scene scaled by any factor.

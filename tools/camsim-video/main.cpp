@@ -1,9 +1,11 @@
 // vexo-camsim-video: the simulator's RTSP video service alone, for trying the video path.
-// Usage: vexo-camsim-video [--address A] [--port P] [--root-media NAME[,NAME...]]
-//   (runs until interrupted; --root-media: what "/" serves, of h264, mpeg4, raw422, ir16, h264hd)
+// Usage: vexo-camsim-video [--address A] [--port P] [--root-media NAME[,NAME...]] [--scene-variant N]
+//   (runs until interrupted; --root-media: what "/" serves, of h264, mpeg4, raw422, ir16, h264hd;
+//   --scene-variant: 0 the camera's own scene, other numbers other places)
 
 #include "CamsimVideoServer.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -26,7 +28,10 @@ int main(int argc, char** argv)
         else if (std::strcmp(argv[i], "--root-media") == 0)
             for (const char* name = std::strtok(argv[i + 1], ","); name; name = std::strtok(nullptr, ","))
                 options.rootMedia.emplace_back(name);
+        else if (std::strcmp(argv[i], "--scene-variant") == 0)
+            options.sceneVariant = std::max(0, std::atoi(argv[i + 1]));
     }
+    options.multicastFirst = options.multicastLast = MulticastGroupFor(options.address);
     std::signal(SIGINT, RequestStop);
     std::signal(SIGTERM, RequestStop);
     std::string error;

@@ -1,4 +1,5 @@
 #include "Camsim.h"
+#include "DeviceKinds.h"
 #include "ResourceCodec.h"
 
 Camsim::Camsim(CamsimOptions options) : options_(std::move(options)) {}
@@ -13,6 +14,9 @@ int Camsim::Start(std::string& error)
             return kCamsimTableError;
         table_ = std::move(*loaded);
     }
+    // The serial given on the command line wins over the table's, so that one table serves many cameras.
+    if (options_.serial)
+        table_.Set(kProductSerialPath, *ResourceTable::ParseEntry("text", *options_.serial));
     if (!options_.logFile.empty() && !log_.Open(options_.logFile)) {
         error = "cannot write the log file " + options_.logFile;
         return kCamsimUsageError;

@@ -87,6 +87,12 @@ CamsimOptionsResult ParseCamsimOptions(int argc, char** argv)
     const QCommandLineOption stillScene("still-scene",
                                         "Keep the scene's warm blob in one place, so that it can be measured; its "
                                         "place and temperature are printed before the ready line.");
+    const QCommandLineOption sceneVariant("scene-variant",
+                                          "Show variant N of the scene (0, the default: the camera's own; other "
+                                          "numbers: other places, so that several simulators show different pictures).",
+                                          "N", "0");
+    const QCommandLineOption serial("serial", "The serial number the camera reports (.version.product.serial), so "
+                                    "that several simulators are several cameras.", "text");
     const QCommandLineOption misbehave("misbehave", "none, silent, close, garbage, split or slow.", "mode", "none");
     const QCommandLineOption slowMs("slow-ms", "Delay of --misbehave slow in milliseconds (default 1000).", "ms", "1000");
     const QCommandLineOption netbios("netbios", "Answer the scan's NetBIOS node-status query (name: the next "
@@ -96,7 +102,7 @@ CamsimOptionsResult ParseCamsimOptions(int argc, char** argv)
     const QCommandLineOption dnssd("dnssd", "Announce _vexo-rovov._tcp under this service name through avahi.",
                                    "name");
     parser.addOptions({help, address, port, header, login, password, refuse, table, log, telnetPort, noTelnet,
-                       video, rtspPort, hungRtsp, plainSdp, stillScene, misbehave, slowMs, netbios, netbiosName, netbiosPort, dnssd});
+                       video, rtspPort, hungRtsp, plainSdp, stillScene, sceneVariant, serial, misbehave, slowMs, netbios, netbiosName, netbiosPort, dnssd});
 
     const QCommandLineOption version("version", "Shows the version and exits.");
     const QCommandLineOption verbose("verbose", "Tells on standard error what is served (one line per connection, "
@@ -129,6 +135,15 @@ CamsimOptionsResult ParseCamsimOptions(int argc, char** argv)
     }
     options.plainSdp = parser.isSet(plainSdp);
     options.stillScene = parser.isSet(stillScene);
+    bool variantOk = false;
+    options.sceneVariant = parser.value(sceneVariant).toInt(&variantOk);
+    if (!variantOk || options.sceneVariant < 0)
+        return Failure("--scene-variant needs a number from 0 up");
+    if (parser.isSet(serial)) {
+        if (parser.value(serial).isEmpty())
+            return Failure("--serial needs a text");
+        options.serial = parser.value(serial).toStdString();
+    }
     options.verbose = parser.isSet(verbose);
     options.frameHeader = parser.isSet(header);
     options.requireLogin = parser.isSet(login);

@@ -31,6 +31,8 @@ struct CamsimOptions {
     bool hungRtsp = false;  // the RTSP port accepts and never answers (no video service)
     bool plainSdp = false;  // the session description without the sizes and rates of the media
     bool stillScene = false;  // the scene's warm blob stays in one place
+    int sceneVariant = 0;     // which variant of the scene the video shows (0: the camera's own)
+    std::optional<std::string> serial;  // the serial number the camera reports; none: the table's
     bool verbose = false;   // --verbose: the debug messages of every vexo.* category
     Misbehaviour misbehaviour = Misbehaviour::None;
     int slowMilliseconds = 1000;

@@ -26,9 +26,9 @@ sigset_t TerminationSignals()
 
 // Where the still blob lies on the IR raw stream (the scene at half its size) and the
 // temperature it stands for there once the camera's temperature table is active.
-void PrintStillBlob()
+void PrintStillBlob(int variant)
 {
-    const thermal_scene::BlobCentre centre = thermal_scene::StillBlobCentre(thermal_scene::kSceneWidth, thermal_scene::kSceneHeight);
+    const thermal_scene::BlobCentre centre = thermal_scene::StillBlobCentre(thermal_scene::kSceneWidth, thermal_scene::kSceneHeight, variant);
     const double kelvin = thermal_scene::LumaKelvin(centre.luma);
     std::printf("still-blob ir16-pixel=%d,%d kelvin=%.2f celsius=%.2f\n", centre.x / 2, centre.y / 2, kelvin,
                 kelvin - 273.15);
@@ -69,14 +69,16 @@ int main(int argc, char** argv)
         VideoServerOptions videoOptions;
         videoOptions.address = parsed.options->address;
         videoOptions.port = *rtspPort;
+        videoOptions.multicastFirst = videoOptions.multicastLast = MulticastGroupFor(videoOptions.address);
         videoOptions.describeStreams = !parsed.options->plainSdp;
         videoOptions.stillScene = parsed.options->stillScene;
+        videoOptions.sceneVariant = parsed.options->sceneVariant;
         videoOptions.onPlay = [](const std::string& client, const std::string& url) {
             qCInfo(lcCamsim).noquote() << CamsimLogLine(
                 {{"kind", "play"}, {"peer", QString::fromStdString(client)}, {"url", QString::fromStdString(url)}});
         };
         if (videoOptions.stillScene)
-            PrintStillBlob();
+            PrintStillBlob(videoOptions.sceneVariant);
         // The IR raw stream carries temperatures while the temperature table is active, in the
         // table's resolution (".tlut.format" 0: 0.1 K, 1: 0.01 K).
         videoOptions.temperatureScale = [&camera] {

@@ -4,6 +4,7 @@
 #include "IUiThreadServices.h"
 #include "NetworkRecording.h"
 #include "ThermalAnnotation.h"
+#include "VideoDecoderSelection.h"
 #include "VideoLog.h"
 
 #include <QGuiApplication>
@@ -208,6 +209,15 @@ void CVMR_Capture::OnGraphEvent(const GraphEvent& arrived)
     if (!IsInGraph(arrived.source))
         return;
     const GraphEvent event = NamedForOperator(arrived);
+    // A hardware decoder that fails before its first frame is not tried again: the camera's
+    // recovery then builds the graph with the software decoder.
+    if (!d_->hardwareDecoder_.empty() && HardwareDecoderFailedToStart(arrived, kVideoDecoderName, FramesArrived())) {
+        qCWarning(lcVideo).noquote() << QString::fromStdString("hardware video decoder " + d_->hardwareDecoder_ +
+                                                               " failed before its first frame (" + arrived.text +
+                                                               "); the next builds decode in software");
+        SetAsideHardwareDecoder(d_->hardwareDecoder_);
+        d_->hardwareDecoder_.clear();
+    }
     // A recording that cannot write (the disk is full) ends alone; the picture goes on.
     if (EndRecordingThatFailed(event)) {
         if (d_->graphEventHandler_)
@@ -301,6 +311,7 @@ void CVMR_Capture::TearDown()
     d_->smartTee_.reset();
     d_->source_.reset();
     d_->decoder_.reset();
+    d_->hardwareDecoder_.clear();
     d_->encoder_.reset();
     d_->networkTee_.reset();
     d_->recordingBranch_.clear();

@@ -11,6 +11,9 @@
 
 #include <mutex>
 
+// The network graph's decoder element, by the name its events carry.
+inline constexpr const char* kVideoDecoderName = "Video Decoder";
+
 // What belongs to the graph thread (see CVMR_Capture's threading) unless marked: atomics and
 // what sinkMutex_ or factsMutex_ guard are read by other threads too.
 struct CVMR_Capture::Data {
@@ -46,6 +49,7 @@ struct CVMR_Capture::Data {
     std::atomic<bool> pictureTrack_{true};
     std::unique_ptr<IVideoSource> source_;
     GstElementRef decoder_;
+    std::string hardwareDecoder_;  // the decoder's factory when it is a hardware one, else empty
     std::int32_t videoWidth_ = 0;
     std::int32_t videoHeight_ = 0;
     // GrabImage's buffer, under imageMutex_: snapshots are taken on any thread.

@@ -172,6 +172,29 @@ TEST(CamsimOptionsParsing, ReadsEveryOptionAndRejectsNonsense)
     }
 }
 
+// Several simulators are several cameras: each its serial and its picture.
+TEST(CamsimOptionsParsing, SerialAndSceneVariantMakeAnotherCamera)
+{
+    const char* plain[] = {"vexo-camsim"};
+    const auto defaults = ParseCamsimOptions(1, const_cast<char**>(plain));
+    ASSERT_TRUE(defaults.options);
+    EXPECT_EQ(defaults.options->sceneVariant, 0);
+    EXPECT_FALSE(defaults.options->serial) << "without --serial the table's serial stays";
+
+    const char* another[] = {"vexo-camsim", "--serial", "SIM0000007", "--scene-variant", "3", "--video"};
+    const auto parsed = ParseCamsimOptions(std::size(another), const_cast<char**>(another));
+    ASSERT_TRUE(parsed.options) << parsed.message;
+    EXPECT_EQ(parsed.options->serial, "SIM0000007");
+    EXPECT_EQ(parsed.options->sceneVariant, 3);
+
+    for (const char* wrong : {"--scene-variant=-1", "--scene-variant=two", "--scene-variant=", "--serial="}) {
+        const char* args[] = {"vexo-camsim", wrong};
+        const auto result = ParseCamsimOptions(2, const_cast<char**>(args));
+        EXPECT_FALSE(result.options) << wrong;
+        EXPECT_EQ(result.exitCode, kCamsimUsageError) << wrong;
+    }
+}
+
 TEST(CamsimOptionsParsing, HelpNamesTheProgramItWasStartedAs)
 {
     const struct {
