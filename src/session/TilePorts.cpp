@@ -2,8 +2,11 @@
 
 TilePorts::TilePorts(Window window, bool focused) : window_(std::move(window)), focused_(focused)
 {
+    // The boxes start as the window's: the temperature box's entries are the window's own, and
+    // the session fills the others when it plays.
     for (FormatBox box : kBoxes)
         boxes_[box];
+    KeepWindowBoxes();
 }
 
 CameraSessionPorts TilePorts::Ports(IVideoView* view)

@@ -589,13 +589,14 @@ void CameraWall::UpdateCaption(int index, std::int64_t nowMs)
     // Scripts read where each tile's picture is and what it shows.
     const QString state4log = QString::fromStdString(TileStateText(state));
     const QRect place(tile.widget->View()->mapToGlobal(QPoint(0, 0)), tile.widget->View()->size());
-    const QString logged = QStringLiteral("%1|%2|%3,%4,%5x%6|%7")
+    const QString logged = QStringLiteral("%1|%2|%3,%4,%5x%6|%7|%8")
                                .arg(QString::fromStdString(tile.identity), state4log)
                                .arg(place.x())
                                .arg(place.y())
                                .arg(place.width())
                                .arg(place.height())
-                               .arg(recording ? QStringLiteral("recording") : QStringLiteral("-"));
+                               .arg(recording ? QStringLiteral("recording") : QStringLiteral("-"))
+                               .arg(index == focused_ ? QStringLiteral("focused") : QStringLiteral("-"));
     if (logged != tile.logged) {
         tile.logged = logged;
         qCInfo(lcUi).noquote() << "wall tile" << index << "camera" << QString::fromStdString(tile.identity)
