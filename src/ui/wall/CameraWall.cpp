@@ -186,6 +186,7 @@ void CameraWall::SetShown(bool shown)
             tiles_[i]->ports->SetOnWall(true);
             tiles_[i]->widget->SetChrome(true);
             tiles_[i]->widget->SetFocusedLook(i == focused_);
+            tiles_[i]->logged.clear();  // each tile tells its state and place again
         }
     } else {
         entries_ = Entries();

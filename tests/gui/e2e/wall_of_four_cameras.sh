@@ -21,7 +21,7 @@ camsim_pids=()
 start_camera() {
   local i=$1
   harness_camsim "$ns" "$work/camsim$i.out" --address "${addresses[$i]}" --header --video --log "$work/camera$i.log" \
-    --telnet-port 2323 --serial "WALL-SN-$i" --scene-variant "$i"
+    --telnet-port 2323 --serial "WALL-SN-$i" --scene-variant "$i" --verbose
   camsim_pids[$i]=${harness_pids[-1]}
 }
 for i in 0 1 2 3; do start_camera "$i"; done
@@ -126,9 +126,36 @@ wait_tile 2 playing 40 "$mark"
 all_change 0 1 2 3
 echo "the stopped camera came back in its tile, the other three played on"
 
-# The window answered throughout, and the wall is kept for the next start.
+# The window answered throughout.
 harness_menu_latency "$player_pid" 300 || fail "the window took ${harness_latency} ms to open its menu"
+
+# F8 leaves the wall: the focused camera plays on in the single view without a new stream.
+focused=$(grep -oE "camera wall: tile [0-9] focused" "$work/player.log" | tail -1 | grep -oE "[0-9]")
+plays=$(grep -c 'camsim: play ' "$work/camsim$focused.out" || true)
+[[ $plays -ge 1 ]] || fail "the simulator does not tell its RTSP plays: $(tail -5 "$work/camsim$focused.out")"
+xdotool key F8
+harness_wait_log "$work/player.log" "camera wall put away"
+sleep 2
+harness_video_surface "$window"
+single_picture() {
+  import -window root -crop "$((view_w / 2))x$((view_h / 2))+$((view_x + view_w / 4))+$((view_y + view_h / 4))" rgb:- |
+    md5sum | cut -c1-32
+}
+before=$(single_picture); sleep 1
+[[ $(single_picture) != "$before" ]] || fail "the single view shows a still picture"
+[[ $(grep -c 'camsim: play ' "$work/camsim$focused.out" || true) -eq $plays ]] || fail "leaving the wall restarted the stream"
+echo "F8 left the wall for the focused camera without restarting it"
+
+# F8 again shows the wall again; the wall is kept and shown at the next start.
+mark=$(log_lines)
+xdotool key F8
+for i in 0 1 2 3; do wait_tile "$i" playing 30 "$mark"; done
 kill "$player_pid"; wait "$player_pid" 2>/dev/null || true
-grep -q 'tiles=127.0.0.5, 127.0.0.6, 127.0.0.7, 127.0.0.8' "$work/config/VEXO Systems/VEXO IR Camera Player.ini" ||
-  fail "the wall was not kept: $(cat "$work/config/VEXO Systems/VEXO IR Camera Player.ini")"
+ini="$work/config/VEXO Systems/VEXO IR Camera Player.ini"
+grep -q 'tiles=127.0.0.5, 127.0.0.6, 127.0.0.7, 127.0.0.8' "$ini" || fail "the wall was not kept: $(cat "$ini")"
+ip netns exec "$ns" env HOME="$work" XDG_CONFIG_HOME="$work/config" DISPLAY="$DISPLAY" \
+  QT_LOGGING_RULES="vexo.ui.info=true;$harness_places_rule" "$player" >"$work/player.log" 2>&1 &
+harness_pids+=($!)
+for i in 0 1 2 3; do wait_tile "$i" playing 30; done
+echo "the wall kept came back at the next start"
 echo "1 passed, 0 failed"
