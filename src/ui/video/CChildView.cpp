@@ -57,7 +57,7 @@ void CChildView::SetVideoSink(GstElement* offered)
         // The window the view hands over is an X window (SurfaceWidget): the sink draws it
         // through a surface on X.
         renderer_->SetSurfaceOpener(&OpenXcbVideoSurface);
-        renderer_->SetHidden(!isVisible());
+        renderer_->SetHidden(!pictureWanted_);
         HandOverWindow();
     }
     ShowRepaint();
@@ -196,19 +196,11 @@ void CChildView::mouseReleaseEvent(QMouseEvent* event)
         QFrame::mouseReleaseEvent(event);
 }
 
-void CChildView::showEvent(QShowEvent* event)
+void CChildView::SetPictureWanted(bool wanted)
 {
-    QFrame::showEvent(event);
+    pictureWanted_ = wanted;
     if (renderer_)
-        renderer_->SetHidden(false);
-}
-
-void CChildView::hideEvent(QHideEvent* event)
-{
-    QFrame::hideEvent(event);
-    // Frames of a view not shown are not converted.
-    if (renderer_)
-        renderer_->SetHidden(true);
+        renderer_->SetHidden(!wanted);
 }
 
 bool CChildView::OfferMouse(const QMouseEvent& event, QPoint inView)

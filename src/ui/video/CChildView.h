@@ -64,10 +64,11 @@ public:
     // focus on a press, enlarges on a double-click, opens its menu on the right button); true when
     // it took the event.
     void SetPressObserver(std::function<bool(const QMouseEvent&)> observer) { pressObserver_ = std::move(observer); }
+    // Whether the picture is wanted at all: a wall tile behind an enlarged one, or on its way out,
+    // is not shown, and its sinks count its frames without converting them.
+    void SetPictureWanted(bool wanted);
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -100,4 +101,5 @@ private:
     bool OfferMouse(const QMouseEvent& event, QPoint inView);
     std::function<bool(const Mouse&)> mouseHandler_;
     std::function<bool(const QMouseEvent&)> pressObserver_;
+    bool pictureWanted_ = true;
 };

@@ -144,6 +144,7 @@ void CameraWall::EndSession(Tile& tile)
         return;
     // The view and the ports stay until the session has ended (its graph draws there).
     QPointer<WallTile> widget = tile.widget;
+    widget->View()->SetPictureWanted(false);
     widget->hide();
     player_->RemoveCamera(*tile.session, [widget, ports = tile.ports] {
         if (widget)
@@ -203,7 +204,6 @@ void CameraWall::SetShown(bool shown)
         single.ports->SetOnWall(false);
         single.widget->SetChrome(false);
         single.widget->SetFocusedLook(false);
-        single.widget->View()->SetPressObserver({});
         if (!OverridesSpan())
             single.session->capture().Thermal().SetFixedSpan(std::nullopt);
     }
@@ -358,6 +358,7 @@ void CameraWall::Arrange()
         grid_->addWidget(tiles_[focused_]->widget, 0, 0);
         grid_->setColumnStretch(0, 1);
         grid_->setRowStretch(0, 1);
+        tiles_[focused_]->widget->View()->SetPictureWanted(true);
         tiles_[focused_]->widget->show();
         return;
     }
@@ -365,6 +366,7 @@ void CameraWall::Arrange()
     const std::vector<TilePlace> places = PlaceTiles(grid, TileCount(), enlarged_);
     for (int i = 0; i < TileCount(); ++i) {
         WallTile* widget = tiles_[i]->widget;
+        widget->View()->SetPictureWanted(places[i].shown);
         if (!places[i].shown) {
             widget->hide();
             continue;

@@ -126,8 +126,24 @@ wait_tile 2 playing 40 "$mark"
 all_change 0 1 2 3
 echo "the stopped camera came back in its tile, the other three played on"
 
-# The window answered throughout.
+# The window answered throughout, and answers with one camera hung (its process stopped), also
+# with the hung camera's tile focused.
 harness_menu_latency "$player_pid" 300 || fail "the window took ${harness_latency} ms to open its menu"
+kill -STOP "${camsim_pids[0]}"
+sleep 3
+harness_menu_latency "$player_pid" 300 || fail "with a hung camera the window took ${harness_latency} ms"
+hung_focus=$(log_lines)
+while ! tail -n +$((hung_focus + 1)) "$work/player.log" | grep -q "camera wall: tile 0 focused"; do
+  xdotool key Next; sleep 0.3
+  (( $(log_lines) - hung_focus < 200 )) || fail "the focus never reached the hung camera's tile"
+done
+harness_menu_latency "$player_pid" 300 || fail "with the hung camera focused the window took ${harness_latency} ms"
+all_change 1 2 3
+kill -CONT "${camsim_pids[0]}"
+echo "the window answered with a hung camera, its tile focused too"
+mark=$(log_lines)
+xdotool key Next
+wait_tile 1 playing 10 "$mark"
 
 # F8 leaves the wall: the focused camera plays on in the single view without a new stream.
 focused=$(grep -oE "camera wall: tile [0-9] focused" "$work/player.log" | tail -1 | grep -oE "[0-9]")
