@@ -98,7 +98,7 @@ CMainFrame::CMainFrame(Options options)
 
     keyFilter_ = new KeyPreFilter(this, this, [this] { return CurrentCamera() != nullptr; });
     qApp->installEventFilter(keyFilter_);
-    new MenuBarRelease(menuBar(), view_, [this] { return CurrentCamera() != nullptr; });
+    new MenuBarRelease(menuBar(), [this]() -> QWidget* { return view_; }, [this] { return CurrentCamera() != nullptr; });
     new HoverPrompts(this);
     StartPlaybackTicks();
     new ControlPlaces(this);
