@@ -569,7 +569,10 @@ void CMainFrame::ConnectFocusButtons()
 bool CMainFrame::OnCmdMsg(std::uint32_t commandId)
 {
     if (DeviceRefresh::IsSelectableId(commandId)) {
-        // A camera chosen: live video again instead of the recording.
+        // A camera chosen: live video again instead of the recording. On the wall a camera that
+        // has a tile is focused there; another one goes to the focused tile.
+        if (wall_->FocusTileOf(commandId))
+            return true;
         replay_->Close();
         player_->SelectDevice(commandId);
         return true;

@@ -267,6 +267,17 @@ void CameraWall::PutInTile(int index, std::uint32_t menuId)
     Save();
 }
 
+bool CameraWall::FocusTileOf(std::uint32_t menuId)
+{
+    if (!shown_)
+        return false;
+    const int index = IndexOfIdentity(IdentityOfEntry(menuId));
+    if (index < 0)
+        return false;
+    Focus(index);
+    return true;
+}
+
 void CameraWall::Remove(int index)
 {
     if (!shown_ || TileCount() <= 1 || index < 0 || index >= TileCount())

@@ -79,6 +79,9 @@ public:
     // Puts the camera of a Devices-menu entry in a tile instead of the one it showed.
     void PutInTile(int index, std::uint32_t menuId);
     void Remove(int index);
+    // A Devices-menu choice while the wall is shown: the camera's own tile takes the focus when
+    // it has one (true); otherwise the choice goes to the focused tile.
+    bool FocusTileOf(std::uint32_t menuId);
     void Focus(int index);
     void MoveFocus(FocusMove move);
     void ToggleEnlarged(int index);
