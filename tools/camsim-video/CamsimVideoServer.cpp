@@ -7,6 +7,8 @@
 #include <gst/app/gstappsrc.h>
 #include <gst/rtsp-server/rtsp-server.h>
 
+#include <arpa/inet.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -369,6 +371,15 @@ struct CamsimVideoServer::Impl {
         gst_object_unref(element);
     }
 };
+
+std::string MulticastGroupFor(const std::string& address)
+{
+    in_addr parsed{};
+    if (inet_pton(AF_INET, address.c_str(), &parsed) != 1)
+        return "224.3.0.1";
+    const std::uint32_t host = ntohl(parsed.s_addr);
+    return "224.3." + std::to_string((host >> 8) & 0xff) + "." + std::to_string(host & 0xff);
+}
 
 CamsimVideoServer::CamsimVideoServer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 CamsimVideoServer::~CamsimVideoServer() = default;

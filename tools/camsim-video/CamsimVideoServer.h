@@ -45,6 +45,11 @@ struct VideoServerOptions {
     int sceneVariant = 0;
 };
 
+// The multicast group of a simulated camera listening on address A.B.C.D: 224.3.C.D, one group
+// per camera, so that cameras side by side in one network (simulators on 127.0.0.5..13 in one
+// namespace) never send to the same group and port. Not a dotted IPv4 address: 224.3.0.1.
+std::string MulticastGroupFor(const std::string& address);
+
 // Threading: the RTSP service runs its own GLib main loop on a thread started by Start; the
 // scene is made on the media pipeline's streaming thread. Destruction stops the service and
 // joins the thread; media the RTSP server has not ended yet make no more frames and never reach

@@ -31,6 +31,7 @@ int main(int argc, char** argv)
         else if (std::strcmp(argv[i], "--scene-variant") == 0)
             options.sceneVariant = std::max(0, std::atoi(argv[i + 1]));
     }
+    options.multicastFirst = options.multicastLast = MulticastGroupFor(options.address);
     std::signal(SIGINT, RequestStop);
     std::signal(SIGTERM, RequestStop);
     std::string error;

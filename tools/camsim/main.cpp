@@ -69,6 +69,7 @@ int main(int argc, char** argv)
         VideoServerOptions videoOptions;
         videoOptions.address = parsed.options->address;
         videoOptions.port = *rtspPort;
+        videoOptions.multicastFirst = videoOptions.multicastLast = MulticastGroupFor(videoOptions.address);
         videoOptions.describeStreams = !parsed.options->plainSdp;
         videoOptions.stillScene = parsed.options->stillScene;
         videoOptions.sceneVariant = parsed.options->sceneVariant;

@@ -35,7 +35,8 @@ class QPainter;
 // video size and the snapshot buffer.
 //
 // Network graph: rtspsrc "Video Capture" -> [depayloader -> parser -> "Stream Tee" -> "Video
-//   Decoder" (libav) | decodebin -> "Stream Tee"] -> vexovideosink "Video Renderer" (converts to
+//   Decoder" (a hardware decoder where one starts, else libav; see VideoDecoderSelection) |
+//   decodebin -> "Stream Tee"] -> vexovideosink "Video Renderer" (converts to
 //   BGRx, palette mapping of IR raw, shows each frame on arrival). A recording (NetworkRecording)
 //   hangs off the tee while the graph runs: before the decoder for H.264 and MPEG-4, after
 //   decodebin for raw video.

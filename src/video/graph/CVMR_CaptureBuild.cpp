@@ -9,6 +9,8 @@
 #include "GstMediaControl.h"
 #include "IUiThreadServices.h"
 #include "NetworkRecording.h"
+#include "VideoDecoderSelection.h"
+#include "VideoLog.h"
 
 #include <arpa/inet.h>
 
@@ -24,15 +26,19 @@ void LinkDecodedPad(GstElement*, GstPad* pad, gpointer convert)
         gst_pad_link(pad, sinkPad.get());
 }
 
+// The coded streams the graph decodes with a decoder of its choice: the parser's output (what a
+// decoder must accept) and the software decoder, which is the fallback of hardware decoding.
 struct NetworkDecoder {
     const char* subtype;
     const char* depayloader;
     const char* parser;
+    const char* parsedCaps;
     const char* decoder;
 };
 constexpr NetworkDecoder kNetworkDecoders[] = {
-    {"H264", "rtph264depay", "h264parse", "avdec_h264"},
-    {"mp4v", "rtpmp4vdepay", "mpeg4videoparse", "avdec_mpeg4"},
+    {"H264", "rtph264depay", "h264parse", "video/x-h264", "avdec_h264"},
+    {"mp4v", "rtpmp4vdepay", "mpeg4videoparse", "video/mpeg, mpegversion=(int)4, systemstream=(boolean)false",
+     "avdec_mpeg4"},
 };
 
 const NetworkDecoder* DecoderFor(const MediaSubtype& subtype)
@@ -130,11 +136,14 @@ VideoResult CVMR_Capture::BuildNetworkGraph(const std::string& address, IVideoVi
         return result;
     }
     if (const NetworkDecoder* entry = DecoderFor(d_->currentSubtype_)) {
-        if (GstElementRef made = MakeElement(entry->decoder, "Video Decoder"); made && AddToGraph(made.get())) {
+        MadeVideoDecoder made = MakeVideoDecoder(entry->parsedCaps, entry->decoder, "Video Decoder");
+        qCInfo(lcVideo).noquote() << QString::fromStdString(DescribeVideoDecoder(made, entry->subtype));
+        if (made.element && AddToGraph(made.element.get())) {
             // One decoding thread: frame threads would hold back one frame per thread, and the
             // camera's sizes decode in a few milliseconds on one core, without waking others.
-            g_object_set(made.get(), "max-threads", 1, nullptr);
-            d_->decoder_ = std::move(made);
+            if (!made.hardware)
+                g_object_set(made.element.get(), "max-threads", 1, nullptr);
+            d_->decoder_ = std::move(made.element);
         }
     }
     if (VideoResult result = ConnectNetworkStream(); Failed(result)) {
