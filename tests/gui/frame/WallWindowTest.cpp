@@ -5,7 +5,9 @@
 
 #include "CChildView.h"
 #include "CMainFrame.h"
+#include "CDevice.h"
 #include "CameraWall.h"
+#include "DeviceRefresh.h"
 #include "CommandIds.h"
 #include "SavedWall.h"
 #include "WallTile.h"
@@ -19,6 +21,7 @@ class WallWindowTest : public QObject {
     Q_OBJECT
 private slots:
     void tilesFocusEnlargeRemoveAndLeave();
+    void currentCameraAddedAndChosenFromTheDevicesMenu();
 };
 
 void WallWindowTest::tilesFocusEnlargeRemoveAndLeave()
@@ -96,6 +99,49 @@ void WallWindowTest::tilesFocusEnlargeRemoveAndLeave()
     QTest::keyClick(&frame, Qt::Key_F8);
     QCOMPARE(wall.TileCount(), 2);
     QVERIFY(kept()->shown);
+}
+
+// Cameras on loopback addresses where nothing listens: their builds fail at once, nothing leaves
+// the machine.
+void WallWindowTest::currentCameraAddedAndChosenFromTheDevicesMenu()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("wall.ini"));
+    const auto kept = [&path] {
+        QSettings store(path, QSettings::IniFormat);
+        return ReadSavedWall(store);
+    };
+    MainFrameOptions options;
+    options.startWorkers = false;
+    options.wallStore = [path] { return std::make_unique<QSettings>(path, QSettings::IniFormat); };
+    CMainFrame frame(std::move(options));
+    frame.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&frame));
+    const std::uint32_t first = frame.refresh().AddManualEntry(0x7F4D1E09);   // 127.77.30.9
+    const std::uint32_t second = frame.refresh().AddManualEntry(0x7F4D1E0A);  // 127.77.30.10
+    frame.OnCmdMsg(first);
+    CameraWall& wall = *frame.wall();
+
+    // Kept for the wall while the single view shows it; F8 shows the wall with it focused.
+    frame.OnCmdMsg(WallCommandId::AddCurrentCamera);
+    QCOMPARE(kept(), (SavedWall{{"127.77.30.9"}, WallLayout::Automatic, false, 0, false}));
+    QTest::keyClick(&frame, Qt::Key_F8);
+    QVERIFY(wall.IsShown());
+    QCOMPARE(wall.TileCount(), 1);
+    QTRY_VERIFY2(wall.TileWidget(0)->Caption().startsWith(QStringLiteral("IR Camera (127.77.30.9)")),
+                 qPrintable(wall.TileWidget(0)->Caption()));
+
+    // A second camera as a tile of its own (a tile's menu), then chosen in the Devices menu: its
+    // tile is focused, no third tile is made, the current device is that camera.
+    wall.AddCamera(second);
+    QCOMPARE(wall.TileCount(), 2);
+    QCOMPARE(wall.FocusedIndex(), 0);
+    frame.OnCmdMsg(second);
+    QCOMPARE(wall.TileCount(), 2);
+    QCOMPARE(wall.FocusedIndex(), 1);
+    QVERIFY(frame.refresh().devices().currentDevice() != nullptr);
+    QCOMPARE(frame.refresh().devices().currentDevice()->menuId, second);
+    QCOMPARE(kept()->tiles, (std::vector<std::string>{"127.77.30.9", "127.77.30.10"}));
 }
 
 QTEST_MAIN(WallWindowTest)
