@@ -558,6 +558,7 @@ void CameraWall::ApplyCommonSpan()
     const std::optional<KelvinSpan> all = UnionSpan(spans);
     if (!all)
         return;
+    qCDebug(lcThermal, "one span for the wall's tiles: %.2f to %.2f K", all->low, all->high);
     for (const auto& tile : tiles_) {
         if (tile->session == nullptr)
             continue;

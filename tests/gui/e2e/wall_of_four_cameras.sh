@@ -27,7 +27,7 @@ start_camera() {
 for i in 0 1 2 3; do start_camera "$i"; done
 
 ip netns exec "$ns" env HOME="$work" XDG_CONFIG_HOME="$work/config" DISPLAY="$DISPLAY" \
-  QT_LOGGING_RULES="vexo.ui.info=true;$harness_places_rule" "$player" \
+  QT_LOGGING_RULES="vexo.ui.info=true;vexo.video.thermal.debug=true;$harness_places_rule" "$player" \
   --wall 127.0.0.5 --wall 127.0.0.6 --wall 127.0.0.7 --wall 127.0.0.8 >"$work/player.log" 2>&1 &
 harness_pids+=($!)
 player_pid=$!
@@ -112,6 +112,9 @@ if [[ -n "${VEXO_SCREENSHOT:-}" ]]; then
     [[ $i -eq 2 ]] || choose_ir_raw "$i"
   done
   xdotool key alt+v; sleep 0.3; xdotool key p; sleep 0.3; xdotool key Down Down Return; sleep 0.5
+  # One temperature span for all tiles (View menu, the second entry under S).
+  xdotool key alt+v; sleep 0.3; xdotool key s; sleep 0.2; xdotool key s; sleep 0.2; xdotool key Return
+  harness_wait_log "$work/player.log" "one span for the wall's tiles"
   harness_click "$window" "$work/player.log" toolButton32779
   harness_wait_log "$work/player.log" "wall tile 1 camera ${addresses[1]} state playing .*recording"
   xdotool key Next Next
