@@ -4,15 +4,38 @@
 #include "CMainFrame.h"
 #include "AppSettings.h"
 #include "CaptureCommands.h"
+#include "CommandLine.h"
+#include "SavedWall.h"
 #include "LinkPasswordStore.h"
 
 #include <QSettings>
+
+#include <algorithm>
+#include <optional>
 
 CPyrelle2App::CPyrelle2App() = default;
 
 CPyrelle2App::~CPyrelle2App() = default;
 
-bool CPyrelle2App::InitInstance(std::vector<std::uint32_t> startupCameras, bool startWorkers, const QString& recording)
+namespace {
+
+// The wall to start with: the one given, else the one kept from the last run; none without either.
+std::optional<SavedWall> WallAtStart(const QStringList& given)
+{
+    if (given.isEmpty()) {
+        QSettings store;
+        return ReadSavedWall(store);
+    }
+    SavedWall wall;
+    for (const QString& entry : given)
+        wall.tiles.push_back(entry.toStdString());
+    return wall;
+}
+
+}  // namespace
+
+bool CPyrelle2App::InitInstance(std::vector<std::uint32_t> startupCameras, bool startWorkers, const QString& recording,
+                                const QStringList& wallGiven)
 {
     // The control classes, sockets, OLE and COM need no start-up here: Qt widgets are ready once
     // the application object exists and POSIX sockets need no library initialisation, so the
@@ -20,11 +43,19 @@ bool CPyrelle2App::InitInstance(std::vector<std::uint32_t> startupCameras, bool 
     SelectSettingsStore();
     SetLinkSettings(LoadUserLinkSettings());
 
+    const std::optional<SavedWall> wall = WallAtStart(wallGiven);
+    const bool wallShown = wall && wall->shown;
     MainFrameOptions options;
+    if (wallShown)
+        for (const std::string& tile : wall->tiles)  // the wall's network cameras are listed as given
+            if (const std::optional<std::uint32_t> address = ParseIPv4(QString::fromStdString(tile));
+                address && std::find(startupCameras.begin(), startupCameras.end(), *address) == startupCameras.end())
+                startupCameras.push_back(*address);
     options.startupCameras = std::move(startupCameras);
     options.startWorkers = startWorkers;
-    options.playAtStart = recording.isEmpty();
+    options.playAtStart = recording.isEmpty() && !wallShown;
     options.cameraStore = [] { return std::make_unique<QSettings>(); };
+    options.wallStore = [] { return std::make_unique<QSettings>(); };
     mainWindow_ = std::make_unique<CMainFrame>(std::move(options));
     mainWindow_->SetAboutHandler([this] { OnAppAbout(); });
     mainWindow_->SetUseAreaSource([this] { return useArea; });
@@ -49,6 +80,8 @@ bool CPyrelle2App::InitInstance(std::vector<std::uint32_t> startupCameras, bool 
     videoPath = settings.videoPath;
     useArea = settings.useArea;
 
+    if (wall)
+        mainWindow_->StartWall(*wall);
     mainWindow_->show();
     mainWindow_->repaint();
     if (!recording.isEmpty())

@@ -73,7 +73,13 @@ CommandLine ParseCommandLine(const QStringList& arguments)
         QStringLiteral("verbose"),
         QStringLiteral("Print the diagnostic messages of every area (vexo.link, vexo.video, vexo.discovery, "
                        "vexo.control, vexo.ui) on standard error. QT_LOGGING_RULES chooses finer."));
-    parser.addOptions({help, version, camera, verbose});
+    const QCommandLineOption wall(
+        QStringLiteral("wall"),
+        QStringLiteral("Show the camera wall with the network camera at ADDRESS (dotted IPv4) or the capture device "
+                       "DEVICE (/dev/videoN or its path) in a tile; may be given several times, one tile each. "
+                       "Instead of playing the first camera found, and instead of the wall kept from the last run."),
+        QStringLiteral("ADDRESS|DEVICE"));
+    parser.addOptions({help, version, camera, verbose, wall});
     parser.addPositionalArgument(QStringLiteral("FILE"),
                                  QStringLiteral("A recording (Matroska) to open and replay instead of playing a camera."),
                                  QStringLiteral("[FILE]"));
@@ -104,6 +110,13 @@ CommandLine ParseCommandLine(const QStringList& arguments)
         if (!address)
             return Misuse(QStringLiteral("--camera needs a dotted IPv4 address, not \"%1\"").arg(value));
         line.cameras.push_back(*address);
+    }
+    for (const QString& value : parser.values(wall)) {
+        const QString entry = value.trimmed();
+        if (entry.isEmpty())
+            return Misuse(QStringLiteral("--wall needs a camera address or a capture device"));
+        if (!line.wall.contains(entry))
+            line.wall << entry;
     }
     if (!files.isEmpty())
         line.recording = files.first();

@@ -16,6 +16,7 @@ struct CommandLine {
     };
     Action action = Action::Run;
     std::vector<std::uint32_t> cameras;  // --camera ADDRESS, host byte order, in the given order
+    QStringList wall;                     // --wall ADDRESS|DEVICE: the camera wall's tiles, in order
     bool verbose = false;                 // --verbose: every diagnostic category on
     QString recording;                    // FILE: a recording opened at start instead of a camera
     QString output;                       // help or version text

@@ -82,7 +82,7 @@ int main(int argc, char* argv[])
 
     QuitOnSignal quitOnSignal;
     CPyrelle2App app;
-    if (!app.InitInstance(line.cameras, true, line.recording))
+    if (!app.InitInstance(line.cameras, true, line.recording, line.wall))
         return kCannotStartExitStatus;
     QApplication::exec();
     return app.ExitInstance();

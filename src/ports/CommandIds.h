@@ -49,3 +49,16 @@ inline constexpr std::uint32_t OpenRecording = 32757;
 inline constexpr std::uint32_t ExportRecording = 32758;
 inline constexpr std::uint32_t RegionChart = 32759;
 }  // namespace ReplayCommandId
+
+// The camera wall's commands (View menu, PageUp/PageDown), below the recording commands.
+namespace WallCommandId {
+inline constexpr std::uint32_t Wall = 32750;
+inline constexpr std::uint32_t AddCurrentCamera = 32751;
+inline constexpr std::uint32_t NextTile = 32752;
+inline constexpr std::uint32_t PreviousTile = 32753;
+inline constexpr std::uint32_t CommonSpan = 32754;
+inline constexpr std::uint32_t LayoutAutomatic = 32745;
+inline constexpr std::uint32_t Layout1x2 = 32746;
+inline constexpr std::uint32_t Layout2x2 = 32747;
+inline constexpr std::uint32_t Layout3x3 = 32748;
+}  // namespace WallCommandId

@@ -136,10 +136,23 @@ void CameraSession::Quit()
 {
     // What the worker does is cancelled and the worker joined; the graph is torn down here, its
     // drain bounded.
+    BeginQuit();
+    FinishQuit();
+}
+
+void CameraSession::BeginQuit()
+{
+    if (quitBegun_)
+        return;
+    quitBegun_ = true;
+    playback_->PrepareQuit();
+}
+
+void CameraSession::FinishQuit()
+{
     if (quit_)
         return;
     quit_ = true;
-    playback_->PrepareQuit();
     worker_->Stop();
     playback_->FinishQuit();
 }

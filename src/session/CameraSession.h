@@ -5,6 +5,7 @@
 #include "CameraLink.h"
 #include "IFormatBar.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -81,6 +82,12 @@ public:
     void OnTick(std::int64_t nowMs);
     // Ends the session's work (see above). Safe to call more than once.
     void Quit();
+    // Quit in two steps, for a session that ends while the program goes on (a wall tile
+    // removed): BeginQuit on the user-interface thread cancels what is in flight; FinishQuit,
+    // which may wait for the camera up to the worker's bound, may then run on a thread of its
+    // own, as long as nothing else uses the session meanwhile.
+    void BeginQuit();
+    void FinishQuit();
 
     // The camera link: its current device, telnet channel and local channel. Shared, as the scan
     // worker reads products through it; its local channel serves the user-interface thread only.
@@ -103,7 +110,8 @@ private:
     CameraSessionPorts ports_;
     CameraSessionSources sources_;
     std::thread::id uiThread_ = std::this_thread::get_id();
-    bool quit_ = false;
+    bool quitBegun_ = false;
+    std::atomic<bool> quit_{false};
 
     // Made first and stopped first, so that no task outlives what it works on.
     std::unique_ptr<SessionWorker> worker_;

@@ -358,6 +358,19 @@ void PlaybackController::OnFormatSelected()
     PostBuild(OrderFor(*device, index), &PlaybackController::AfterFormat);
 }
 
+void PlaybackController::SelectFormat(std::int32_t index)
+{
+    IFormatBar& bar = d_.formatBar;
+    for (int entry = 0; entry < bar.ItemCount(FormatBox::VideoFormat); ++entry)
+        if (bar.ItemData(FormatBox::VideoFormat, entry) == index)
+            bar.SelectIndex(FormatBox::VideoFormat, entry);
+    const CDevice* device = d_.camera.currentDevice();
+    if (device == nullptr)
+        return;
+    BeginBuild(index);
+    PostBuild(OrderFor(*device, index), &PlaybackController::AfterFormat);
+}
+
 void PlaybackController::AfterFormat(const CVMR_Capture::GraphFacts& facts, bool)
 {
     facts_ = facts;

@@ -109,6 +109,11 @@ public:
 
     void OnPlay();
     void OnFormatSelected();
+    // Plays the format of capability index `index` as if the operator had chosen its entry (a
+    // wall tile's own stream choice); the box selects that entry. Nothing without a device.
+    void SelectFormat(std::int32_t index);
+    // What the newest graph task that came back published (formats, the one selected, size).
+    const CVMR_Capture::GraphFacts& Facts() const { return facts_; }
     void OnComboCloseUp();
     // The current device went away and its source asked for playback to stop: the graph goes
     // although no device is current any more.

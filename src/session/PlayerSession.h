@@ -2,11 +2,14 @@
 
 #include "CameraSession.h"
 #include "CaptureDevices.h"
+#include "DeviceBinding.h"
 #include "IVideoDeviceEvents.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
+#include <thread>
 #include <vector>
 
 class AdapterNotifications;
@@ -23,6 +26,8 @@ struct PlayerSessionOptions {
     // Opens the store that keeps cameras added by address for the next start; none keeps
     // nothing (tests of the bare window leave the user's settings alone).
     std::function<std::unique_ptr<QSettings>()> cameraStore;
+    // Opens the store the camera wall is kept in (SavedWall); none keeps nothing.
+    std::function<std::unique_ptr<QSettings>()> wallStore;
     // Start the discovery workers (tests of the bare window may leave them off).
     bool startWorkers = true;
     // Play the first camera found (or given) at start; off when a recording is opened at start.
@@ -51,12 +56,17 @@ struct PlayerSessionPorts {
 
 // The program's one player session: the device list and its refresh (DeviceRefresh), the
 // discovery workers (scan, DNS-SD), the plug notifications of camera adapters and capture
-// devices, and the camera session of the current device, which it tells of every selection. It
-// knows no widget: the window reaches it through its commands and it reaches the window through
-// the ports.
+// devices, and the camera sessions: the main one follows the current device and hears of every
+// selection (the single view, or the focused tile of the camera wall); the others (the wall's
+// other tiles) are pinned each to one camera by its identity (DeviceBinding). Making another
+// session the main one (MakeMain) moves the current device to its camera without touching any
+// graph. It knows no widget: the window reaches it through its commands and it reaches the window
+// through the ports.
 //
 // Quitting (Quit, or the destructor): the notifications end, running is cleared, the camera
-// session quits (within two seconds), then the browse loop is given at most a second to end.
+// sessions quit side by side (within two seconds), then the browse loop is given at most a second
+// to end. A session removed while the program runs ends on a thread of its own (RemoveCamera), so
+// that a camera that hangs never holds the window.
 //
 // Threading: user-interface thread only; the discovery workers keep the device refresh alive
 // through a shared pointer and reach the window only through the ports, which post.
@@ -82,18 +92,52 @@ public:
 
     DeviceRefresh& refresh() { return *refresh_; }
     DiscoveryWorkers& workers() { return *workers_; }
-    CameraSession& camera() { return *camera_; }
+    // The main camera session: the one the window's commands go to.
+    CameraSession& camera() { return *main_; }
+
+    // A further camera session, pinned to the camera named by identity (see NamesCamera); it
+    // plays nothing until PlayCamera.
+    CameraSession& AddCamera(CameraSessionPorts ports, std::string identity);
+    // Makes the session (one of this player's) the main one: the one before is pinned to its
+    // camera, the current device becomes the session's camera (none when it is not listed) and
+    // the Devices menu checks it; no graph is rebuilt.
+    void MakeMain(CameraSession& session);
+    // Pins a session that is not the main one to another camera and plays it (a tile's own menu).
+    void PinCamera(CameraSession& session, std::string identity);
+    // Plays the session's camera when it is listed; false when it is not.
+    bool PlayCamera(CameraSession& session);
+    // The device the session works with now, or none; its binding.
+    CDevice* DeviceOf(CameraSession& session);
+    DeviceBinding* BindingOf(CameraSession& session);
+    // Ends and forgets a session that is not the main one: its work is cancelled here, the rest
+    // (which may wait for a hung camera) runs on a thread of its own; gone runs on the
+    // user-interface thread once the session is destroyed. False for the main session or one
+    // not this player's.
+    bool RemoveCamera(CameraSession& session, std::function<void()> gone);
+    // Every camera session, the main one among them, in the order made.
+    std::vector<CameraSession*> cameras() const;
+    // Every half second: the stream watch and the recording of every session.
+    void OnTick(std::int64_t nowMs);
 
 private:
+    struct HeldCamera {
+        std::unique_ptr<CameraSession> session;
+        std::shared_ptr<DeviceBinding> binding;
+    };
     void UseNetworkDiscovery();
+    std::unique_ptr<CameraSession> MakeCamera(CameraSessionPorts ports, const std::shared_ptr<DeviceBinding>& binding);
+    HeldCamera* Find(const CameraSession& session);
 
     PlayerSessionPorts ports_;
     PlayerSessionOptions options_;
     bool quit_ = false;
     std::shared_ptr<DeviceRefresh> refresh_;
     std::unique_ptr<DiscoveryWorkers> workers_;
-    // Made after the list it reads and gone before it.
-    std::unique_ptr<CameraSession> camera_;
+    CameraSessionSources sources_;  // the settings every camera session reads
+    // Made after the list they read and gone before it.
+    std::vector<HeldCamera> cameras_;
+    CameraSession* main_ = nullptr;
+    std::vector<std::thread> endings_;  // sessions removed, ending; joined at Quit
     std::unique_ptr<AdapterNotifications> adapterNotifications_;  // camera adapters plugged in and out
     std::unique_ptr<CaptureDeviceNotifier> captureNotify_;        // capture devices plugged in and out
 };

@@ -27,6 +27,10 @@
 #include "ReplayControls.h"
 #include "CameraIdentity.h"
 #include "CDevice.h"
+#include "CameraWall.h"
+#include "SavedWall.h"
+#include "TilePorts.h"
+#include "WallTile.h"
 #include "ToolBarButtons.h"
 #include "ToolIcons.h"
 #include "UiLog.h"
@@ -42,6 +46,7 @@
 #include <QToolBar>
 
 #include <chrono>
+#include <QActionGroup>
 #include <QToolButton>
 
 namespace {
@@ -74,6 +79,7 @@ CMainFrame::CMainFrame(Options options)
     CreateThermalControls();
     CreateMeasurementControls();
     CreateReplayControls();
+    CreateWallCommands();
     InstallCommandHandlers();
     ConnectFocusButtons();
     UpdateCommandStates();
@@ -92,7 +98,7 @@ CMainFrame::CMainFrame(Options options)
 
     keyFilter_ = new KeyPreFilter(this, this, [this] { return CurrentCamera() != nullptr; });
     qApp->installEventFilter(keyFilter_);
-    new MenuBarRelease(menuBar(), view_, [this] { return CurrentCamera() != nullptr; });
+    new MenuBarRelease(menuBar(), [this]() -> QWidget* { return view_; }, [this] { return CurrentCamera() != nullptr; });
     new HoverPrompts(this);
     StartPlaybackTicks();
     new ControlPlaces(this);
@@ -115,23 +121,25 @@ CMainFrame::~CMainFrame()
 
 void CMainFrame::CreateView()
 {
-    view_ = new CChildView(this);
-    view_->setObjectName(QStringLiteral("view"));
+    // The view area is the camera wall's: the single view is its focused tile alone.
+    wall_ = new CameraWall(this);
+    view_ = wall_->FirstView();
     view_->setProperty("controlId", kViewId);
-    view_->setFocusPolicy(Qt::StrongFocus);
     view_->setMinimumSize(160, 120);
-    setCentralWidget(view_);
+    setCentralWidget(wall_->Area());
 }
 
 void CMainFrame::CreateSession(Options options)
 {
     toolBarButtons_ = std::make_unique<ToolBarButtons>([this](std::uint32_t id) { return Action(id); });
     sizer_ = std::make_unique<ViewSizer>(this, view_);
-    CameraSessionPorts cameraPorts{*frameServices_, *formatBar_, *toolBarButtons_, *sizer_, view_,
-                                   [this](const std::string& text, const std::string& toolTip) {
-                                       recordingIndicator_->setText(QString::fromStdString(text));
-                                       recordingIndicator_->setToolTip(QString::fromStdString(toolTip));
-                                   }};
+    TilePorts& firstPorts = wall_->MakeFirstPorts(
+        {*frameServices_, *formatBar_, *toolBarButtons_, *sizer_, [this](const std::string& text, const std::string& toolTip) {
+             recordingIndicator_->setText(QString::fromStdString(text));
+             recordingIndicator_->setToolTip(QString::fromStdString(toolTip));
+         }});
+    CameraSessionPorts cameraPorts = firstPorts.Ports(view_);
+    auto wallStore = options.wallStore;
     CameraSessionSources settings;
     settings.useArea = [this] { return useArea_(); };
     settings.useMulticast = [this] { return useMulticast; };
@@ -140,14 +148,106 @@ void CMainFrame::CreateSession(Options options)
         PlayerSessionPorts{devicesMenu_, frameServices_,
                            [this](bool playbackStopped) { OnCurrentDeviceRemoved(playbackStopped); }},
         std::move(cameraPorts), std::move(settings), std::move(options));
-    keyHandler_ = &session().cameraKeys();
-    view_->SetBackgroundPainter([this](QPainter& painter) {
-        // A recording shown is painted by its own sink; a camera's by the video object.
-        if (replay_ && replay_->IsOpen())
-            return view_->Renderer() &&
-                   Succeeded(view_->Renderer()->Paint(painter, QRect(QPoint(0, 0), view_->ClientSize())));
-        return Succeeded(session().capture().PaintVideo(view_, painter));
+    CameraWall::Hooks hooks;
+    hooks.deviceEntries = [this] {
+        std::vector<std::pair<std::uint32_t, QString>> entries;
+        for (QAction* action : devicesPopup_->actions()) {
+            const std::uint32_t id = action->property("commandId").toUInt();
+            if (!action->isSeparator() && DeviceRefresh::IsSelectableId(id))
+                entries.emplace_back(id, action->text());
+        }
+        return entries;
+    };
+    hooks.focusMoved = [this] { OnWallFocusMoved(); };
+    hooks.store = std::move(wallStore);
+    hooks.viewMade = [this](CChildView& view) { SetViewPainter(view); };
+    wall_->Attach(*player_, std::move(hooks));
+    SetViewPainter(*view_);
+}
+
+void CMainFrame::SetViewPainter(CChildView& view)
+{
+    view.SetBackgroundPainter([this, shown = &view](QPainter& painter) {
+        // A recording shown is painted by its own sink; a camera's by its video object.
+        if (replay_ && replay_->IsOpen() && shown == view_)
+            return shown->Renderer() &&
+                   Succeeded(shown->Renderer()->Paint(painter, QRect(QPoint(0, 0), shown->ClientSize())));
+        CameraSession* camera = wall_->SessionOf(shown);
+        return camera != nullptr && Succeeded(camera->capture().PaintVideo(shown, painter));
     });
+}
+
+void CMainFrame::OnWallFocusMoved()
+{
+    // Whatever followed the camera shown follows the focused tile's.
+    view_ = wall_->FocusedView();
+    sizer_->SetView(view_);
+    thermal_->Retarget(session().capture(), *view_, session().cameraAccess());
+    measurement_->Retarget(session().capture().Thermal(), *view_);
+    if (replay_ && !replay_->IsOpen())
+        replay_->SetView(*view_);
+    view_->setFocus(Qt::OtherFocusReason);
+}
+
+void CMainFrame::CreateWallCommands()
+{
+    viewMenu_->addSeparator();
+    QAction* wall = AddCommand(viewMenu_, WallCommandId::Wall, QStringLiteral("&Wall"));
+    wall->setCheckable(true);
+    wall->setShortcut(QKeySequence(Qt::Key_F8));
+    AddCommand(viewMenu_, WallCommandId::AddCurrentCamera, QStringLiteral("&Add Current Camera to Wall"));
+    QMenu* layouts = viewMenu_->addMenu(QStringLiteral("Wall &Layout"));
+    layouts->setObjectName(QStringLiteral("wallLayoutMenu"));
+    auto* group = new QActionGroup(this);
+    const std::pair<std::uint32_t, const char*> choices[] = {{WallCommandId::LayoutAutomatic, "&Automatic"},
+                                                            {WallCommandId::Layout1x2, "&1 x 2"},
+                                                            {WallCommandId::Layout2x2, "&2 x 2"},
+                                                            {WallCommandId::Layout3x3, "&3 x 3"}};
+    for (const auto& [id, text] : choices) {
+        QAction* action = AddCommand(layouts, id, QString::fromUtf8(text));
+        action->setCheckable(true);
+        group->addAction(action);
+    }
+    Action(WallCommandId::LayoutAutomatic)->setChecked(true);
+    QAction* span = AddCommand(viewMenu_, WallCommandId::CommonSpan, QStringLiteral("One Temperature &Span for All Tiles"));
+    span->setCheckable(true);
+    QAction* next = AddCommand(viewMenu_, WallCommandId::NextTile, QStringLiteral("&Next Tile"));
+    next->setShortcut(QKeySequence(Qt::Key_PageDown));
+    QAction* previous = AddCommand(viewMenu_, WallCommandId::PreviousTile, QStringLiteral("&Previous Tile"));
+    previous->setShortcut(QKeySequence(Qt::Key_PageUp));
+}
+
+void CMainFrame::InstallWallHandlers()
+{
+    handlers_[WallCommandId::Wall] = [this] {
+        if (!wall_->IsShown() && replay_->IsOpen())
+            replay_->Close();
+        wall_->SetShown(!wall_->IsShown());
+        Action(WallCommandId::Wall)->setChecked(wall_->IsShown());
+    };
+    handlers_[WallCommandId::AddCurrentCamera] = [this] { wall_->AddCurrentCamera(); };
+    handlers_[WallCommandId::NextTile] = [this] { wall_->MoveFocus(FocusMove::Next); };
+    handlers_[WallCommandId::PreviousTile] = [this] { wall_->MoveFocus(FocusMove::Previous); };
+    handlers_[WallCommandId::CommonSpan] = [this] { wall_->SetCommonSpan(Action(WallCommandId::CommonSpan)->isChecked()); };
+    const std::pair<std::uint32_t, WallLayout> layouts[] = {{WallCommandId::LayoutAutomatic, WallLayout::Automatic},
+                                                           {WallCommandId::Layout1x2, WallLayout::OneByTwo},
+                                                           {WallCommandId::Layout2x2, WallLayout::TwoByTwo},
+                                                           {WallCommandId::Layout3x3, WallLayout::ThreeByThree}};
+    for (const auto& [id, layout] : layouts)
+        handlers_[id] = [this, layout = layout] { wall_->SetLayout(layout); };
+}
+
+void CMainFrame::StartWall(const SavedWall& wall)
+{
+    wall_->Restore(wall);
+    const std::pair<std::uint32_t, WallLayout> layouts[] = {{WallCommandId::LayoutAutomatic, WallLayout::Automatic},
+                                                           {WallCommandId::Layout1x2, WallLayout::OneByTwo},
+                                                           {WallCommandId::Layout2x2, WallLayout::TwoByTwo},
+                                                           {WallCommandId::Layout3x3, WallLayout::ThreeByThree}};
+    for (const auto& [id, layout] : layouts)
+        Action(id)->setChecked(layout == wall_->Layout());
+    Action(WallCommandId::CommonSpan)->setChecked(wall_->CommonSpan());
+    Action(WallCommandId::Wall)->setChecked(wall_->IsShown());
 }
 
 void CMainFrame::CreateThermalControls()
@@ -179,6 +279,7 @@ void CMainFrame::CreateMeasurementControls()
     hooks.recording = [this] { return !recordingIndicator_->text().isEmpty(); };
     hooks.startRecording = [this] { OnCmdMsg(CommandId::StartCapture); };
     hooks.stopRecording = [this] { OnCmdMsg(CommandId::StopCapture); };
+    hooks.spanOverridden = [this] { return wall_->OverridesSpan(); };
     measurement_ = new MeasurementControls(*this, *viewMenu_, *statusBar(), session().capture().Thermal(), *view_,
                                            std::move(hooks));
 }
@@ -192,7 +293,10 @@ void CMainFrame::CreateReplayControls()
     hooks.enableCameraCommands = [this](bool enabled) { EnableCameraCommands(enabled); };
     hooks.frameShown = [this] { thermal_->RefreshPointer(); };
     replay_ = new ReplayControls(*this, *view_, session().capture().SharedThermal(), std::move(hooks));
-    handlers_[ReplayCommandId::OpenRecording] = [this] { replay_->OnOpenRecording(); };
+    handlers_[ReplayCommandId::OpenRecording] = [this] {
+        LeaveWallForRecording();
+        replay_->OnOpenRecording();
+    };
     RecordingToolHooks tools;
     tools.regions = [this] { return measurement_->Editor().Regions(); };
     tools.correction = [this] { return measurement_->Setup().correction; };
@@ -204,7 +308,19 @@ void CMainFrame::CreateReplayControls()
 
 void CMainFrame::OpenRecording(const QString& path)
 {
+    LeaveWallForRecording();
     replay_->Open(path);
+}
+
+void CMainFrame::LeaveWallForRecording()
+{
+    // A recording is shown in the single view.
+    if (wall_->IsShown()) {
+        wall_->SetShown(false);
+        Action(WallCommandId::Wall)->setChecked(false);
+    }
+    if (!replay_->IsOpen())
+        replay_->SetView(*view_);
 }
 
 bool CMainFrame::IsCameraCommand(std::uint32_t commandId)
@@ -250,7 +366,8 @@ void CMainFrame::StartPlaybackTicks()
     auto* ticks = new QTimer(this);
     connect(ticks, &QTimer::timeout, this, [this] {
         using namespace std::chrono;
-        session().OnTick(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+        player_->OnTick(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+        wall_->OnTick();
     });
     ticks->start(500);
 }
@@ -258,6 +375,8 @@ void CMainFrame::StartPlaybackTicks()
 void CMainFrame::ConnectFormatBar()
 {
     connect(formatBar_, &FormatBar::selectionChanged, this, [this](FormatBox box) {
+        if (box == FormatBox::VideoFormat)
+            wall_->OnFormatChosenByOperator();
         session().OnFormatChosen(box);
         if (box == FormatBox::TemperatureFormat)
             thermal_->ReadScale();
@@ -430,6 +549,7 @@ void CMainFrame::InstallCommandHandlers()
         handlers_[action->property("commandId").toUInt()] = [this, id = action->property("commandId").toUInt()] {
             thermal_->Choose(id);
         };
+    InstallWallHandlers();
 }
 
 void CMainFrame::ConnectFocusButtons()
@@ -449,7 +569,10 @@ void CMainFrame::ConnectFocusButtons()
 bool CMainFrame::OnCmdMsg(std::uint32_t commandId)
 {
     if (DeviceRefresh::IsSelectableId(commandId)) {
-        // A camera chosen: live video again instead of the recording.
+        // A camera chosen: live video again instead of the recording. On the wall a camera that
+        // has a tile is focused there; another one goes to the focused tile.
+        if (wall_->FocusTileOf(commandId))
+            return true;
         replay_->Close();
         player_->SelectDevice(commandId);
         return true;
@@ -515,7 +638,9 @@ IViewSizer& CMainFrame::viewSizer()
 
 bool CMainFrame::HandleCameraKey(const KeyMessage& message)
 {
-    return keyHandler_ != nullptr && keyHandler_->HandleCameraKey(message);
+    // The session's keys (the focused tile's on the wall) unless a test put another mapping here.
+    ICameraKeyHandler* handler = keyHandler_ != nullptr ? keyHandler_ : &session().cameraKeys();
+    return handler->HandleCameraKey(message);
 }
 
 void CMainFrame::showEvent(QShowEvent* event)
@@ -534,7 +659,9 @@ void CMainFrame::showEvent(QShowEvent* event)
 void CMainFrame::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
-    session().capture().PlaceVideo(view_);
+    for (int i = 0; i < wall_->TileCount(); ++i)
+        if (CameraSession* camera = wall_->TileSession(i))
+            camera->capture().PlaceVideo(wall_->TileWidget(i)->View());
 }
 
 void CMainFrame::OnAddDevice()

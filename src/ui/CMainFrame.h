@@ -27,6 +27,8 @@ class QMenu;
 class QToolBar;
 class CChildView;
 class CDevice;
+class CameraWall;
+struct SavedWall;
 class MeasurementControls;
 class RecordingTools;
 class ReplayControls;
@@ -113,6 +115,10 @@ public:
     ThermalControls* thermalControls() const { return thermal_; }
     // Shows a recording in the view instead of a camera (File > Open Recording...).
     void OpenRecording(const QString& path);
+    // The camera wall: several cameras at once (View > Wall, F8).
+    CameraWall* wall() const { return wall_; }
+    // At start: the wall kept from the last run or given on the command line.
+    void StartWall(const SavedWall& wall);
     // The commands that act on a camera, off while a recording is shown.
     static bool IsCameraCommand(std::uint32_t commandId);
     QAction* Action(std::uint32_t commandId) const;
@@ -137,6 +143,13 @@ private:
     void CreateThermalControls();
     void CreateMeasurementControls();
     void CreateReplayControls();
+    void CreateWallCommands();
+    void InstallWallHandlers();
+    // How a view paints without its own window: the recording shown, else its session's video.
+    void SetViewPainter(CChildView& view);
+    // The wall's focus moved: the view, sizer, thermal controls, measuring and replay follow it.
+    void OnWallFocusMoved();
+    void LeaveWallForRecording();
     void EnableCameraCommands(bool enabled);
     void InstallCommandHandlers();
     void ConnectFocusButtons();
@@ -179,7 +192,8 @@ private:
     std::function<ApplicationFolders()> readSettings_;
     std::function<void(const ApplicationFolders&)> writeSettings_;
 
-    CChildView* view_ = nullptr;
+    CChildView* view_ = nullptr;  // the single view's, or the wall's focused tile's
+    CameraWall* wall_ = nullptr;
     QToolBar* toolBar_ = nullptr;
     FormatBar* formatBar_ = nullptr;
     QMenu* devicesPopup_ = nullptr;

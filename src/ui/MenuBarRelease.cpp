@@ -4,8 +4,8 @@
 #include <QMenuBar>
 #include <QTimer>
 
-MenuBarRelease::MenuBarRelease(QMenuBar* bar, QWidget* view, std::function<bool()> cameraCurrent)
-    : QObject(bar), bar_(bar), view_(view), cameraCurrent_(std::move(cameraCurrent))
+MenuBarRelease::MenuBarRelease(QMenuBar* bar, std::function<QWidget*()> view, std::function<bool()> cameraCurrent)
+    : QObject(bar), bar_(bar), view_(std::move(view)), cameraCurrent_(std::move(cameraCurrent))
 {
     bar->installEventFilter(this);
 }
@@ -22,9 +22,10 @@ bool MenuBarRelease::eventFilter(QObject* watched, QEvent* event)
 
 void MenuBarRelease::Release()
 {
-    if (!bar_ || !view_ || !cameraCurrent_ || !cameraCurrent_())
+    QWidget* shown = view_ ? view_() : nullptr;
+    if (!bar_ || shown == nullptr || !cameraCurrent_ || !cameraCurrent_())
         return;
     // Losing the focus ends the bar's navigation and its highlight.
     if (bar_->hasFocus())
-        view_->setFocus(Qt::OtherFocusReason);
+        shown->setFocus(Qt::OtherFocusReason);
 }

@@ -20,7 +20,8 @@ class QWidget;
 class MenuBarRelease : public QObject {
     Q_OBJECT
 public:
-    MenuBarRelease(QMenuBar* bar, QWidget* view, std::function<bool()> cameraCurrent);
+    // view: the view the focus goes back to (the focused wall tile's when the wall is shown).
+    MenuBarRelease(QMenuBar* bar, std::function<QWidget*()> view, std::function<bool()> cameraCurrent);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -29,6 +30,6 @@ private:
     void Release();
 
     QPointer<QMenuBar> bar_;
-    QPointer<QWidget> view_;
+    std::function<QWidget*()> view_;
     std::function<bool()> cameraCurrent_;
 };

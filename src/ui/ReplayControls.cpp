@@ -25,7 +25,7 @@ constexpr int kNormalSpeed = 2;
 
 ReplayControls::ReplayControls(QMainWindow& window, CChildView& view, std::shared_ptr<ThermalView> thermal,
                                ReplayHooks hooks)
-    : QObject(&window), window_(window), view_(view), thermal_(std::move(thermal)), hooks_(std::move(hooks))
+    : QObject(&window), window_(window), view_(&view), thermal_(std::move(thermal)), hooks_(std::move(hooks))
 {
     BuildBar();
 }
@@ -34,7 +34,7 @@ ReplayControls::~ReplayControls()
 {
     // The sink must leave the view before the replay stops its graph.
     if (replay_)
-        view_.SetVideoSink(nullptr);
+        view_->SetVideoSink(nullptr);
     replay_.reset();
 }
 
@@ -125,7 +125,7 @@ void ReplayControls::Open(const QString& path)
     thermal_->Restart();
     replay_ = std::make_unique<RecordingReplay>(path.toStdString(), thermal_, std::move(listener));
     replay_->SetSpeed(speed_->currentData().toDouble());
-    view_.SetVideoSink(replay_->Sink());
+    view_->SetVideoSink(replay_->Sink());
     if (hooks_.enableCameraCommands)
         hooks_.enableCameraCommands(false);
     time_->clear();
@@ -139,7 +139,7 @@ void ReplayControls::Close()
     if (!replay_)
         return;
     ++generation_;
-    view_.SetVideoSink(nullptr);
+    view_->SetVideoSink(nullptr);
     replay_.reset();
     path_.clear();
     bar_->hide();

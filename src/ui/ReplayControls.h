@@ -45,6 +45,9 @@ public:
     // Asks for a file and opens it.
     void OnOpenRecording();
     void Open(const QString& path);
+    // The view recordings are shown in (the single view's, which follows the wall's focus); set
+    // while no recording is shown.
+    void SetView(CChildView& view) { view_ = &view; }
     // Back to no recording (the view shows nothing until a camera plays).
     void Close();
     bool IsOpen() const { return replay_ != nullptr; }
@@ -74,7 +77,7 @@ private:
     void OnShown(const ReplayPosition& position, int generation);
 
     QMainWindow& window_;
-    CChildView& view_;
+    CChildView* view_;
     std::shared_ptr<ThermalView> thermal_;
     ReplayHooks hooks_;
     std::unique_ptr<RecordingReplay> replay_;

@@ -31,7 +31,7 @@ constexpr PaletteCommand kPaletteCommands[] = {
 
 ThermalControls::ThermalControls(QObject* parent, QMenu& viewMenu, QStatusBar& bar, CVMR_Capture& capture,
                                  CChildView& view, ICameraResources& resources, std::function<bool()> hasCamera)
-    : QObject(parent), capture_(capture), view_(view), resources_(resources), hasCamera_(std::move(hasCamera))
+    : QObject(parent), capture_(&capture), view_(&view), resources_(&resources), hasCamera_(std::move(hasCamera))
 {
     pointerPane_ = new QLabel(&bar);
     pointerPane_->setObjectName(QStringLiteral("pointerPane"));
@@ -43,10 +43,25 @@ ThermalControls::ThermalControls(QObject* parent, QMenu& viewMenu, QStatusBar& b
     bar.addPermanentWidget(pointerPane_);
     AddCommands(viewMenu);
     Load();
-    view_.SetPointerObserver([this](std::optional<QPoint> at) { ShowPointer(at); });
+    view_->SetPointerObserver([this](std::optional<QPoint> at) { ShowPointer(at); });
     connect(&timer_, &QTimer::timeout, this, &ThermalControls::OnTick);
     timer_.start(kFiguresPeriodMs);
     sinceTick_.start();
+}
+
+void ThermalControls::Retarget(CVMR_Capture& capture, CChildView& view, ICameraResources& resources)
+{
+    if (&capture == capture_ && &view == view_ && &resources == resources_)
+        return;
+    view_->SetPointerObserver({});
+    capture_ = &capture;
+    view_ = &view;
+    resources_ = &resources;
+    alive_ = std::make_shared<int>(0);  // answers asked for the camera before are dropped
+    view_->SetPointerObserver([this](std::optional<QPoint> at) { ShowPointer(at); });
+    wasRunning_ = false;  // the next tick reads the scale of the camera now focused
+    pointer_.reset();
+    ShowPointer(pointer_);
 }
 
 void ThermalControls::AddCommands(QMenu& viewMenu)
@@ -78,7 +93,7 @@ QList<QAction*> ThermalControls::Actions() const
 
 void ThermalControls::Choose(std::uint32_t id)
 {
-    ThermalView& thermal = capture_.Thermal();
+    ThermalView& thermal = capture_->Thermal();
     for (const PaletteCommand& command : kPaletteCommands)
         if (command.id == id)
             thermal.SetPalette(command.palette);
@@ -99,7 +114,7 @@ void ThermalControls::Load()
                                                                        : ThermalPalette::WhiteHot;
     const bool equalised = store.value(QStringLiteral("equalised"), false).toBool();
     const bool fahrenheit = store.value(QStringLiteral("fahrenheit"), false).toBool();
-    ThermalView& thermal = capture_.Thermal();
+    ThermalView& thermal = capture_->Thermal();
     thermal.SetPalette(chosen);
     thermal.SetGainMode(equalised ? GainMode::Equalised : GainMode::Linear);
     thermal.SetFahrenheit(fahrenheit);
@@ -112,7 +127,7 @@ void ThermalControls::Save() const
 {
     QSettings store;
     store.beginGroup(QString::fromLatin1(kGroup));
-    const ThermalView& thermal = capture_.Thermal();
+    const ThermalView& thermal = capture_->Thermal();
     store.setValue(QStringLiteral("palette"), static_cast<int>(thermal.Palette()));
     store.setValue(QStringLiteral("equalised"), thermal.Mode() == GainMode::Equalised);
     store.setValue(QStringLiteral("fahrenheit"), thermal.Fahrenheit());
@@ -129,7 +144,7 @@ void ThermalControls::ReadScale()
         std::optional<std::int32_t> format;
     };
     auto answers = std::make_shared<Answers>();
-    resources_.Read(
+    resources_->Read(
         "temperature scale",
         [answers](ICameraResources& camera) {
             answers->active = camera.ReadIntResource(FrameRateControl::kTlutActive);
@@ -146,7 +161,7 @@ void ThermalControls::ReadScale()
 
 void ThermalControls::ApplyScale(TemperatureScale scale, bool told)
 {
-    capture_.Thermal().SetScale(scale);
+    capture_->Thermal().SetScale(scale);
     ShowPointer(pointer_);
     if (told)
         emit scaleRead(scale);
@@ -155,9 +170,9 @@ void ThermalControls::ApplyScale(TemperatureScale scale, bool told)
 void ThermalControls::ShowPointer(std::optional<QPoint> at)
 {
     pointer_ = at;
-    const ThermalView& thermal = capture_.Thermal();
+    const ThermalView& thermal = capture_->Thermal();
     const auto [frameWidth, frameHeight] = thermal.FrameSize();
-    const QSize client = view_.ClientSize();
+    const QSize client = view_->ClientSize();
     const std::optional<FramePoint> pixel =
         at ? PixelUnder(at->x(), at->y(), client.width(), client.height(), frameWidth, frameHeight) : std::nullopt;
     const std::optional<std::uint16_t> count = pixel ? thermal.CountAt(pixel->x, pixel->y) : std::nullopt;
@@ -170,7 +185,7 @@ void ThermalControls::ShowPointer(std::optional<QPoint> at)
 
 void ThermalControls::OnTick()
 {
-    const bool running = capture_.state() == CVMR_Capture::Running;
+    const bool running = capture_->state() == CVMR_Capture::Running;
     const qint64 elapsed = sinceTick_.restart();
     if (running && !wasRunning_) {
         figures_.Reset();
@@ -182,7 +197,7 @@ void ThermalControls::OnTick()
         figuresPane_->clear();
         return;
     }
-    figures_.Update(capture_.Thermal().FramesReceived(), capture_.FramesArrived(), elapsed);
+    figures_.Update(capture_->Thermal().FramesReceived(), capture_->FramesArrived(), elapsed);
     figuresPane_->setText(QString::fromStdString(figures_.Text()));
     figuresPane_->setToolTip(QString::fromStdString(figures_.Details()));
     ShowPointer(pointer_);  // the scene under a still pointer changes too

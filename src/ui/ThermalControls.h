@@ -47,6 +47,8 @@ public:
     ThermalControls(QObject* parent, QMenu& viewMenu, QStatusBar& bar, CVMR_Capture& capture, CChildView& view,
                     ICameraResources& resources, std::function<bool()> hasCamera);
 
+    // Follows another camera (the wall's focus moved): its capture, view and resources.
+    void Retarget(CVMR_Capture& capture, CChildView& view, ICameraResources& resources);
     // Reads the camera's temperature scale again (a new format was written, or playing began).
     void ReadScale();
     // The text of the pointer pane for a point of the view's client area (none: pointer away).
@@ -78,9 +80,9 @@ private:
     void ApplyScale(TemperatureScale scale, bool told);
     void Save() const;
 
-    CVMR_Capture& capture_;
-    CChildView& view_;
-    ICameraResources& resources_;
+    CVMR_Capture* capture_;
+    CChildView* view_;
+    ICameraResources* resources_;
     std::function<bool()> hasCamera_;
     QLabel* pointerPane_ = nullptr;
     QLabel* figuresPane_ = nullptr;

@@ -17,6 +17,8 @@ public:
     ViewSizer(QMainWindow* window, QWidget* view);
 
     void FitFrameToView(int width, int height) override;
+    // The view the window is fitted around (the single view's follows the wall's focus).
+    void SetView(QWidget* view) { view_ = view; }
 
 private:
     QPointer<QMainWindow> window_;

@@ -63,7 +63,7 @@ QString ReadingLine(const RegionReading& reading, const MeasuredFrame& frame)
 
 MeasurementControls::MeasurementControls(QMainWindow& window, QMenu& viewMenu, QStatusBar& bar, ThermalView& thermal,
                                          CChildView& view, MeasurementHooks hooks)
-    : QObject(&window), window_(window), thermal_(thermal), view_(view), hooks_(std::move(hooks))
+    : QObject(&window), window_(window), thermal_(&thermal), view_(&view), hooks_(std::move(hooks))
 {
     alarmPane_ = new QLabel(&bar);
     alarmPane_->setObjectName(QStringLiteral("alarmPane"));
@@ -86,19 +86,38 @@ MeasurementControls::MeasurementControls(QMainWindow& window, QMenu& viewMenu, Q
     plot_->Clear(QStringLiteral("No line selected"));
 
     AddCommands(viewMenu);
-    thermal_.SetOverlay(overlay_);
-    view_.SetMouseHandler([this](const CChildView::Mouse& mouse) { return OnMouse(mouse); });
+    thermal_->SetOverlay(overlay_);
+    view_->SetMouseHandler([this](const CChildView::Mouse& mouse) { return OnMouse(mouse); });
     connect(&timer_, &QTimer::timeout, this, &MeasurementControls::OnTick);
     timer_.start(kTickMs);
     PushScene();
 }
 
+void MeasurementControls::Retarget(ThermalView& thermal, CChildView& view)
+{
+    if (&thermal == thermal_ && &view == view_)
+        return;
+    view_->SetMouseHandler({});
+    view_->setCursor(Qt::ArrowCursor);
+    thermal_->SetOverlay(nullptr);
+    if (!(hooks_.spanOverridden && hooks_.spanOverridden()))
+        thermal_->SetFixedSpan(std::nullopt);
+    thermal_->SetCorrection(std::nullopt);
+    thermal_ = &thermal;
+    view_ = &view;
+    thermal_->SetOverlay(overlay_);
+    view_->SetMouseHandler([this](const CChildView::Mouse& mouse) { return OnMouse(mouse); });
+    view_->setCursor(Tool() == MeasureTool::None ? Qt::ArrowCursor : Qt::CrossCursor);
+    identity_.clear();  // the next tick loads what is kept for the camera now focused
+    PushScene();
+}
+
 MeasurementControls::~MeasurementControls()
 {
-    view_.SetMouseHandler({});
-    thermal_.SetOverlay(nullptr);
-    thermal_.SetFixedSpan(std::nullopt);
-    thermal_.SetCorrection(std::nullopt);
+    view_->SetMouseHandler({});
+    thermal_->SetOverlay(nullptr);
+    thermal_->SetFixedSpan(std::nullopt);
+    thermal_->SetCorrection(std::nullopt);
 }
 
 QAction* MeasurementControls::AddAction(QMenu& menu, const QString& text, const char* name, std::function<void()> run)
@@ -167,20 +186,20 @@ void MeasurementControls::SetTool(MeasureTool tool)
     for (const ToolCommand& command : kToolCommands)
         if (command.tool == tool)
             actions_[command.name]->setChecked(true);
-    view_.setCursor(tool == MeasureTool::None ? Qt::ArrowCursor : Qt::CrossCursor);
+    view_->setCursor(tool == MeasureTool::None ? Qt::ArrowCursor : Qt::CrossCursor);
 }
 
 ShownUnit MeasurementControls::Unit() const
 {
-    return {thermal_.Scale(), thermal_.Fahrenheit()};
+    return {thermal_->Scale(), thermal_->Fahrenheit()};
 }
 
 std::optional<QPoint> MeasurementControls::FramePixel(QPoint at, bool clamp, int* tolerance) const
 {
-    const auto [frameWidth, frameHeight] = thermal_.FrameSize();
+    const auto [frameWidth, frameHeight] = thermal_->FrameSize();
     if (frameWidth <= 0 || frameHeight <= 0)
         return std::nullopt;
-    const QSize client = view_.ClientSize();
+    const QSize client = view_->ClientSize();
     const PixelRect picture = LetterboxRect(frameWidth, frameHeight, client.width(), client.height());
     if (picture.width <= 0 || picture.height <= 0)
         return std::nullopt;
@@ -206,7 +225,7 @@ bool MeasurementControls::OnMouse(const CChildView::Mouse& mouse)
         const auto at = mouse.button == Qt::LeftButton ? FramePixel(mouse.at, false, &tolerance) : std::nullopt;
         if (!at)
             return false;
-        const auto [frameWidth, frameHeight] = thermal_.FrameSize();
+        const auto [frameWidth, frameHeight] = thermal_->FrameSize();
         editor_.SetFrameSize(frameWidth, frameHeight);
         if (!editor_.RegionAt(at->x(), at->y(), tolerance) && PressOnBar(*at))
             return true;
@@ -259,7 +278,7 @@ void MeasurementControls::DragSpan(QPoint pixel)
     const double at = 1.0 - static_cast<double>(std::clamp(pixel.y(), drag.top, drag.bottom - 1) - drag.top) /
                                 std::max(1, drag.bottom - drag.top - 1);
     const double count = drag.range.low + at * (drag.range.high - drag.range.low);
-    const TemperatureScale scale = thermal_.Scale();
+    const TemperatureScale scale = thermal_->Scale();
     const bool kelvin = scale != TemperatureScale::Signal;
     const auto value = [&](double counts) {
         return kelvin ? CountToKelvin(static_cast<std::uint16_t>(std::clamp(std::lround(counts), 0L, 65535L)), scale)
@@ -303,7 +322,7 @@ MeasurementSetup MeasurementControls::Setup() const
 
 void MeasurementControls::PushScene()
 {
-    thermal_.SetCorrection(correction_);
+    thermal_->SetCorrection(correction_);
     MeasurementScene scene;
     scene.regions = editor_.Regions();
     scene.selected = editor_.Selected();
@@ -399,14 +418,16 @@ void MeasurementControls::SetSpan(std::optional<FixedSpan> span)
 
 void MeasurementControls::ApplySpan()
 {
-    const TemperatureScale scale = thermal_.Scale();
+    if (hooks_.spanOverridden && hooks_.spanOverridden())
+        return;  // one span for all the wall's tiles holds
+    const TemperatureScale scale = thermal_->Scale();
     const bool kelvin = scale != TemperatureScale::Signal;
     if (!span_ || span_->kelvin != kelvin) {
-        thermal_.SetFixedSpan(std::nullopt);
+        thermal_->SetFixedSpan(std::nullopt);
         return;
     }
     const auto count = [&](double value) { return kelvin ? KelvinToCount(value, scale) : std::clamp(value, 0.0, 65535.0); };
-    thermal_.SetFixedSpan(GainRange{static_cast<double>(count(span_->low)), static_cast<double>(count(span_->high))});
+    thermal_->SetFixedSpan(GainRange{static_cast<double>(count(span_->low)), static_cast<double>(count(span_->high))});
 }
 
 bool MeasurementControls::IsFired(const std::string& label) const

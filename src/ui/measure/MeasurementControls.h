@@ -39,6 +39,8 @@ struct MeasurementHooks {
     std::function<bool()> recording;              // a recording is running
     std::function<void()> startRecording;
     std::function<void()> stopRecording;
+    // True while the camera wall's one span for all tiles holds: the camera's own span waits.
+    std::function<bool()> spanOverridden;
 };
 
 // The operator's side of measuring on the thermal picture: the View menu's Measure submenu
@@ -70,6 +72,9 @@ public:
     MeasurementControls(QMainWindow& window, QMenu& viewMenu, QStatusBar& bar, ThermalView& thermal,
                         CChildView& view, MeasurementHooks hooks);
     ~MeasurementControls() override;
+    // Measures on another camera's picture (the wall's focus moved): the regions, the span and
+    // the mouse go with it; what is kept for that camera is loaded at the next tick.
+    void Retarget(ThermalView& thermal, CChildView& view);
 
     void SetTool(MeasureTool tool);
     MeasureTool Tool() const { return editor_.Tool(); }
@@ -122,8 +127,8 @@ private:
     void AskCorrectionOfSelected();
 
     QMainWindow& window_;
-    ThermalView& thermal_;
-    CChildView& view_;
+    ThermalView* thermal_;
+    CChildView* view_;
     MeasurementHooks hooks_;
     std::shared_ptr<MeasurementOverlay> overlay_ = std::make_shared<MeasurementOverlay>();
     RegionEditor editor_;

@@ -57,6 +57,7 @@ void CChildView::SetVideoSink(GstElement* offered)
         // The window the view hands over is an X window (SurfaceWidget): the sink draws it
         // through a surface on X.
         renderer_->SetSurfaceOpener(&OpenXcbVideoSurface);
+        renderer_->SetHidden(!pictureWanted_);
         HandOverWindow();
     }
     ShowRepaint();
@@ -195,8 +196,19 @@ void CChildView::mouseReleaseEvent(QMouseEvent* event)
         QFrame::mouseReleaseEvent(event);
 }
 
+void CChildView::SetPictureWanted(bool wanted)
+{
+    pictureWanted_ = wanted;
+    if (renderer_)
+        renderer_->SetHidden(!wanted);
+}
+
 bool CChildView::OfferMouse(const QMouseEvent& event, QPoint inView)
 {
+    if (pressObserver_ &&
+        (event.type() == QEvent::MouseButtonPress || event.type() == QEvent::MouseButtonDblClick) &&
+        pressObserver_(event))
+        return true;
     if (!mouseHandler_)
         return false;
     Mouse mouse{Mouse::Kind::Move, inView - contentsRect().topLeft(), event.button(), event.buttons()};

@@ -5,6 +5,7 @@
 
 #include <QFrame>
 
+class QMouseEvent;
 class QPainter;
 
 #include <atomic>
@@ -59,6 +60,13 @@ public:
     };
     void SetMouseHandler(std::function<bool(const Mouse&)> handler) { mouseHandler_ = std::move(handler); }
     void SetBackgroundPainter(BackgroundPainter painter) { backgroundPainter_ = std::move(painter); }
+    // Offered every press and double-click first, before the mouse handler (a wall tile takes the
+    // focus on a press, enlarges on a double-click, opens its menu on the right button); true when
+    // it took the event.
+    void SetPressObserver(std::function<bool(const QMouseEvent&)> observer) { pressObserver_ = std::move(observer); }
+    // Whether the picture is wanted at all: a wall tile behind an enlarged one, or on its way out,
+    // is not shown, and its sinks count its frames without converting them.
+    void SetPictureWanted(bool wanted);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -92,4 +100,6 @@ private:
     // Offers a mouse event at a point of the view itself to the handler.
     bool OfferMouse(const QMouseEvent& event, QPoint inView);
     std::function<bool(const Mouse&)> mouseHandler_;
+    std::function<bool(const QMouseEvent&)> pressObserver_;
+    bool pictureWanted_ = true;
 };

@@ -219,6 +219,10 @@ GstFlowReturn CVideoRenderer::ShowFrame(GstBuffer* buffer)
 {
     if (!outCaps_)
         return GST_FLOW_NOT_NEGOTIATED;
+    if (hidden_.load()) {
+        framesArrived_.fetch_add(1);
+        return GST_FLOW_OK;
+    }
     GstBufferRef shown;
     if (conversion_.PassesThrough()) {
         shown.reset(gst_buffer_ref(buffer));

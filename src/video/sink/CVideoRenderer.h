@@ -91,6 +91,11 @@ public:
     ShownFrame CurrentFrame() const;
     // Frames converted and handed on to be shown.
     std::uint64_t FramesArrived() const { return framesArrived_.load(); }
+    // While hidden (its view is not shown: a wall tile behind an enlarged one, a tile of a wall
+    // put away) frames are counted as arrived, so the stream watch sees them, but neither
+    // converted nor shown. Any thread.
+    void SetHidden(bool hidden) { hidden_.store(hidden); }
+    bool IsHidden() const { return hidden_.load(); }
 
     // --- the view's side (besides GstVideoOverlay's set_window_handle, set_render_rectangle and
     // expose on the element) ---
@@ -174,6 +179,7 @@ private:
     std::function<void(std::int32_t, std::int32_t)> frameSizeObserver_;
     std::atomic<std::uint64_t> framesArrived_{0};
     std::atomic<bool> tornDown_{false};
+    std::atomic<bool> hidden_{false};
     std::int32_t expectedWidth_ = 0;
     std::int32_t expectedHeight_ = 0;
 };

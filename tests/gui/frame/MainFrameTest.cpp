@@ -153,7 +153,13 @@ void MainFrameTest::menusHoldTheirCommands()
                           "Record &Picture Too"}));
     QCOMPARE(MenuTexts(menus[3]->menu()),
              (QStringList{"&Toolbar", "&Status Bar", "-", "&Palette", "&Equalised Gain", "Degrees &Fahrenheit",
-                          "&Measure"}));
+                          "&Measure", "-", "&Wall", "&Add Current Camera to Wall", "Wall &Layout",
+                          "One Temperature &Span for All Tiles", "&Next Tile", "&Previous Tile"}));
+    // The camera wall's keys are ones no camera table uses.
+    QCOMPARE(frame.Action(WallCommandId::Wall)->shortcut(), QKeySequence(Qt::Key_F8));
+    QCOMPARE(frame.Action(WallCommandId::NextTile)->shortcut(), QKeySequence(Qt::Key_PageDown));
+    QCOMPARE(frame.Action(WallCommandId::PreviousTile)->shortcut(), QKeySequence(Qt::Key_PageUp));
+    QCOMPARE(MenuTexts(menus[3]->menu()->actions()[10]->menu()), (QStringList{"&Automatic", "&1 x 2", "&2 x 2", "&3 x 3"}));
     QCOMPARE(MenuTexts(menus[3]->menu()->actions()[3]->menu()),
              (QStringList{"White hot", "Black hot", "Iron", "Rainbow"}));
     QCOMPARE(MenuTexts(menus[3]->menu()->actions()[6]->menu()),
