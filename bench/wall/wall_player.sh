@@ -8,6 +8,9 @@
 # on screen, real input). Under Xvfb inside a network namespace this script makes and removes
 # (needs root). Goals: CPU <= 0.9x the four gst-launch together, resident < 250 MB, the nine-tile
 # window answering within 300 ms.
+# The 2x2 rounds run twice: in the window as it opens (a 640x480 view, so each tile shows the
+# stream at 320x240, scaled), and with the window sized so that each tile's picture is the
+# stream's own 640x480, as each gst-launch window shows it (frames are then put as they are).
 #   usage: bench/wall/wall_player.sh PLAYER CAMSIM [SECONDS] [ROUNDS] [TRIES]
 #   SECONDS measured per phase (default 20, after 5 s of warm-up), ROUNDS of player and
 #   gst-launch (default 2), TRIES of Alt+F on the nine-tile wall (default 10).
@@ -69,7 +72,7 @@ start_player() {
   done
   rm -rf "$work/config"
   ip netns exec "$ns" env HOME="$work" XDG_CONFIG_HOME="$work/config" DISPLAY="$DISPLAY" \
-    "$player" "${args[@]}" >"$work/player.log" 2>&1 &
+    QT_LOGGING_RULES="vexo.ui.info=true" "$player" "${args[@]}" >"$work/player.log" 2>&1 &
   player_pid=$!
   harness_pids+=("$player_pid")
   window=$(harness_wait_window "$title")
@@ -82,6 +85,23 @@ start_player() {
     done
     tail -n +"$from" "$work/camsim$i.out" | grep -q 'camsim: play ' || fail "tile $((i + 1)) (127.0.0.$((5 + i))) never played"
   done
+}
+# tile_size: the first tile's picture size as the player last logged it ("W H").
+tile_size() {
+  grep -o 'wall tile 0 camera .* size [0-9]* [0-9]*' "$work/player.log" | tail -1 | awk '{ print $(NF-1), $NF }'
+}
+# native_tiles: sizes the window so that every tile of the 2x2 wall shows 640x480 pictures.
+native_tiles() {
+  local width height tile_w tile_h x y
+  for _ in 1 2 3 4 5; do
+    read -r tile_w tile_h <<<"$(tile_size)"
+    [[ "$tile_w" == 640 && "$tile_h" == 480 ]] && return 0
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    width=$((WIDTH + 2 * (640 - tile_w))); height=$((HEIGHT + 2 * (480 - tile_h)))
+    xdotool windowsize "$window" "$width" "$height"
+    sleep 1.5
+  done
+  fail "the tiles never became 640x480 (last $(tile_size))"
 }
 stop_player() {
   kill -TERM "$player_pid" 2>/dev/null || true
@@ -117,21 +137,24 @@ measure_gst() {
 
 echo "machine load before: $(uptime)"
 cameras 4
-player_sum=0; gst_sum=0; worst_rss=0
-for ((r = 1; r <= rounds; ++r)); do
-  start_player 4
-  measure_player
-  stop_player
-  measure_gst 4
-  echo "round $r: player 2x2 CPU $player_cpu s/s, resident $player_rss MB (peak $player_peak); 4 x gst-launch CPU $gst_cpu s/s"
-  player_sum=$(awk -v a="$player_sum" -v b="$player_cpu" 'BEGIN { print a + b }')
-  gst_sum=$(awk -v a="$gst_sum" -v b="$gst_cpu" 'BEGIN { print a + b }')
-  (( player_peak > worst_rss )) && worst_rss=$player_peak
+for tiles in scaled native; do
+  player_sum=0; gst_sum=0; worst_rss=0
+  for ((r = 1; r <= rounds; ++r)); do
+    start_player 4
+    [[ $tiles == native ]] && native_tiles
+    measure_player
+    stop_player
+    measure_gst 4
+    echo "round $r ($tiles tiles $(tile_size | tr ' ' x)): player 2x2 CPU $player_cpu s/s, resident $player_rss MB (peak $player_peak); 4 x gst-launch CPU $gst_cpu s/s"
+    player_sum=$(awk -v a="$player_sum" -v b="$player_cpu" 'BEGIN { print a + b }')
+    gst_sum=$(awk -v a="$gst_sum" -v b="$gst_cpu" 'BEGIN { print a + b }')
+    (( player_peak > worst_rss )) && worst_rss=$player_peak
+  done
+  ratio=$(awk -v p="$player_sum" -v g="$gst_sum" 'BEGIN { if (g > 0) printf "%.2f", p / g; else print "-" }')
+  cpu_goal=$(awk -v r="$ratio" 'BEGIN { if (r == "-") print "no baseline"; else if (r + 0 <= 0.9) print "met"; else print "MISSED" }')
+  rss_goal=$([[ $worst_rss -lt 250 ]] && echo met || echo MISSED)
+  echo "2x2, $tiles tiles: player CPU ${ratio}x the four gst-launch together (goal <= 0.9x): $cpu_goal; peak resident $worst_rss MB (goal < 250): $rss_goal"
 done
-ratio=$(awk -v p="$player_sum" -v g="$gst_sum" 'BEGIN { if (g > 0) printf "%.2f", p / g; else print "-" }')
-cpu_goal=$(awk -v r="$ratio" 'BEGIN { if (r == "-") print "no baseline"; else if (r + 0 <= 0.9) print "met"; else print "MISSED" }')
-rss_goal=$([[ $worst_rss -lt 250 ]] && echo met || echo MISSED)
-echo "2x2: player CPU ${ratio}x the four gst-launch together (goal <= 0.9x): $cpu_goal; peak resident $worst_rss MB (goal < 250): $rss_goal"
 
 cameras 9
 start_player 9
