@@ -86,22 +86,24 @@ start_player() {
     tail -n +"$from" "$work/camsim$i.out" | grep -q 'camsim: play ' || fail "tile $((i + 1)) (127.0.0.$((5 + i))) never played"
   done
 }
-# tile_size: the first tile's picture size as the player last logged it ("W H").
+# tile_size [I]: tile I's picture size (default the first) as the player last logged it ("W H").
 tile_size() {
-  grep -o 'wall tile 0 camera .* size [0-9]* [0-9]*' "$work/player.log" | tail -1 | awk '{ print $(NF-1), $NF }'
+  grep -o "wall tile ${1:-0} camera .* size [0-9]* [0-9]*" "$work/player.log" | tail -1 | awk '{ print $(NF-1), $NF }'
 }
-# native_tiles: sizes the window so that every tile of the 2x2 wall shows 640x480 pictures.
+# native_tiles: sizes the window so that every tile of the 2x2 wall shows 640x480 pictures. The
+# grid gives a spare pixel to one column or row: the window grows by what each column and each
+# row lacks.
 native_tiles() {
-  local width height tile_w tile_h x y
+  local w0 h0 w1 h1 w2 h2 w3 h3
   for _ in 1 2 3 4 5; do
-    read -r tile_w tile_h <<<"$(tile_size)"
-    [[ "$tile_w" == 640 && "$tile_h" == 480 ]] && return 0
+    read -r w0 h0 <<<"$(tile_size 0)"; read -r w1 h1 <<<"$(tile_size 1)"
+    read -r w2 h2 <<<"$(tile_size 2)"; read -r w3 h3 <<<"$(tile_size 3)"
+    [[ "$w0 $h0 $w1 $h1 $w2 $h2 $w3 $h3" == "640 480 640 480 640 480 640 480" ]] && return 0
     eval "$(xdotool getwindowgeometry --shell "$window")"
-    width=$((WIDTH + 2 * (640 - tile_w))); height=$((HEIGHT + 2 * (480 - tile_h)))
-    xdotool windowsize "$window" "$width" "$height"
+    xdotool windowsize "$window" $((WIDTH + 1280 - w0 - w1)) $((HEIGHT + 960 - h0 - h2))
     sleep 1.5
   done
-  fail "the tiles never became 640x480 (last $(tile_size))"
+  fail "the tiles never became 640x480 (last: ${w0}x$h0 ${w1}x$h1 ${w2}x$h2 ${w3}x$h3)"
 }
 stop_player() {
   kill -TERM "$player_pid" 2>/dev/null || true

@@ -601,9 +601,11 @@ void CameraWall::UpdateCaption(int index, std::int64_t nowMs)
     }
     const bool recording = !tile.ports->RecordingText().empty();
     tile.widget->SetCaption(caption, recording);
-    // Scripts read where each tile's picture is and what it shows.
+    // Scripts read where each tile's picture is and what it shows: the view's inside, where the
+    // video surface lies (its sunken edge is not the picture's).
     const QString state4log = QString::fromStdString(TileStateText(state));
-    const QRect place(tile.widget->View()->mapToGlobal(QPoint(0, 0)), tile.widget->View()->size());
+    const QWidget* view = tile.widget->View();
+    const QRect place(view->mapToGlobal(view->contentsRect().topLeft()), view->contentsRect().size());
     const QString logged = QStringLiteral("%1|%2|%3,%4,%5x%6|%7|%8")
                                .arg(QString::fromStdString(tile.identity), state4log)
                                .arg(place.x())
