@@ -186,7 +186,7 @@ void CMainFrame::OnWallFocusMoved()
     // The tile now focused hands its overlay to the editor; the one left takes back the setup
     // as just edited and shows it read only.
     wall_->TakeBack(measurement_->Retarget(session().capture().Thermal(), *view_, wall_->FocusedOverlay(),
-                                           wall_->TileIdentity(wall_->FocusedIndex())));
+                                           wall_->MeasuredIdentity(wall_->FocusedIndex())));
     if (replay_ && !replay_->IsOpen())
         replay_->SetView(*view_);
     view_->setFocus(Qt::OtherFocusReason);
@@ -275,7 +275,7 @@ void CMainFrame::CreateMeasurementControls()
         if (camera != nullptr)
             return CameraIdentity(*camera);
         // A wall's focused camera not answering yet: its tile names it (and shows its setup).
-        return wall_->IsShown() ? wall_->TileIdentity(wall_->FocusedIndex()) : std::string();
+        return wall_->IsShown() ? wall_->MeasuredIdentity(wall_->FocusedIndex()) : std::string();
     };
     hooks.localCamera = [this] {
         CDevice* camera = CurrentCamera();

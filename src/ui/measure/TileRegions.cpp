@@ -2,6 +2,11 @@
 
 #include "ThermalView.h"
 
+#include <QLoggingCategory>
+#include <QString>
+
+Q_DECLARE_LOGGING_CATEGORY(lcMeasure)
+
 void TileRegions::Show(ThermalView& thermal, const std::string& identity, const MeasurementSetup& setup)
 {
     identity_ = identity;
@@ -23,6 +28,9 @@ void TileRegions::Follow(ThermalView& thermal, const std::string& identity, QSet
     if (Shows(identity))
         return;
     Show(thermal, identity, identity.empty() ? MeasurementSetup{} : LoadSetup(store, identity));
+    if (!identity.empty())
+        qCInfo(lcMeasure).noquote() << "setup of camera" << QString::fromStdString(identity) << "shown read only:"
+                                    << overlay_->Scene().regions.size() << "regions";
 }
 
 void TileRegions::ApplySpan(ThermalView& thermal, bool overridden) const

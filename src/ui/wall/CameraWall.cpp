@@ -654,13 +654,23 @@ void CameraWall::ShowKeptRegions()
         if (i == focused_ || tile.session == nullptr)
             continue;
         ThermalView& thermal = tile.session->capture().Thermal();
-        if (!tile.regions.Shows(tile.identity)) {
+        const std::string identity = MeasuredIdentity(i);
+        if (!tile.regions.Shows(identity)) {
             if (!store)
                 store = std::make_unique<QSettings>();
-            tile.regions.Follow(thermal, tile.identity, *store);
+            tile.regions.Follow(thermal, identity, *store);
         }
         tile.regions.ApplySpan(thermal, OverridesSpan());
     }
+}
+
+std::string CameraWall::MeasuredIdentity(int index) const
+{
+    if (index < 0 || index >= TileCount())
+        return {};
+    const Tile& tile = *tiles_[index];
+    const CDevice* device = tile.session != nullptr && player_ != nullptr ? player_->DeviceOf(*tile.session) : nullptr;
+    return device != nullptr ? CameraIdentity(*device) : tile.identity;
 }
 
 std::shared_ptr<MeasurementOverlay> CameraWall::FocusedOverlay() const

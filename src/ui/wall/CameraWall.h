@@ -108,6 +108,9 @@ public:
     // The tile whose overlay the editor left (the focus moved away from it) shows the setup left
     // with it, read only.
     void TakeBack(const MeasurementHandBack& left);
+    // The identity a tile's measuring setup is kept under: its camera's once listed (the one
+    // identity, as the editor uses it), else the tile's.
+    std::string MeasuredIdentity(int index) const;
     // What a tile's picture shows of measuring while it is not focused; none for a bad index.
     const TileRegions* Regions(int index) const;
 
