@@ -228,6 +228,7 @@ void WallWindowTest::everyTileShowsItsOwnCamerasRegions()
         MeasurementSetup spotted;
         spotted.regions = {{SpotRegion{40, 30, false}, "Sp1", std::nullopt}};
         spotted.isotherm = Isotherm{IsothermBand::Above, 303.15, 0};
+        spotted.span = FixedSpan{288.15, 313.15, true};
         SaveSetup(store, b, spotted);
     }
     MainFrameOptions options;
@@ -261,6 +262,16 @@ void WallWindowTest::everyTileShowsItsOwnCamerasRegions()
     QVERIFY(read.hasCounts);
     QCOMPARE(read.readings.size(), std::size_t(1));
     QCOMPARE(*read.readings.front().average, 313.15);
+    // Its camera's fixed span too, once its stream's unit is known; the one span for all tiles
+    // holds over it while it is on.
+    QTRY_VERIFY(thermal(1).FixedSpan().has_value());
+    QCOMPARE(thermal(1).FixedSpan()->low, 28815.0);
+    QCOMPARE(thermal(1).FixedSpan()->high, 31315.0);
+    wall.SetCommonSpan(true);
+    wall.OnTick();
+    QCOMPARE(thermal(1).FixedSpan()->low, 29315.0);  // the frames shown: 20 to 40 °C
+    wall.SetCommonSpan(false);
+    QCOMPARE(thermal(1).FixedSpan()->low, 28815.0);
 
     // A spot added on the focused tile with the mouse; the focus moves on.
     MapFrame(thermal(0));
