@@ -183,7 +183,10 @@ void CMainFrame::OnWallFocusMoved()
     view_ = wall_->FocusedView();
     sizer_->SetView(view_);
     thermal_->Retarget(session().capture(), *view_, session().cameraAccess());
-    measurement_->Retarget(session().capture().Thermal(), *view_);
+    // The tile now focused hands its overlay to the editor; the one left takes back the setup
+    // as just edited and shows it read only.
+    wall_->TakeBack(measurement_->Retarget(session().capture().Thermal(), *view_, wall_->FocusedOverlay(),
+                                           wall_->MeasuredIdentity(wall_->FocusedIndex())));
     if (replay_ && !replay_->IsOpen())
         replay_->SetView(*view_);
     view_->setFocus(Qt::OtherFocusReason);
@@ -269,7 +272,10 @@ void CMainFrame::CreateMeasurementControls()
     MeasurementHooks hooks;
     hooks.cameraIdentity = [this] {
         CDevice* camera = CurrentCamera();
-        return camera ? CameraIdentity(*camera) : std::string();
+        if (camera != nullptr)
+            return CameraIdentity(*camera);
+        // A wall's focused camera not answering yet: its tile names it (and shows its setup).
+        return wall_->IsShown() ? wall_->MeasuredIdentity(wall_->FocusedIndex()) : std::string();
     };
     hooks.localCamera = [this] {
         CDevice* camera = CurrentCamera();
@@ -281,7 +287,7 @@ void CMainFrame::CreateMeasurementControls()
     hooks.stopRecording = [this] { OnCmdMsg(CommandId::StopCapture); };
     hooks.spanOverridden = [this] { return wall_->OverridesSpan(); };
     measurement_ = new MeasurementControls(*this, *viewMenu_, *statusBar(), session().capture().Thermal(), *view_,
-                                           std::move(hooks));
+                                           std::move(hooks), wall_->FocusedOverlay());
 }
 
 void CMainFrame::CreateReplayControls()

@@ -62,8 +62,14 @@ QString ReadingLine(const RegionReading& reading, const MeasuredFrame& frame)
 }  // namespace
 
 MeasurementControls::MeasurementControls(QMainWindow& window, QMenu& viewMenu, QStatusBar& bar, ThermalView& thermal,
-                                         CChildView& view, MeasurementHooks hooks)
-    : QObject(&window), window_(window), thermal_(&thermal), view_(&view), hooks_(std::move(hooks))
+                                         CChildView& view, MeasurementHooks hooks,
+                                         std::shared_ptr<MeasurementOverlay> overlay)
+    : QObject(&window),
+      window_(window),
+      thermal_(&thermal),
+      view_(&view),
+      hooks_(std::move(hooks)),
+      overlay_(overlay ? std::move(overlay) : std::make_shared<MeasurementOverlay>())
 {
     alarmPane_ = new QLabel(&bar);
     alarmPane_->setObjectName(QStringLiteral("alarmPane"));
@@ -93,23 +99,33 @@ MeasurementControls::MeasurementControls(QMainWindow& window, QMenu& viewMenu, Q
     PushScene();
 }
 
-void MeasurementControls::Retarget(ThermalView& thermal, CChildView& view)
+MeasurementHandBack MeasurementControls::Retarget(ThermalView& thermal, CChildView& view,
+                                                  std::shared_ptr<MeasurementOverlay> overlay, const std::string& identity)
 {
     if (&thermal == thermal_ && &view == view_)
-        return;
+        return {};
+    MeasurementHandBack left{overlay_, identity_, Setup()};
     view_->SetMouseHandler({});
     view_->setCursor(Qt::ArrowCursor);
-    thermal_->SetOverlay(nullptr);
     if (!(hooks_.spanOverridden && hooks_.spanOverridden()))
         thermal_->SetFixedSpan(std::nullopt);
     thermal_->SetCorrection(std::nullopt);
+    editor_.SetRegions({});  // nothing of the last camera is pushed to the next one's overlay
+    spanDrag_.reset();
     thermal_ = &thermal;
     view_ = &view;
+    overlay_ = overlay ? std::move(overlay) : std::make_shared<MeasurementOverlay>();
+    judgedSerial_ = 0;
     thermal_->SetOverlay(overlay_);
     view_->SetMouseHandler([this](const CChildView::Mouse& mouse) { return OnMouse(mouse); });
     view_->setCursor(Tool() == MeasureTool::None ? Qt::ArrowCursor : Qt::CrossCursor);
-    identity_.clear();  // the next tick loads what is kept for the camera now focused
-    PushScene();
+    if (identity.empty()) {
+        identity_.clear();  // the next tick loads what is kept for the camera now current
+        Apply({});
+    } else {
+        Load(identity);
+    }
+    return left;
 }
 
 MeasurementControls::~MeasurementControls()
@@ -353,6 +369,13 @@ void MeasurementControls::Load(const std::string& identity)
     identity_ = identity;
     QSettings store;
     const MeasurementSetup setup = LoadSetup(store, identity);
+    Apply(setup);
+    qCInfo(lcMeasure).noquote() << "setup of camera" << QString::fromStdString(identity) << "loaded:"
+                                << setup.regions.size() << "regions";
+}
+
+void MeasurementControls::Apply(const MeasurementSetup& setup)
+{
     editor_.SetRegions(setup.regions);
     editor_.SetSpotMean(setup.spotMean);
     actions_["spotMean"]->setChecked(setup.spotMean);
@@ -363,8 +386,6 @@ void MeasurementControls::Load(const std::string& identity)
     for (const auto& [label, alarm] : setup.alarms)
         SetAlarm(label, alarm);
     loggedReadings_.clear();
-    qCInfo(lcMeasure).noquote() << "setup of camera" << QString::fromStdString(identity) << "loaded:"
-                                << setup.regions.size() << "regions";
     ShowAlarms();
     PushScene();
     ApplySpan();
@@ -420,14 +441,7 @@ void MeasurementControls::ApplySpan()
 {
     if (hooks_.spanOverridden && hooks_.spanOverridden())
         return;  // one span for all the wall's tiles holds
-    const TemperatureScale scale = thermal_->Scale();
-    const bool kelvin = scale != TemperatureScale::Signal;
-    if (!span_ || span_->kelvin != kelvin) {
-        thermal_->SetFixedSpan(std::nullopt);
-        return;
-    }
-    const auto count = [&](double value) { return kelvin ? KelvinToCount(value, scale) : std::clamp(value, 0.0, 65535.0); };
-    thermal_->SetFixedSpan(GainRange{static_cast<double>(count(span_->low)), static_cast<double>(count(span_->high))});
+    thermal_->SetFixedSpan(span_ ? SpanCounts(*span_, thermal_->Scale()) : std::nullopt);
 }
 
 bool MeasurementControls::IsFired(const std::string& label) const

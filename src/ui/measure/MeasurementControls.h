@@ -6,6 +6,7 @@
 #include "MeasurementSetup.h"
 #include "RegionEditor.h"
 #include "ShownUnit.h"
+#include "TileRegions.h"
 
 #include <QLoggingCategory>
 #include <QObject>
@@ -69,12 +70,18 @@ class MeasurementControls : public QObject {
 public:
     static constexpr int kTickMs = 100;
 
+    // overlay: the view's own (a wall tile's); none: one of its own.
     MeasurementControls(QMainWindow& window, QMenu& viewMenu, QStatusBar& bar, ThermalView& thermal,
-                        CChildView& view, MeasurementHooks hooks);
+                        CChildView& view, MeasurementHooks hooks,
+                        std::shared_ptr<MeasurementOverlay> overlay = nullptr);
     ~MeasurementControls() override;
-    // Measures on another camera's picture (the wall's focus moved): the regions, the span and
-    // the mouse go with it; what is kept for that camera is loaded at the next tick.
-    void Retarget(ThermalView& thermal, CChildView& view);
+    // Measures on another camera's picture (the wall's focus moved) with that view's overlay: the
+    // mouse and the span go with it, and what is kept for identity (the camera shown there; empty:
+    // the current camera's, at the next tick) is loaded at once, so the overlay, which showed it
+    // read only, goes on showing it. The overlay left behind stays on the picture it was on, with
+    // the scene as it stood; the caller shows it read only with the setup handed back.
+    MeasurementHandBack Retarget(ThermalView& thermal, CChildView& view, std::shared_ptr<MeasurementOverlay> overlay,
+                                 const std::string& identity);
 
     void SetTool(MeasureTool tool);
     MeasureTool Tool() const { return editor_.Tool(); }
@@ -116,6 +123,7 @@ private:
     void PushScene();
     void Save() const;
     void Load(const std::string& identity);
+    void Apply(const MeasurementSetup& setup);
     ShownUnit Unit() const;
     void ApplySpan();
     void Judge(const MeasuredFrame& frame);
@@ -130,7 +138,7 @@ private:
     ThermalView* thermal_;
     CChildView* view_;
     MeasurementHooks hooks_;
-    std::shared_ptr<MeasurementOverlay> overlay_ = std::make_shared<MeasurementOverlay>();
+    std::shared_ptr<MeasurementOverlay> overlay_;
     RegionEditor editor_;
     std::map<std::string, QAction*> actions_;
     QActionGroup* tools_ = nullptr;

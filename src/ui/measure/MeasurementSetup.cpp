@@ -8,6 +8,7 @@
 #include <QSettings>
 #include <QUrl>
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -156,6 +157,17 @@ MeasurementSetup SetupFromJson(const QByteArray& json)
         setup.span = FixedSpan{span.value("low").toDouble(), span.value("high").toDouble(),
                                span.value("unit").toString() != "signal"};
     return setup;
+}
+
+std::optional<GainRange> SpanCounts(const FixedSpan& span, TemperatureScale scale)
+{
+    const bool kelvin = scale != TemperatureScale::Signal;
+    if (span.kelvin != kelvin)
+        return std::nullopt;
+    const auto count = [&](double value) {
+        return kelvin ? static_cast<double>(KelvinToCount(value, scale)) : std::clamp(value, 0.0, 65535.0);
+    };
+    return GainRange{count(span.low), count(span.high)};
 }
 
 QString SetupKey(const std::string& identity)

@@ -37,6 +37,9 @@ struct FixedSpan {
     bool kelvin = true;
 };
 
+// The span as counts of a stream in scale; none when the span's unit is not the stream's.
+std::optional<GainRange> SpanCounts(const FixedSpan& span, TemperatureScale scale);
+
 // Everything the operator set up for measuring on one camera, kept per camera (its identity, see
 // CameraIdentity) in the settings group "measurement", one JSON text a camera:
 //   {"regions":[{"label":"Bx1","kind":"box","x":..,"y":..,"width":..,"height":..,

@@ -51,6 +51,7 @@ struct CameraWall::Tile {
     std::int64_t framesAtMs = 0;
     double framesPerSecond = 0;
     QString logged;                 // the caption last logged
+    TileRegions regions;            // its measuring picture (the editor's while focused)
 };
 
 CameraWall::CameraWall(QWidget* window) : QObject(window), window_(window)
@@ -189,6 +190,7 @@ void CameraWall::SetShown(bool shown)
             tiles_[i]->widget->SetFocusedLook(i == focused_);
             tiles_[i]->logged.clear();  // each tile tells its state and place again
         }
+        ShowKeptRegions();
     } else {
         entries_ = Entries();
         for (int i = 0; i < TileCount(); ++i)
@@ -241,6 +243,7 @@ void CameraWall::AddCamera(std::uint32_t menuId)
     Tile& tile = *tiles_.back();
     StartSession(tile);
     tile.widget->SetChrome(true);
+    ShowKeptRegions();
     Arrange();
     Save();
 }
@@ -263,6 +266,7 @@ void CameraWall::PutInTile(int index, std::uint32_t menuId)
     } else {
         player_->PinCamera(*tile.session, identity);
         tile.needsPlay = player_->DeviceOf(*tile.session) == nullptr;
+        ShowKeptRegions();
     }
     Save();
 }
@@ -347,8 +351,11 @@ void CameraWall::SetCommonSpan(bool on)
     commonSpan_ = on;
     if (!on && player_ != nullptr)
         for (int i = 0; i < TileCount(); ++i)
-            if (tiles_[i]->session != nullptr && i != focused_)
-                tiles_[i]->session->capture().Thermal().SetFixedSpan(std::nullopt);
+            if (tiles_[i]->session != nullptr && i != focused_) {
+                ThermalView& thermal = tiles_[i]->session->capture().Thermal();
+                thermal.SetFixedSpan(std::nullopt);
+                tiles_[i]->regions.ApplySpan(thermal, false);  // the camera's own kept span, where it has one
+            }
     Save();
 }
 
@@ -633,10 +640,64 @@ void CameraWall::OnTick()
         ChooseStream(i, now);
         UpdateCaption(i, now);
     }
-    if (shown_)
+    if (shown_) {
         ShareViewChoices();
+        ShowKeptRegions();
+    }
     if (OverridesSpan())
         ApplyCommonSpan();
+}
+
+void CameraWall::ShowKeptRegions()
+{
+    std::unique_ptr<QSettings> store;  // opened only when a tile's camera changed
+    for (int i = 0; i < TileCount(); ++i) {
+        Tile& tile = *tiles_[i];
+        if (i == focused_ || tile.session == nullptr)
+            continue;
+        ThermalView& thermal = tile.session->capture().Thermal();
+        const std::string identity = MeasuredIdentity(i);
+        if (!tile.regions.Shows(identity)) {
+            if (!store)
+                store = std::make_unique<QSettings>();
+            tile.regions.Follow(thermal, identity, *store);
+        }
+        tile.regions.ApplySpan(thermal, OverridesSpan());
+    }
+}
+
+std::string CameraWall::MeasuredIdentity(int index) const
+{
+    if (index < 0 || index >= TileCount())
+        return {};
+    const Tile& tile = *tiles_[index];
+    const CDevice* device = tile.session != nullptr && player_ != nullptr ? player_->DeviceOf(*tile.session) : nullptr;
+    return device != nullptr ? CameraIdentity(*device) : tile.identity;
+}
+
+std::shared_ptr<MeasurementOverlay> CameraWall::FocusedOverlay() const
+{
+    return tiles_[focused_]->regions.Overlay();
+}
+
+void CameraWall::TakeBack(const MeasurementHandBack& left)
+{
+    if (!left.overlay)
+        return;
+    for (int i = 0; i < TileCount(); ++i) {
+        Tile& tile = *tiles_[i];
+        if (tile.regions.Overlay() != left.overlay || i == focused_ || tile.session == nullptr)
+            continue;
+        ThermalView& thermal = tile.session->capture().Thermal();
+        tile.regions.Show(thermal, left.identity, left.setup);
+        tile.regions.ApplySpan(thermal, OverridesSpan());
+        return;
+    }
+}
+
+const TileRegions* CameraWall::Regions(int index) const
+{
+    return index >= 0 && index < TileCount() ? &tiles_[index]->regions : nullptr;
 }
 
 CChildView* CameraWall::FocusedView() const

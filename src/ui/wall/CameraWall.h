@@ -2,6 +2,7 @@
 
 #include "SavedWall.h"
 #include "TilePorts.h"
+#include "TileRegions.h"
 #include "WallFocus.h"
 #include "WallLayout.h"
 
@@ -39,6 +40,13 @@ class WallTile;
 // follows the focused tile's camera when the Devices menu changed it, spreads the palette and
 // gain of the focused tile to the others, applies the one temperature span when it is on, and
 // updates the captions.
+//
+// Measuring: every tile has its own MeasurementOverlay (TileRegions). A tile not focused shows
+// its camera's kept regions and isotherm with their live readings, read only, loaded when its
+// camera changes; the focused tile's overlay is the editor's (MeasurementControls, retargeted by
+// the window when the focus moves), and the tile that loses the focus takes back what the
+// editor leaves (TakeBack), so that it goes on showing the setup as just edited. Alarms are
+// judged by the editor, for the focused camera only.
 //
 // Threading: user-interface thread only; it never waits on a camera (sessions removed end on a
 // thread of their own, see PlayerSession::RemoveCamera).
@@ -95,6 +103,17 @@ public:
     bool OverridesSpan() const { return shown_ && commonSpan_; }
     void OnTick();
 
+    // The focused tile's overlay, for the editor to measure with.
+    std::shared_ptr<MeasurementOverlay> FocusedOverlay() const;
+    // The tile whose overlay the editor left (the focus moved away from it) shows the setup left
+    // with it, read only.
+    void TakeBack(const MeasurementHandBack& left);
+    // The identity a tile's measuring setup is kept under: its camera's once listed (the one
+    // identity, as the editor uses it), else the tile's.
+    std::string MeasuredIdentity(int index) const;
+    // What a tile's picture shows of measuring while it is not focused; none for a bad index.
+    const TileRegions* Regions(int index) const;
+
     int TileCount() const { return static_cast<int>(tiles_.size()); }
     int FocusedIndex() const { return focused_; }
     std::optional<int> Enlarged() const { return enlarged_; }
@@ -122,6 +141,8 @@ private:
     void ChooseStream(int index, std::int64_t nowMs);
     void ShareViewChoices();
     void ApplyCommonSpan();
+    // Tiles not focused show what is kept for their cameras, and its span.
+    void ShowKeptRegions();
     void UpdateCaption(int index, std::int64_t nowMs);
     void FollowFocusedCamera();
     void Save() const;

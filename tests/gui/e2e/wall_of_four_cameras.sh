@@ -5,7 +5,8 @@
 # camera (the simulators' logs); one simulator stopped shows "stream lost, retrying" in its tile
 # while the other three play on, and started again it plays in its tile again.
 # VEXO_SCREENSHOT: where to leave a screenshot of the 2x2 wall with one tile focused, one
-# recording and one retrying.
+# recording and one retrying; the first two cameras have measuring setups kept (a box and a spot;
+# a line and an isotherm), which their tiles show read only.
 source "$(dirname "$0")/../../support/harness.sh"
 player=$1
 harness_camsim_binary=$2
@@ -26,6 +27,14 @@ start_camera() {
 }
 for i in 0 1 2 3; do start_camera "$i"; done
 
+if [[ -n "${VEXO_SCREENSHOT:-}" ]]; then
+  mkdir -p "$work/config/VEXO Systems"
+  cat >"$work/config/VEXO Systems/VEXO IR Camera Player.ini" <<'INI'
+[measurement]
+127.0.0.5="{\"regions\":[{\"label\":\"Bx1\",\"kind\":\"box\",\"x\":90,\"y\":60,\"width\":120,\"height\":90},{\"label\":\"Sp1\",\"kind\":\"spot\",\"x\":250,\"y\":60}]}"
+127.0.0.6="{\"regions\":[{\"label\":\"Li1\",\"kind\":\"line\",\"x1\":20,\"y1\":200,\"x2\":280,\"y2\":150}],\"isotherm\":{\"band\":\"above\",\"lower\":305.15,\"upper\":0}}"
+INI
+fi
 ip netns exec "$ns" env HOME="$work" XDG_CONFIG_HOME="$work/config" DISPLAY="$DISPLAY" \
   QT_LOGGING_RULES="vexo.ui.info=true;vexo.video.thermal.debug=true;$harness_places_rule" "$player" \
   --wall 127.0.0.5 --wall 127.0.0.6 --wall 127.0.0.7 --wall 127.0.0.8 >"$work/player.log" 2>&1 &
@@ -122,6 +131,10 @@ if [[ -n "${VEXO_SCREENSHOT:-}" ]]; then
   sleep 2
   mkdir -p "$(dirname "$VEXO_SCREENSHOT")"
   import -window root "$VEXO_SCREENSHOT"
+  for i in 0 1; do
+    grep -qE "setup of camera ${addresses[$i]} (shown read only|loaded): [1-9]" "$work/player.log" ||
+      fail "tile $i does not show its camera's regions"
+  done
 fi
 mark=$(log_lines)
 start_camera 2
