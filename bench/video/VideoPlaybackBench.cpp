@@ -14,6 +14,7 @@
 //   --threads also lists the CPU seconds per second of each thread of both players.
 //   --rounds N measures player and baseline N times each, alternately; the goals use the means.
 
+#include "BenchFigures.h"
 #include "BenchProcess.h"
 #include "CChildView.h"
 #include "CNetworkStreamSource.h"
@@ -73,27 +74,6 @@ struct Options {
 
 using ThreadCpu = std::map<std::string, double>;
 
-// CPU per second of each thread between two readings, busiest first.
-std::vector<std::pair<std::string, double>> ThreadLoad(const ThreadCpu& before, const ThreadCpu& after, double seconds)
-{
-    std::vector<std::pair<std::string, double>> load;
-    for (const auto& [name, total] : after) {
-        const auto earlier = before.find(name);
-        load.emplace_back(name, (total - (earlier == before.end() ? 0.0 : earlier->second)) / seconds);
-    }
-    std::sort(load.begin(), load.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
-    return load;
-}
-
-void PrintThreadLoad(const char* title, const std::vector<std::pair<std::string, double>>& load)
-{
-    std::printf("%s:", title);
-    for (const auto& [name, perSecond] : load)
-        if (perSecond >= 0.0005)
-            std::printf(" %s %.3f;", name.c_str(), perSecond);
-    std::printf("\n");
-}
-
 std::optional<Options> ParseOptions(int argc, char** argv)
 {
     Options options;
@@ -136,21 +116,6 @@ public:
     void ShowMessage(const std::string& text) override { std::fprintf(stderr, "message: %s\n", text.c_str()); }
 };
 
-double CpuSecondsOfThisProcess()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
-void RunEventsFor(double seconds)
-{
-    QEventLoop loop;
-    QTimer::singleShot(static_cast<int>(seconds * 1000), &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
 // What the view painted during the measured time. Written by the thread that paints (the
 // streaming thread on a video surface), read after the graph stopped.
 struct PaintLog {
@@ -160,15 +125,6 @@ struct PaintLog {
     std::vector<double> latenciesMs;       // paint time minus stamp
     int unreadable = 0;                    // painted frames without a readable stamp
 };
-
-double Percentile(std::vector<double> values, double fraction)
-{
-    if (values.empty())
-        return NAN;
-    std::sort(values.begin(), values.end());
-    const auto index = static_cast<std::size_t>(std::ceil(fraction * static_cast<double>(values.size()))) - 1;
-    return values[std::min(index, values.size() - 1)];
-}
 
 struct PlayerFigures {
     const char* paintPath = "";
@@ -294,15 +250,6 @@ double MeasureBaseline(const std::vector<std::string>& line, const Options& opti
     if (before < 0 || after < 0)
         return -1;
     return (after - before) / elapsed;
-}
-
-std::string Figure(double value, const char* format)
-{
-    if (std::isnan(value) || value < 0)
-        return "-";
-    char text[32];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
 }
 
 struct Round {

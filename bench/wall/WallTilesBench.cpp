@@ -15,6 +15,7 @@
 //   --tile: the size of a tile's picture (default 640x480, the stream's own: frames are put as
 //   they are; smaller tiles scale every frame).
 
+#include "BenchFigures.h"
 #include "BenchProcess.h"
 #include "CChildView.h"
 #include "CVMR_Capture.h"
@@ -129,14 +130,6 @@ public:
     void ShowMessage(const std::string& text) override { std::fprintf(stderr, "message: %s\n", text.c_str()); }
 };
 
-double CpuSecondsOfThisProcess()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
 // Resident memory of this process in MB (VmRSS), and its peak (VmHWM).
 double StatusMegabytes(const char* field)
 {
@@ -145,22 +138,6 @@ double StatusMegabytes(const char* field)
         if (line.rfind(field, 0) == 0)
             return std::atof(line.c_str() + std::strlen(field)) / 1024.0;
     return NAN;
-}
-
-void RunEventsFor(double seconds)
-{
-    QEventLoop loop;
-    QTimer::singleShot(static_cast<int>(seconds * 1000), &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-double Percentile(std::vector<double> values, double fraction)
-{
-    if (values.empty())
-        return NAN;
-    std::sort(values.begin(), values.end());
-    const auto index = static_cast<std::size_t>(std::ceil(fraction * static_cast<double>(values.size()))) - 1;
-    return values[std::min(index, values.size() - 1)];
 }
 
 // What one tile painted during the measured time. Written by the thread that paints (the tile's
@@ -245,19 +222,6 @@ struct WallFigures {
     int surfaces = 0;  // tiles whose frames a video surface showed (not Qt painting)
     std::vector<std::pair<std::string, double>> threads;
 };
-
-// CPU per second of each thread between two readings, busiest first.
-std::vector<std::pair<std::string, double>> ThreadLoad(const std::map<std::string, double>& before,
-                                                       const std::map<std::string, double>& after, double seconds)
-{
-    std::vector<std::pair<std::string, double>> load;
-    for (const auto& [name, total] : after) {
-        const auto earlier = before.find(name);
-        load.emplace_back(name, (total - (earlier == before.end() ? 0.0 : earlier->second)) / seconds);
-    }
-    std::sort(load.begin(), load.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
-    return load;
-}
 
 std::optional<WallFigures> MeasureWall(const std::vector<Camera>& cameras, const Options& options)
 {
@@ -375,15 +339,6 @@ BaselineFigures MeasureBaseline(const std::vector<Camera>& cameras, const Option
     return figures;
 }
 
-std::string Figure(double value, const char* format)
-{
-    if (std::isnan(value) || value < 0)
-        return "-";
-    char text[32];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
-}
-
 struct Round {
     WallFigures wall;
     BaselineFigures baseline;
@@ -406,15 +361,6 @@ void PrintRound(const Round& round, int number, const std::vector<Camera>& camer
                 (std::to_string(cameras.size()) + " x gst-launch").c_str(),
                 Figure(round.baseline.cpuPerSecond, "%.3f").c_str(),
                 Figure(round.baseline.simulatorsPerSecond, "%.3f").c_str());
-}
-
-void PrintThreadLoad(const std::vector<std::pair<std::string, double>>& load)
-{
-    std::printf("wall threads (last round), CPU s/s:");
-    for (const auto& [name, perSecond] : load)
-        if (perSecond >= 0.0005)
-            std::printf(" %s %.3f;", name.c_str(), perSecond);
-    std::printf("\n");
 }
 
 // The summary over the rounds and the goals; 0 when every goal is met.
@@ -489,7 +435,7 @@ int main(int argc, char** argv)
         rounds.push_back(std::move(round));
     }
     if (options->threads)
-        PrintThreadLoad(rounds.back().wall.threads);
+        PrintThreadLoad("wall threads (last round), CPU s/s", rounds.back().wall.threads);
     const int status = PrintSummary(rounds, *options);
     std::fflush(stdout);
     return status;
