@@ -16,10 +16,10 @@
 
 #include "BenchFigures.h"
 #include "BenchProcess.h"
+#include "QueuedUiThread.h"
 #include "CChildView.h"
 #include "CNetworkStreamSource.h"
 #include "CVMR_Capture.h"
-#include "IUiThreadServices.h"
 #include "ThermalScene.h"
 
 #include <QApplication>
@@ -110,12 +110,6 @@ std::optional<Options> ParseOptions(int argc, char** argv)
     return options;
 }
 
-class QuietFrame : public IUiThreadServices {
-public:
-    void PostToUiThread(std::function<void()> work) override { work(); }
-    void ShowMessage(const std::string& text) override { std::fprintf(stderr, "message: %s\n", text.c_str()); }
-};
-
 // What the view painted during the measured time. Written by the thread that paints (the
 // streaming thread on a video surface), read after the graph stopped.
 struct PaintLog {
@@ -162,7 +156,7 @@ PlayerFigures Summarise(const PaintLog& log, double seconds, double cpu, std::ui
 std::optional<PlayerFigures> MeasurePlayer(std::uint16_t port, const BenchCase& stream, const Options& options,
                                            const BenchProcess& simulator, double& simulatorCpuPerSecond)
 {
-    QuietFrame frame;
+    QueuedUiThread frame;
     CVMR_Capture capture(frame, port);
     CChildView view;
     view.setWindowTitle("vexo playback benchmark");

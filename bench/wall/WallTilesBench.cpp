@@ -17,9 +17,9 @@
 
 #include "BenchFigures.h"
 #include "BenchProcess.h"
+#include "QueuedUiThread.h"
 #include "CChildView.h"
 #include "CVMR_Capture.h"
-#include "IUiThreadServices.h"
 #include "ThermalScene.h"
 
 #include <QApplication>
@@ -116,19 +116,6 @@ std::string AddressOf(const std::string& first, int index)
     inet_ntop(AF_INET, &address, text, sizeof text);
     return text;
 }
-
-// The window's side of a capture: graph events are queued to the user-interface thread, as the
-// player's session worker takes them off the streaming thread. Run where they are posted, a
-// stream's error arriving while its graph is torn down would wait for the teardown that waits
-// for it.
-class QuietFrame : public IUiThreadServices {
-public:
-    void PostToUiThread(std::function<void()> work) override
-    {
-        QMetaObject::invokeMethod(qApp, std::move(work), Qt::QueuedConnection);
-    }
-    void ShowMessage(const std::string& text) override { std::fprintf(stderr, "message: %s\n", text.c_str()); }
-};
 
 // Resident memory of this process in MB (VmRSS), and its peak (VmHWM).
 double StatusMegabytes(const char* field)
@@ -231,7 +218,7 @@ std::optional<WallFigures> MeasureWall(const std::vector<Camera>& cameras, const
     auto* grid = new QGridLayout(&wall);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(0);
-    QuietFrame frame;
+    QueuedUiThread frame;
     std::vector<std::unique_ptr<CVMR_Capture>> captures;
     std::vector<CChildView*> views;
     std::vector<std::unique_ptr<PaintLog>> logs;
