@@ -58,8 +58,9 @@ void TilePorts::ShowKeptState()
         window_.toolBar.SetButtonState(id, state);
     if (window_.showRecording)
         window_.showRecording(recording_, recordingTip_);
-    if (!status_.empty())
-        window_.frame.SetStatusText(status_);
+    // Also when empty: the bar then says "Ready" instead of what the tile before said (a stream
+    // lost on another camera is not this camera's).
+    window_.frame.SetStatusText(status_);
 }
 
 TilePorts::Box& TilePorts::Kept(FormatBox box)

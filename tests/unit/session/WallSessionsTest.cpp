@@ -151,6 +151,29 @@ protected:
     Clock::duration longest{};
 };
 
+// The window's status bar says what the focused tile's session said last, and nothing of the tile
+// that had the focus before: a stream lost on one camera must not stand under another.
+TEST(TilePortsFocus, TheStatusBarFollowsTheFocus)
+{
+    FakeFrameServices frame;
+    FakeFormatBar formatBar;
+    FakeToolBar toolBar;
+    FakeSizer sizer;
+    TilePorts lost({frame, formatBar, toolBar, sizer, nullptr}, true);
+    TilePorts healthy({frame, formatBar, toolBar, sizer, nullptr}, false);
+    const std::string lostText = "Stream lost: Failed to scan RTSP source; trying the camera again";
+    lost.SetStatusText(lostText);
+    EXPECT_EQ(frame.statusText, lostText);
+
+    lost.SetFocused(false);
+    healthy.SetFocused(true);
+    EXPECT_EQ(frame.statusText, "") << "the bar's own Ready, not the other camera's loss";
+
+    healthy.SetFocused(false);
+    lost.SetFocused(true);
+    EXPECT_EQ(frame.statusText, lostText) << "the lost tile's text comes back with its focus";
+}
+
 TEST_F(WallSessions, AHungALostAndARemovedCameraDoNotDisturbEachOther)
 {
     SilentListener hung(kHung, kRtspPort);
