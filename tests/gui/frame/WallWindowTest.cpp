@@ -26,6 +26,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <optional>
+
 namespace {
 
 constexpr int kWidth = 160;
@@ -43,6 +45,26 @@ void MapFrame(ThermalView& thermal)
     thermal.SetScale(TemperatureScale::CentiKelvin);
     thermal.Map(counts.data(), kWidth, kHeight, kWidth * 2, reinterpret_cast<std::uint8_t*>(picture.data()), kWidth * 4);
 }
+
+// The wall's store in a folder of the test's own, and the window's options that use it (no
+// discovery workers).
+struct WallStore {
+    QTemporaryDir dir;
+    QString path = dir.filePath(QStringLiteral("wall.ini"));
+
+    std::optional<SavedWall> Read() const
+    {
+        QSettings store(path, QSettings::IniFormat);
+        return ReadSavedWall(store);
+    }
+    MainFrameOptions Options() const
+    {
+        MainFrameOptions options;
+        options.startWorkers = false;
+        options.wallStore = [file = path] { return std::make_unique<QSettings>(file, QSettings::IniFormat); };
+        return options;
+    }
+};
 
 // A left click on a view over frame pixel (x, y).
 void Click(CChildView& view, int x, int y)
@@ -92,16 +114,9 @@ private:
 
 void WallWindowTest::tilesFocusEnlargeRemoveAndLeave()
 {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("wall.ini"));
-    const auto kept = [&path] {
-        QSettings store(path, QSettings::IniFormat);
-        return ReadSavedWall(store);
-    };
-    MainFrameOptions options;
-    options.startWorkers = false;
-    options.wallStore = [path] { return std::make_unique<QSettings>(path, QSettings::IniFormat); };
-    CMainFrame frame(std::move(options));
+    const WallStore store;
+    const auto kept = [&store] { return store.Read(); };
+    CMainFrame frame(store.Options());
     frame.resize(900, 700);
     frame.show();
     QVERIFY(QTest::qWaitForWindowExposed(&frame));
@@ -171,16 +186,9 @@ void WallWindowTest::tilesFocusEnlargeRemoveAndLeave()
 // the machine.
 void WallWindowTest::currentCameraAddedAndChosenFromTheDevicesMenu()
 {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("wall.ini"));
-    const auto kept = [&path] {
-        QSettings store(path, QSettings::IniFormat);
-        return ReadSavedWall(store);
-    };
-    MainFrameOptions options;
-    options.startWorkers = false;
-    options.wallStore = [path] { return std::make_unique<QSettings>(path, QSettings::IniFormat); };
-    CMainFrame frame(std::move(options));
+    const WallStore store;
+    const auto kept = [&store] { return store.Read(); };
+    CMainFrame frame(store.Options());
     frame.show();
     QVERIFY(QTest::qWaitForWindowExposed(&frame));
     const std::uint32_t first = frame.refresh().AddManualEntry(0x7F4D1E09);   // 127.77.30.9

@@ -7,8 +7,8 @@
 #include "CameraSession.h"
 #include "FakeFormatBar.h"
 #include "FakeFrameServices.h"
-#include "IToolBarState.h"
-#include "IViewSizer.h"
+#include "FakeToolBar.h"
+#include "FakeViewSizer.h"
 #include "PlaybackController.h"
 #include "SessionCameraAccess.h"
 #include "SessionWorker.h"
@@ -39,24 +39,6 @@ constexpr const char* kBuildAddress = "127.77.24.1";
 constexpr const char* kQuitAddress = "127.77.24.3";
 constexpr std::uint16_t kRtspPort = 18564;
 constexpr std::uint16_t kResourcePort = 22136;
-
-
-class FakeToolBar : public IToolBarState {
-public:
-    void SetButtonState(std::uint32_t commandId, ButtonState state) override { states[commandId] = state; }
-    ButtonState GetButtonState(std::uint32_t commandId) const override
-    {
-        const auto found = states.find(commandId);
-        return found == states.end() ? ButtonState::Hidden : found->second;
-    }
-    std::map<std::uint32_t, ButtonState> states;
-};
-
-class FakeSizer : public IViewSizer {
-public:
-    void FitFrameToView(int width, int height) override { fits.emplace_back(width, height); }
-    std::vector<std::pair<int, int>> fits;
-};
 
 class CameraSessionTest : public ::testing::Test {
 protected:

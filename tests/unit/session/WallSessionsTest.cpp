@@ -12,8 +12,8 @@
 #include "FakeDevicesMenu.h"
 #include "FakeFormatBar.h"
 #include "FakeFrameServices.h"
-#include "IToolBarState.h"
-#include "IViewSizer.h"
+#include "FakeToolBar.h"
+#include "FakeViewSizer.h"
 #include "PlaybackController.h"
 #include "PlayerSession.h"
 #include "SilentListener.h"
@@ -42,23 +42,6 @@ constexpr const char* kSecond = "127.77.27.5";
 constexpr std::uint16_t kRtspPort = 18566;
 // The longest the user-interface thread may be held by one call.
 constexpr auto kAnswerBound = 300ms;
-
-class FakeToolBar : public IToolBarState {
-public:
-    void SetButtonState(std::uint32_t id, ButtonState state) override { states[id] = state; }
-    ButtonState GetButtonState(std::uint32_t id) const override
-    {
-        const auto found = states.find(id);
-        return found == states.end() ? ButtonState::Hidden : found->second;
-    }
-    std::map<std::uint32_t, ButtonState> states;
-};
-
-class FakeSizer : public IViewSizer {
-public:
-    void FitFrameToView(int, int) override { ++fits; }
-    int fits = 0;
-};
 
 std::uint32_t HostOrder(const char* dotted)
 {
